@@ -1,0 +1,106 @@
+#include "form_main.h"
+
+#include "ui_form_main.h"
+
+#include "app/form_registration.h"
+#include "app/settings.h"
+#include "core/access_rules.h"
+#include "module1/module1.h"
+#include "ui/twips.h"
+
+#include <QDir>
+#include <QResizeEvent>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Below this outer size (twips) the window springs back; a minimised window
+// is left alone.
+constexpr int minimumHeightTwips = 6270;
+constexpr int minimumWidthTwips = 15915;
+constexpr int minimisedHeightTwips = 500;
+constexpr int minimisedWidthTwips = 2500;
+// Offsets of the picture's top left corner from the lower right corner.
+constexpr int pictureFromBottomTwips = 3100;
+constexpr int pictureFromRightTwips = 3000;
+
+} // namespace
+
+Form_Main::Form_Main(ui::AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_ui(std::make_unique<Ui::Form_Main>())
+    , m_context(context)
+{
+    m_ui->setupUi(this);
+    connect(m_ui->Comm_Registration, &QPushButton::clicked, this, &Form_Main::openRegistration);
+    connect(m_ui->Comm_EXIT, &QPushButton::clicked, this, &Form_Main::logOut);
+}
+
+Form_Main::~Form_Main() = default;
+
+bool Form_Main::load()
+{
+    Module1& state = module1();
+    state.reset(QDir::currentPath());
+    applyAccessRights();
+    app::loadSettings(state);
+
+    const bool connected = m_connMain.open(state.DbConnectionString);
+    m_ui->Shape_Green->setVisible(connected);
+    m_ui->Shape_Red->setVisible(!connected);
+    m_ui->Label1->setText(connected ? u"Связь с базой данных установлена"_s : u"Отсутствует связь с базой данных"_s);
+    return true;
+}
+
+void Form_Main::applyAccessRights()
+{
+    const Module1& state = module1();
+    m_ui->Lb_User_Name->setText(u"Пользователь: "_s + state.UserCaption);
+    const core::MainWindowAccess access = core::mainWindowAccess(state.UserAccess);
+    m_ui->Com_USERS->setEnabled(access.users);
+    for (QPushButton* button : { m_ui->Com_SealType, m_ui->Com_CHARGE, m_ui->Com_OPER, m_ui->Com_ORDERDAT,
+             m_ui->Com_Products, m_ui->Com_Tanks, m_ui->Com_WAGONS, m_ui->Com_WagonType, m_ui->Com_ARCH })
+        button->setEnabled(access.catalogs);
+    m_ui->Com_Journal->setEnabled(access.journal);
+}
+
+void Form_Main::openRegistration()
+{
+    Form_Registration* dialog
+        = m_context.windows.open<Form_Registration>([this] { return new Form_Registration(m_context); });
+    if (dialog)
+        connect(dialog, &Form_Registration::sessionChanged, this, &Form_Main::applyAccessRights, Qt::UniqueConnection);
+}
+
+void Form_Main::logOut()
+{
+    module1().logOut();
+    applyAccessRights();
+}
+
+void Form_Main::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyResizeRule();
+}
+
+void Form_Main::applyResizeRule()
+{
+    if (isMinimized())
+        return;
+    const QSize outer = frameGeometry().size();
+    const int height = ui::pixelsToTwips(outer.height(), this);
+    const int width = ui::pixelsToTwips(outer.width(), this);
+    if (height <= minimisedHeightTwips || width <= minimisedWidthTwips)
+        return;
+    if (height < minimumHeightTwips || width < minimumWidthTwips) {
+        const QSize frame = outer - size();
+        const QSize least(ui::twipsToPixels(qMax(width, minimumWidthTwips), this),
+            ui::twipsToPixels(qMax(height, minimumHeightTwips), this));
+        resize(least - frame);
+        return;
+    }
+    m_ui->Image1->move(ui::twipsToPixels(width - pictureFromRightTwips, this),
+        ui::twipsToPixels(height - pictureFromBottomTwips, this));
+}

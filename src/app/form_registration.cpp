@@ -1,0 +1,50 @@
+#include "form_registration.h"
+
+#include "ui_form_registration.h"
+
+#include "core/text.h"
+#include "db/login.h"
+#include "module1/module1.h"
+
+Form_Registration::Form_Registration(ui::AppContext& context, QWidget* parent)
+    : QDialog(parent)
+    , m_ui(std::make_unique<Ui::Form_Registration>())
+    , m_context(context)
+{
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    connect(m_ui->Comm_OK, &QPushButton::clicked, this, &Form_Registration::logIn);
+    connect(m_ui->Txt_Psw, &QLineEdit::returnPressed, this, &Form_Registration::logIn);
+    connect(m_ui->Comm_Escape, &QPushButton::clicked, this, &Form_Registration::close);
+}
+
+Form_Registration::~Form_Registration() = default;
+
+bool Form_Registration::load()
+{
+    m_ui->Txt_Login->clear();
+    m_ui->Txt_Psw->clear();
+    if (!m_connRegistration.open(module1().DbConnectionString)) {
+        m_context.messages.noConnection(this);
+        return false;
+    }
+    return true;
+}
+
+void Form_Registration::logIn()
+{
+    const QString login = core::trimSpaces(m_ui->Txt_Login->text());
+    const QString password = core::trimSpaces(m_ui->Txt_Psw->text());
+    m_ui->Txt_Psw->clear();
+    const db::LoginAnswer answer = db::registerUser(m_connRegistration, login, password);
+    if (answer.accepted) {
+        Module1& state = module1();
+        state.UserId = answer.userId;
+        state.UserCaption = answer.caption;
+        state.UserAccess = answer.access;
+        emit sessionChanged();
+    } else {
+        m_context.messages.warn(this, ui::titles::attention(), answer.message);
+    }
+    close();
+}

@@ -1,0 +1,26 @@
+#include "app/form_main.h"
+#include "app/single_instance.h"
+#include "app/translation.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    app::SingleInstance instance;
+    if (!instance.acquire())
+        return 0;
+
+    QApplication application(argc, argv);
+    app::installQtTranslation(application);
+
+    ui::BoxMessages messages;
+    ui::WindowRegistry windows;
+    ui::PickTargets pickTargets;
+    ui::AppContext context { messages, windows, pickTargets };
+
+    auto* mainWindow = new Form_Main(context);
+    mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+    mainWindow->load();
+    mainWindow->showMaximized();
+    return application.exec();
+}

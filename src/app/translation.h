@@ -1,0 +1,10 @@
+#pragma once
+
+class QApplication;
+
+namespace app {
+
+// Qt's own Russian texts, so that the standard buttons read "Да" and "Нет".
+void installQtTranslation(QApplication& application);
+
+} // namespace app

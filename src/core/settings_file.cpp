@@ -1,0 +1,66 @@
+#include "settings_file.h"
+
+#include "text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringConverter>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace core {
+
+QString findSettingsFile(const QString& dir, const QString& name)
+{
+    const QDir folder(dir);
+    if (folder.exists(name))
+        return folder.filePath(name);
+    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    }
+    return {};
+}
+
+std::optional<SettingsValues> readSettingsFile(const QString& path, const SettingsValues& defaults)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QStringDecoder decode(QStringConverter::System);
+    const QString text = decode(file.readAll());
+    QStringList lines = text.split(u'\n');
+    // A final line end does not start another line.
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    for (QString& line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    SettingsValues values = defaults;
+    if (lines.size() > 0)
+        values.reportToolDir = trimSpaces(lines.at(0));
+    if (lines.size() > 1)
+        values.reportDir = trimSpaces(lines.at(1));
+    if (lines.size() > 2)
+        values.connectionString = trimSpaces(lines.at(2));
+    return values;
+}
+
+bool writeSettingsFile(const QString& path, const SettingsValues& values)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QStringEncoder encode(QStringConverter::System);
+    const QString text
+        = values.reportToolDir + u"\r\n"_s + values.reportDir + u"\r\n"_s + values.connectionString + u"\r\n"_s;
+    file.write(encode(text));
+    return file.commit();
+}
+
+} // namespace core

@@ -1,0 +1,33 @@
+#include "command.h"
+
+#include "db/query.h"
+#include "db/values.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace db {
+
+CommandOutcome executeCommand(const Connection& connection, const QString& procedure, const QVariantList& params)
+{
+    const QueryResult answer = callProcedure(connection, procedure, params);
+    CommandOutcome outcome;
+    if (!answer.ok) {
+        outcome.message = answer.error;
+        return outcome;
+    }
+    if (answer.rows.rowCount() == 0 || answer.rows.columnCount() < 3) {
+        outcome.message = u"База данных не вернула ответ на команду "_s + procedure + u'.';
+        return outcome;
+    }
+    const QVariantList& row = answer.rows.rows.constFirst();
+    outcome.id = int32(row.at(0));
+    if (number(row.at(1)) > 0.0) {
+        outcome.kind = CommandOutcome::Kind::Refused;
+        outcome.message = text(row.at(2));
+    } else {
+        outcome.kind = CommandOutcome::Kind::Accepted;
+    }
+    return outcome;
+}
+
+} // namespace db

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "db/connection.h"
+
+#include <QString>
+
+namespace db {
+
+// The answer of the login procedure.
+struct LoginAnswer
+{
+    bool answered = false; // false: the database could not be asked; `message` says why
+    bool accepted = false;
+    qint32 userId = 0;
+    QString caption;
+    qint16 access = 0;
+    QString message;
+};
+
+// Asks dbo.Proc_USER_REGISTRATION whether the login and password are valid.
+// Only the database checks the password; nothing here keeps it.
+LoginAnswer registerUser(const Connection& connection, const QString& login, const QString& password);
+
+} // namespace db

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "db/connection.h"
+#include "db/row_set.h"
+
+#include <QString>
+#include <QVariantList>
+
+namespace db {
+
+// The answer to a query or a command; `error` holds the driver's text when
+// the database could not be asked or refused the statement itself.
+struct QueryResult
+{
+    bool ok = false;
+    RowSet rows;
+    QString error;
+};
+
+// Runs a query with its outside values bound in order and fetches every row.
+QueryResult runQuery(const Connection& connection, const QString& sql, const QVariantList& params = {});
+
+// Calls dbo.<procedure> through the ODBC call escape with bound parameters in
+// order and fetches its answer.
+QueryResult callProcedure(const Connection& connection, const QString& procedure, const QVariantList& params);
+
+} // namespace db

@@ -1,0 +1,35 @@
+#include "module1.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+void Module1::logOut()
+{
+    UserId = 0;
+    UserCaption = u"(не зарегистрирован)"_s;
+    UserAccess = 0;
+}
+
+void Module1::reset(const QString& startDir)
+{
+    *this = Module1();
+    logOut();
+    ReportToolDir = u"c:"_s;
+    ReportDir = startDir + u"/Reports"_s;
+    ReportToolExe = u"FastReport.exe"_s;
+    WaybillTemplate = u"Waybill_4.fr3"_s;
+    WagonActiveFilter = 0;
+    WagonTypeMode = 1;
+    TanksMode = 1;
+    ProductsMode = 1;
+    DbConnectionString = u"to_VEKS"_s;
+    DbProvider = u"MSDASQL"_s;
+    AppDir = startDir;
+    IniName = u"Project_VEKS.INI"_s;
+    IniPath = AppDir + u'/' + IniName;
+}
+
+Module1& module1()
+{
+    static Module1 instance;
+    return instance;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+// The program's shared state: the session, the settings, the picker modes and
+// list filters, and the current-row records of the lists. One object, with
+// the start values the program begins with.
+class Module1
+{
+public:
+    // Session (logged out: 0, "(не зарегистрирован)", 0).
+    qint32 UserId = 0;
+    QString UserCaption;
+    qint16 UserAccess = 0;
+
+    // Settings; the first three lines of the settings file override the
+    // report folders and the connection string.
+    QString ReportToolDir;
+    QString ReportDir;
+    QString ReportToolExe;
+    QString WaybillTemplate;
+    QString DbConnectionString;
+    QString DbProvider;
+    QString AppDir;
+    QString IniName;
+    QString IniPath;
+
+    // Picker modes: which dialog a choice in a list goes to (see each list).
+    qint16 EditMode = 0;
+    qint16 WagonTypeMode = 0;
+    qint16 TanksMode = 0;
+    qint16 ProductsMode = 0;
+    qint16 WagonsMode = 0;
+    qint16 ChargesMode = 0;
+    qint16 OrderDatMode = 0;
+    qint16 SealTypeMode = 0;
+
+    // List filters.
+    qint16 WagonActiveFilter = 0;
+
+    // Back to nobody logged in.
+    void logOut();
+
+    // Everything to the values of a fresh start in the folder `startDir`.
+    void reset(const QString& startDir);
+};
+
+// The one instance the program uses.
+Module1& module1();

@@ -1,0 +1,40 @@
+#include "messages.h"
+
+#include <QMessageBox>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace ui {
+
+QString titles::application()
+{
+    return u"Учет налива темных нефтепродуктов"_s;
+}
+
+QString titles::attention()
+{
+    return u"Внимание!"_s;
+}
+
+QString titles::search()
+{
+    return u"Поиск"_s;
+}
+
+void Messages::noConnection(QWidget* parent)
+{
+    warn(parent, titles::application(), u"Нет соединения с базой данных SQL!"_s);
+}
+
+void BoxMessages::warn(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+}
+
+bool BoxMessages::askYesNo(QWidget* parent, const QString& title, const QString& text)
+{
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+} // namespace ui

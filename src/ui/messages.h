@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace ui {
+
+// Titles and texts the windows share.
+namespace titles {
+QString application(); // "Учет налива темных нефтепродуктов"
+QString attention(); // "Внимание!"
+QString search(); // "Поиск"
+} // namespace titles
+
+// Every message box of the program goes through this service, so that a test
+// can record the messages and answer the questions.
+class Messages
+{
+public:
+    virtual ~Messages() = default;
+
+    // A message with an OK button.
+    virtual void warn(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A question with Yes and No; true only for Yes.
+    virtual bool askYesNo(QWidget* parent, const QString& title, const QString& text) = 0;
+
+    // "Нет соединения с базой данных SQL!" under the application's title.
+    void noConnection(QWidget* parent);
+};
+
+// Real message boxes.
+class BoxMessages final : public Messages
+{
+public:
+    void warn(QWidget* parent, const QString& title, const QString& text) override;
+    bool askYesNo(QWidget* parent, const QString& title, const QString& text) override;
+};
+
+} // namespace ui

@@ -1,0 +1,348 @@
+#include "app/form_main.h"
+#include "app/form_registration.h"
+#include "app/translation.h"
+#include "gui_helpers.h"
+#include "module1/module1.h"
+#include "test_database.h"
+#include "work_folder.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+class TestFormMain : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void lampGreenWithDatabase();
+    void lampRedWithoutDataSource();
+    void startsLoggedOut();
+    void buttonsAfterLogin_data();
+    void buttonsAfterLogin();
+    void refusedLoginKeepsSession_data();
+    void refusedLoginKeepsSession();
+    void enterInPasswordLogsIn();
+    void cancelChangesNothing();
+    void logOutDisablesButtons();
+    void registrationWithoutDatabase();
+    void lostConnectionIsReported();
+    void standardButtonsAreRussian();
+    void openWindowIsBroughtForward();
+    void closingMainWindowKeepsOtherWindows();
+    void resizeSpringsBack();
+
+private:
+    Form_Main* start(const QString& connectionString);
+    Form_Registration* openRegistration(Form_Main* window);
+    void logIn(Form_Main* window, const QString& login, const QString& password);
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<WorkFolder> m_folder;
+    std::unique_ptr<TestContext> m_test;
+};
+
+namespace {
+
+const QStringList catalogButtons { u"Com_SealType"_s, u"Com_CHARGE"_s, u"Com_OPER"_s, u"Com_ORDERDAT"_s,
+    u"Com_Products"_s, u"Com_Tanks"_s, u"Com_WAGONS"_s, u"Com_WagonType"_s, u"Com_ARCH"_s };
+
+bool enabled(QWidget* window, const QString& button)
+{
+    return child<QPushButton>(window, button)->isEnabled();
+}
+
+} // namespace
+
+void TestFormMain::initTestCase()
+{
+    m_db
+        = std::make_unique<TestDatabase>(u"form_main"_s, QStringList { u"users.sql"_s, u"foreign_access_level.sql"_s });
+    QVERIFY2(m_db->isReady(), qPrintable(m_db->error()));
+}
+
+void TestFormMain::init()
+{
+    m_test = std::make_unique<TestContext>();
+    m_folder = std::make_unique<WorkFolder>();
+}
+
+void TestFormMain::cleanup()
+{
+    closeAllWindows();
+    m_folder.reset();
+    m_test.reset();
+}
+
+Form_Main* TestFormMain::start(const QString& connectionString)
+{
+    m_folder->writeSettings({ u"c:"_s, m_folder->path() + u"/Reports"_s, connectionString });
+    auto* window = new Form_Main(m_test->context);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->load();
+    window->showMaximized();
+    return window;
+}
+
+Form_Registration* TestFormMain::openRegistration(Form_Main* window)
+{
+    QTest::mouseClick(child<QPushButton>(window, u"Comm_Registration"_s), Qt::LeftButton);
+    return openWindow<Form_Registration>();
+}
+
+void TestFormMain::logIn(Form_Main* window, const QString& login, const QString& password)
+{
+    Form_Registration* dialog = openRegistration(window);
+    QVERIFY(dialog);
+    QTest::keyClicks(child<QLineEdit>(dialog, u"Txt_Login"_s), login);
+    QTest::keyClicks(child<QLineEdit>(dialog, u"Txt_Psw"_s), password);
+    QTest::mouseClick(child<QPushButton>(dialog, u"Comm_OK"_s), Qt::LeftButton);
+    QVERIFY(!openWindow<Form_Registration>());
+}
+
+void TestFormMain::lampGreenWithDatabase()
+{
+    Form_Main* window = start(m_db->connectionString());
+    QVERIFY(!child<QWidget>(window, u"Shape_Green"_s)->isHidden());
+    QVERIFY(child<QWidget>(window, u"Shape_Red"_s)->isHidden());
+    QCOMPARE(child<QLabel>(window, u"Label1"_s)->text(), u"Связь с базой данных установлена"_s);
+    QVERIFY(m_test->messages.messages().isEmpty());
+}
+
+void TestFormMain::lampRedWithoutDataSource()
+{
+    Form_Main* window = start(u"no_such_data_source"_s);
+    QVERIFY(child<QWidget>(window, u"Shape_Green"_s)->isHidden());
+    QVERIFY(!child<QWidget>(window, u"Shape_Red"_s)->isHidden());
+    QCOMPARE(child<QLabel>(window, u"Label1"_s)->text(), u"Отсутствует связь с базой данных"_s);
+    QVERIFY(m_test->messages.messages().isEmpty());
+}
+
+void TestFormMain::startsLoggedOut()
+{
+    module1().UserAccess = 3;
+    Form_Main* window = start(m_db->connectionString());
+    QCOMPARE(window->windowTitle(), u"Учет налива темных нефтепродуктов"_s);
+    QCOMPARE(child<QLabel>(window, u"Lb_User_Name"_s)->text(), u"Пользователь: (не зарегистрирован)"_s);
+    for (const QString& button : catalogButtons + QStringList { u"Com_USERS"_s, u"Com_Journal"_s })
+        QVERIFY2(!enabled(window, button), qPrintable(button));
+    QVERIFY(enabled(window, u"Comm_Registration"_s));
+    QVERIFY(enabled(window, u"Comm_EXIT"_s));
+    QCOMPARE(module1().UserId, 0);
+    QCOMPARE(module1().WagonTypeMode, qint16(1));
+}
+
+void TestFormMain::buttonsAfterLogin_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("users");
+    QTest::addColumn<bool>("catalogs");
+    QTest::addColumn<bool>("journal");
+    QTest::newRow("level 1") << u"guest"_s << u"guest-pw"_s << u"Гостев Иван"_s << false << true << false;
+    QTest::newRow("level 2, typed with spaces")
+        << u"  oper "_s << u" oper-pw  "_s << u"Операторова Анна"_s << false << true << false;
+    QTest::newRow("level 3") << u"admin"_s << u"admin-pw"_s << u"Админов Илья"_s << true << true << true;
+    QTest::newRow("level 4") << u"chief"_s << u"chief-pw"_s << u"Главный Пётр"_s << true << true << true;
+    QTest::newRow("level 7") << u"seven"_s << u"seven-pw"_s << u"Седьмов Ян"_s << false << false << false;
+    QTest::newRow("level 0") << u"nobody"_s << u"nobody-pw"_s << u"Никтоев Олег"_s << false << false << false;
+}
+
+void TestFormMain::buttonsAfterLogin()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    QFETCH(QString, caption);
+    QFETCH(bool, users);
+    QFETCH(bool, catalogs);
+    QFETCH(bool, journal);
+
+    Form_Main* window = start(m_db->connectionString());
+    logIn(window, login, password);
+
+    QVERIFY2(m_test->messages.messages().isEmpty(), qPrintable(m_test->messages.messages().value(0).text));
+    QCOMPARE(child<QLabel>(window, u"Lb_User_Name"_s)->text(), u"Пользователь: "_s + caption);
+    QCOMPARE(enabled(window, u"Com_USERS"_s), users);
+    for (const QString& button : catalogButtons)
+        QVERIFY2(enabled(window, button) == catalogs, qPrintable(button));
+    QCOMPARE(enabled(window, u"Com_Journal"_s), journal);
+    QVERIFY(enabled(window, u"Comm_Registration"_s));
+    QVERIFY(enabled(window, u"Comm_EXIT"_s));
+    QCOMPARE(m_db->scalar(u"SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = '"_s + login.trimmed() + u'\''),
+        QString::number(module1().UserId));
+}
+
+void TestFormMain::refusedLoginKeepsSession_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("wrong password") << u"admin"_s << u"oper-pw"_s << u"Неверное имя пользователя или пароль!"_s;
+    QTest::newRow("unknown login") << u"stranger"_s << u"oper-pw"_s << u"Неверное имя пользователя или пароль!"_s;
+    QTest::newRow("empty login and password") << QString() << QString() << u"Неверное имя пользователя или пароль!"_s;
+    QTest::newRow("blocked user") << u"blocked"_s << u"blocked-pw"_s << u"Пользователь заблокирован!"_s;
+}
+
+void TestFormMain::refusedLoginKeepsSession()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+
+    Form_Main* window = start(m_db->connectionString());
+    logIn(window, u"oper"_s, u"oper-pw"_s);
+    const qint32 operId = module1().UserId;
+    QVERIFY(operId > 0);
+
+    logIn(window, login, password);
+
+    const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).title, u"Внимание!"_s);
+    QCOMPARE(shown.at(0).text, message);
+    QCOMPARE(module1().UserId, operId);
+    QCOMPARE(module1().UserAccess, qint16(2));
+    QCOMPARE(child<QLabel>(window, u"Lb_User_Name"_s)->text(), u"Пользователь: Операторова Анна"_s);
+    QVERIFY(enabled(window, u"Com_OPER"_s));
+}
+
+void TestFormMain::enterInPasswordLogsIn()
+{
+    Form_Main* window = start(m_db->connectionString());
+    Form_Registration* dialog = openRegistration(window);
+    QVERIFY(dialog);
+    auto* password = child<QLineEdit>(dialog, u"Txt_Psw"_s);
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(child<QLineEdit>(dialog, u"Txt_Login"_s), u"admin"_s);
+    QTest::keyClicks(password, u"admin-pw"_s);
+    QTest::keyClick(password, Qt::Key_Return);
+
+    QVERIFY(!openWindow<Form_Registration>());
+    QCOMPARE(module1().UserAccess, qint16(3));
+    QVERIFY(enabled(window, u"Com_Journal"_s));
+}
+
+void TestFormMain::cancelChangesNothing()
+{
+    Form_Main* window = start(m_db->connectionString());
+    Form_Registration* dialog = openRegistration(window);
+    QVERIFY(dialog);
+    QTest::keyClicks(child<QLineEdit>(dialog, u"Txt_Login"_s), u"admin"_s);
+    QTest::keyClicks(child<QLineEdit>(dialog, u"Txt_Psw"_s), u"admin-pw"_s);
+    QTest::mouseClick(child<QPushButton>(dialog, u"Comm_Escape"_s), Qt::LeftButton);
+
+    QVERIFY(!openWindow<Form_Registration>());
+    QCOMPARE(module1().UserId, 0);
+    QVERIFY(!enabled(window, u"Com_OPER"_s));
+    QVERIFY(m_test->messages.messages().isEmpty());
+}
+
+void TestFormMain::logOutDisablesButtons()
+{
+    Form_Main* window = start(m_db->connectionString());
+    logIn(window, u"admin"_s, u"admin-pw"_s);
+    QVERIFY(enabled(window, u"Com_USERS"_s));
+
+    QTest::mouseClick(child<QPushButton>(window, u"Comm_EXIT"_s), Qt::LeftButton);
+
+    QCOMPARE(module1().UserId, 0);
+    QCOMPARE(module1().UserAccess, qint16(0));
+    QCOMPARE(child<QLabel>(window, u"Lb_User_Name"_s)->text(), u"Пользователь: (не зарегистрирован)"_s);
+    for (const QString& button : catalogButtons + QStringList { u"Com_USERS"_s, u"Com_Journal"_s })
+        QVERIFY2(!enabled(window, button), qPrintable(button));
+}
+
+void TestFormMain::registrationWithoutDatabase()
+{
+    Form_Main* window = start(u"no_such_data_source"_s);
+    QVERIFY(!openRegistration(window));
+
+    const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).title, u"Учет налива темных нефтепродуктов"_s);
+    QCOMPARE(shown.at(0).text, u"Нет соединения с базой данных SQL!"_s);
+    QCOMPARE(module1().UserId, 0);
+}
+
+void TestFormMain::lostConnectionIsReported()
+{
+    Form_Main* window = start(m_db->connectionString());
+    Form_Registration* dialog = openRegistration(window);
+    QVERIFY(dialog);
+    QVERIFY(m_db->execute(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                          "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s));
+    QTest::keyClicks(child<QLineEdit>(dialog, u"Txt_Login"_s), u"admin"_s);
+    QTest::keyClicks(child<QLineEdit>(dialog, u"Txt_Psw"_s), u"admin-pw"_s);
+    QTest::mouseClick(child<QPushButton>(dialog, u"Comm_OK"_s), Qt::LeftButton);
+
+    const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).title, u"Внимание!"_s);
+    QVERIFY(!shown.at(0).text.isEmpty());
+    QVERIFY2(!shown.at(0).text.contains(u"admin-pw"_s), qPrintable(shown.at(0).text));
+    QCOMPARE(module1().UserId, 0);
+
+    // The program goes on: a new dialog has a new connection.
+    logIn(window, u"admin"_s, u"admin-pw"_s);
+    QCOMPARE(module1().UserAccess, qint16(3));
+}
+
+void TestFormMain::standardButtonsAreRussian()
+{
+    app::installQtTranslation(*qApp);
+    QMessageBox box(
+        QMessageBox::Question, u"Внимание!"_s, u"Вы хотите удалить запись?"_s, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::Yes)->text().remove(u'&'), u"Да"_s);
+    QCOMPARE(box.button(QMessageBox::No)->text().remove(u'&'), u"Нет"_s);
+}
+
+void TestFormMain::openWindowIsBroughtForward()
+{
+    Form_Main* window = start(m_db->connectionString());
+    Form_Registration* first = openRegistration(window);
+    QVERIFY(first);
+    QTest::keyClicks(child<QLineEdit>(first, u"Txt_Login"_s), u"admin"_s);
+    Form_Registration* second = openRegistration(window);
+    QCOMPARE(second, first);
+    QCOMPARE(child<QLineEdit>(second, u"Txt_Login"_s)->text(), u"admin"_s);
+}
+
+void TestFormMain::closingMainWindowKeepsOtherWindows()
+{
+    Form_Main* window = start(m_db->connectionString());
+    QVERIFY(openRegistration(window));
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(openWindow<Form_Registration>());
+}
+
+void TestFormMain::resizeSpringsBack()
+{
+    Form_Main* window = start(m_db->connectionString());
+    window->showNormal();
+    window->resize(400, 200);
+    QCoreApplication::processEvents();
+    // 15915 by 6270 twips at 96 dpi.
+    QTRY_VERIFY(window->frameGeometry().width() >= 1061);
+    QVERIFY(window->frameGeometry().height() >= 418);
+
+    window->resize(1500, 900);
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(window->width(), 1500);
+    const QWidget* picture = child<QWidget>(window, u"Image1"_s);
+    QCOMPARE(picture->x(), window->frameGeometry().width() - 200);
+    QCOMPARE(picture->y(), qRound(window->frameGeometry().height() - 3100 / 15.0));
+}
+
+QTEST_MAIN(TestFormMain)
+#include "test_form_main.moc"

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A database of the test cluster for one test program: a fresh copy of the
+// schema with the given fixture files of tests/data loaded, dropped at the end.
+// While it lives, the data source to_VEKS of this process leads to it.
+class TestDatabase
+{
+public:
+    explicit TestDatabase(const QString& name, const QStringList& fixtures = {});
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    // Drops the database and makes it anew: the known state for a test class.
+    bool reset(const QStringList& fixtures);
+    bool isReady() const { return m_ready; }
+    QString name() const { return m_name; }
+    QString error() const { return m_error; }
+
+    // What the settings file names to reach this database: the data source.
+    QString connectionString() const { return QStringLiteral("to_VEKS"); }
+
+    // Runs SQL as the database owner; the first column of the first row, or
+    // an empty text. Fixtures and checks only: the program never does this.
+    QString scalar(const QString& sql);
+    bool execute(const QString& sql);
+
+private:
+    bool run(const QString& program, const QStringList& arguments, QString* output = nullptr);
+    bool pointDataSourceHere();
+
+    QString m_name;
+    bool m_ready = false;
+    QString m_error;
+    QTemporaryDir m_odbcDir;
+};

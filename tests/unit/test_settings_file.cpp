@@ -1,0 +1,98 @@
+#include "app/settings.h"
+#include "module1/module1.h"
+#include "work_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+class TestSettingsFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void missingFileIsCreated();
+    void presentFileIsRead_data();
+    void presentFileIsRead();
+};
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TestSettingsFile::missingFileIsCreated()
+{
+    WorkFolder folder;
+    Module1 state;
+    state.reset(QDir::currentPath());
+    app::loadSettings(state);
+
+    const QString expected = u"c:\r\n"_s + folder.path() + u"/Reports\r\nto_VEKS\r\n"_s;
+    QCOMPARE(readAll(folder.path() + u"/Project_VEKS.INI"_s), expected.toLocal8Bit());
+    QCOMPARE(state.ReportToolDir, u"c:"_s);
+    QCOMPARE(state.ReportDir, folder.path() + u"/Reports"_s);
+    QCOMPARE(state.DbConnectionString, u"to_VEKS"_s);
+}
+
+void TestSettingsFile::presentFileIsRead_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("toolDir");
+    QTest::addColumn<QString>("reportDir");
+    QTest::addColumn<QString>("connection");
+    // "<start>" stands for the start-up folder.
+    QTest::newRow("three lines") << u"Project_VEKS.INI"_s << QByteArray("/opt/fr\r\n/srv/rep\r\nto_SITE\r\n")
+                                 << u"/opt/fr"_s << u"/srv/rep"_s << u"to_SITE"_s;
+    QTest::newRow("spaces trimmed, tabs kept")
+        << u"Project_VEKS.INI"_s << QByteArray("  /opt/fr  \r\n \t/srv/rep \r\n   DSN=to_VEKS;Database=x  \r\n")
+        << u"/opt/fr"_s << u"\t/srv/rep"_s << u"DSN=to_VEKS;Database=x"_s;
+    QTest::newRow("letter case of the name")
+        << u"project_veks.ini"_s << QByteArray("a\r\nb\r\nc\r\n") << u"a"_s << u"b"_s << u"c"_s;
+    QTest::newRow("short file keeps defaults")
+        << u"PROJECT_VEKS.INI"_s << QByteArray("d:\r\n") << u"d:"_s << u"<start>/Reports"_s << u"to_VEKS"_s;
+    QTest::newRow("empty line gives empty value") << u"Project_VEKS.INI"_s << QByteArray("\r\n/srv/rep\r\nto_SITE\r\n")
+                                                  << QString() << u"/srv/rep"_s << u"to_SITE"_s;
+    QTest::newRow("last line without its end")
+        << u"Project_VEKS.INI"_s << QByteArray("a\r\nb\r\nto_SITE") << u"a"_s << u"b"_s << u"to_SITE"_s;
+    QTest::newRow("lines after the third ignored")
+        << u"Project_VEKS.INI"_s << QByteArray("a\r\nb\r\nc\r\nd\r\n") << u"a"_s << u"b"_s << u"c"_s;
+    QTest::newRow("empty file") << u"Project_VEKS.INI"_s << QByteArray() << u"c:"_s << u"<start>/Reports"_s
+                                << u"to_VEKS"_s;
+}
+
+void TestSettingsFile::presentFileIsRead()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, toolDir);
+    QFETCH(QString, reportDir);
+    QFETCH(QString, connection);
+
+    WorkFolder folder;
+    {
+        QFile file(folder.path() + u'/' + fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    Module1 state;
+    state.reset(QDir::currentPath());
+    app::loadSettings(state);
+
+    QCOMPARE(state.ReportToolDir, toolDir);
+    QCOMPARE(state.ReportDir, QString(reportDir).replace(u"<start>"_s, folder.path()));
+    QCOMPARE(state.DbConnectionString, connection);
+    // A present file is never written, and no second one is made.
+    QCOMPARE(readAll(folder.path() + u'/' + fileName), content);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList { fileName });
+}
+
+QTEST_GUILESS_MAIN(TestSettingsFile)
+#include "test_settings_file.moc"

@@ -1,0 +1,89 @@
+# A private PostgreSQL cluster in a folder of its own, reached only through a
+# Unix socket in that folder. Sourced by ./run and ./test.
+
+veks_pg_bin=/usr/lib/postgresql/15/bin
+veks_db_superuser=veks_admin
+veks_db_port=5432
+
+# PostgreSQL refuses to run as root; root runs it as the postgres system user.
+as_server_user() {
+    if [ "$(id -u)" -eq 0 ]; then
+        runuser -u postgres -- "$@"
+    else
+        "$@"
+    fi
+}
+
+# cluster_init <data dir> <socket dir> [extra postgresql.conf lines...]
+cluster_init() {
+    local data=$1 socket=$2
+    shift 2
+    mkdir -p "$data" "$socket"
+    chmod 700 "$data" "$socket"
+    if [ "$(id -u)" -eq 0 ]; then
+        chown postgres: "$data" "$socket"
+        if ! runuser -u postgres -- test -x "$data"; then
+            echo "The postgres system user cannot reach $data; move the checkout to a folder that other users may traverse." >&2
+            return 1
+        fi
+    fi
+    as_server_user "$veks_pg_bin/initdb" -D "$data" -U "$veks_db_superuser" --auth=trust \
+        --encoding=UTF8 --locale=C.UTF-8 >/dev/null
+    {
+        echo "listen_addresses = ''"
+        echo "unix_socket_directories = '$socket'"
+        echo "unix_socket_permissions = 0700"
+        echo "port = $veks_db_port"
+        local line
+        for line in "$@"; do echo "$line"; done
+    } | as_server_user tee -a "$data/postgresql.conf" >/dev/null
+}
+
+cluster_running() {
+    as_server_user "$veks_pg_bin/pg_ctl" -D "$1" status >/dev/null 2>&1
+}
+
+# cluster_start <data dir>; the server log is the file server.log beside it.
+cluster_start() {
+    local data=$1
+    as_server_user "$veks_pg_bin/pg_ctl" -D "$data" -l "$data/server.log" -w -t 60 start >/dev/null
+}
+
+cluster_stop() {
+    local data=$1
+    if cluster_running "$data"; then
+        as_server_user "$veks_pg_bin/pg_ctl" -D "$data" -m fast -w -t 60 stop >/dev/null
+    fi
+}
+
+# Points psql and the other client programs at the cluster whose socket is in $1.
+use_cluster() {
+    export PGHOST=$1 PGPORT=$veks_db_port PGUSER=$veks_db_superuser
+    unset PGPASSWORD PGDATABASE PGSERVICE
+}
+
+# write_odbc_config <folder> <socket dir> <database> <login>: the data source
+# to_VEKS in <folder>/odbc.ini and the driver in <folder>/odbcinst.ini, for
+# ODBCINI and ODBCSYSINI. The driver's own logs stay off: they would hold the
+# parameters of every call, passwords included, and Debian turns one of them on.
+write_odbc_config() {
+    local folder=$1 socket=$2 database=$3 login=$4
+    cat >"$folder/odbc.ini" <<INI
+[to_VEKS]
+Description = Loading rack database
+Driver      = PostgreSQL Unicode
+Servername  = $socket
+Port        = $veks_db_port
+Database    = $database
+Username    = $login
+Debug       = 0
+CommLog     = 0
+INI
+    cat >"$folder/odbcinst.ini" <<INI
+[PostgreSQL Unicode]
+Description = PostgreSQL ODBC driver (Unicode version)
+Driver      = psqlodbcw.so
+Debug       = 0
+CommLog     = 0
+INI
+}

@@ -1,0 +1,29 @@
+# Debian packages that building, running and testing the program need.
+# Sourced by ./run and ./test.
+
+veks_packages=(
+    cmake g++ make pkg-config
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-odbc qt6-translations-l10n libgl-dev
+    unixodbc unixodbc-dev odbc-postgresql
+    postgresql postgresql-contrib postgresql-15-pgtap libtap-parser-sourcehandler-pgtap-perl
+    fonts-liberation2 poppler-utils
+)
+
+# Installs what is missing when root; otherwise prints the command and fails.
+ensure_packages() {
+    local missing=() pkg
+    for pkg in "${veks_packages[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing packages. Install them as root with:" >&2
+        echo "  apt-get install ${missing[*]}" >&2
+        return 1
+    fi
+    echo "Installing: ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+}

@@ -1,0 +1,122 @@
+-- User administration: the list, who may administer whom, passwords that the
+-- login procedure accepts afterwards.
+BEGIN;
+SELECT plan(43);
+
+\ir fixtures/users.sql
+
+-- A second administrator, who is not the built-in one.
+INSERT INTO dbo.USERS (U_LOGIN, U_FAMALY, U_NAME, U_ACCESS_ID, U_PSW_HASH)
+VALUES ('t_admin2', 'Второй', 'Админ', 3, public.crypt('t_admin2-pw', public.gen_salt('bf', 4)))
+RETURNING U_ID AS admin2 \gset
+
+SELECT is((SELECT array_agg(column_name::text ORDER BY ordinal_position)
+           FROM information_schema.columns
+           WHERE table_schema = 'dbo' AND table_name = 'v_users'),
+          ARRAY['u_login', 'u_famaly', 'u_name', 'at_name', 'u_active', 'u_id', 'u_access_id',
+                'u_key_active'],
+          'v_users columns');
+SET ROLE veks_user;
+SELECT results_eq($$SELECT U_LOGIN, AT_NAME, U_ACTIVE, U_KEY_ACTIVE FROM dbo.V_USERS
+                    WHERE U_LOGIN IN ('t_oper', 't_blocked')$$,
+                  $$VALUES ('t_blocked'::varchar, 'Оператор'::varchar, 'Нет'::varchar, 0::smallint),
+                           ('t_oper', 'Оператор', 'Да', 1::smallint)$$,
+                  'the list words the access type and the activity in Russian');
+SELECT throws_ok('SELECT U_PSW_HASH FROM dbo.USERS', '42501', NULL,
+                 'workstations cannot read the password hashes');
+RESET ROLE;
+
+SELECT is(:admin, 1, 'the fixture''s administrator is the built-in user 1');
+
+-- Creating.
+SELECT row_eq(format($$SELECT res_code, res_msg
+                       FROM dbo.Proc_Ins_USER(' t_new ', 'Мария', 'Новикова', 2, 'секрет 1', %s)$$, :admin2),
+              ROW(0, ''::varchar), 'an administrator creates an operator');
+SELECT row_eq($$SELECT U_ID > 0, U_CAPTION, U_ACCESS, U_CODE
+                FROM dbo.Proc_USER_REGISTRATION('t_new', 'секрет 1')
+                     AS r(U_ID, U_CAPTION, U_ACCESS, U_CODE, U_MSG)$$,
+              ROW(true, 'Новикова Мария'::varchar, 2, 0),
+              'the new user logs in with the password given, the blank inside it included');
+SELECT is((SELECT r.res_code FROM dbo.Proc_USER_REGISTRATION('t_new', 'секрет') r), 1,
+          'another password is refused');
+SELECT isnt((SELECT U_PSW_HASH FROM dbo.USERS WHERE U_LOGIN = 't_new'), 'секрет 1',
+            'the password is not stored as it was typed');
+SELECT U_ID AS newbie FROM dbo.USERS WHERE U_LOGIN = 't_new' \gset
+
+SELECT is(r.res_code, c.code, c.descr)
+FROM (VALUES ('t_new', 2, 'пароль', :admin2, 4, 'a duplicate login'),
+             ('  ', 2, 'пароль', :admin2, 2, 'an empty login'),
+             ('t_x', 2, '', :admin2, 2, 'an empty password'),
+             ('t_x', 9, 'пароль', :admin2, 2, 'an access level that does not exist'),
+             ('t_x', 4, 'пароль', :admin2, 1, 'a level above the administrator''s own'),
+             ('t_x', 1, 'пароль', :oper, 1, 'an operator may not create users'),
+             ('t_x', 1, 'пароль', :blocked, 1, 'a blocked user may not create users'),
+             ('t_x', 1, 'пароль', :nobody, 1, 'an unknown identifier may not create users')
+     ) AS c(login, level, psw, actor, code, descr),
+     LATERAL dbo.Proc_Ins_USER(c.login, 'Имя', 'Фамилия', c.level, c.psw, c.actor) r;
+SELECT is((SELECT count(*) FROM dbo.USERS WHERE U_LOGIN LIKE 't_x%' OR btrim(U_LOGIN) = ''),
+          0::bigint, 'no refused user was written');
+SELECT is((SELECT res_code FROM dbo.Proc_Ins_USER('t_zero', 'И', 'Ф', 0, 'пароль', :admin2)), 0,
+          'level 0 (a type none of the three names) is accepted');
+
+-- Editing.
+SELECT is((SELECT res_code FROM dbo.Proc_Upd_USER(:newbie, 't_new', 'Мария', 'Петрова', 1, 0, :admin2)),
+          0, 'an administrator blocks the user and makes her a guest');
+SELECT row_eq(format('SELECT U_FAMALY, U_ACCESS_ID, U_KEY_ACTIVE FROM dbo.USERS WHERE U_ID = %s', :newbie),
+              ROW('Петрова'::varchar, 1::smallint, 0::smallint), 'the changes are stored');
+SELECT is((SELECT r.res_code FROM dbo.Proc_USER_REGISTRATION('t_new', 'секрет 1') r), 2,
+          'the blocked user can no longer log in');
+
+SELECT row_eq(format($$SELECT res_code, res_msg FROM dbo.Proc_Upd_USER(%s, %L, 'И', 'Ф', %s, %s, %s)$$,
+                     c.target, c.login, c.level, c.active, c.actor),
+              ROW(c.code, c.msg::varchar), c.descr)
+FROM (VALUES (:admin2, 't_admin2', 3, 0, :admin2, 5,
+              'Нельзя заблокировать себя или понизить свой уровень доступа!', 'blocking oneself'),
+             (:admin2, 't_admin2', 2, 1, :admin2, 5,
+              'Нельзя заблокировать себя или понизить свой уровень доступа!', 'lowering one''s own level'),
+             (1, 't_admin', 3, 1, :admin2, 5,
+              'Встроенного администратора изменить нельзя!', 'editing the built-in administrator'),
+             (:oper, 't_oper', 4, 1, :admin2, 1,
+              'Нельзя назначить уровень доступа выше собственного!', 'granting a level above one''s own'),
+             (:oper, 't_guest', 2, 1, :admin2, 4,
+              'Пользователь с Login «t_guest» уже существует!', 'taking another user''s login'),
+             (:oper, 't_oper', 2, 7, :admin2, 2,
+              'Признак блокировки указан неверно!', 'a blocked flag other than 0 and 1'),
+             (:nobody, 't_oper', 2, 1, :admin2, 3, 'Пользователь не найден!', 'a user that does not exist'),
+             (:guest, 't_guest', 2, 1, :oper, 1,
+              'Недостаточно прав для этого действия!', 'an operator may not edit users')
+     ) AS c(target, login, level, active, actor, code, msg, descr);
+SELECT row_eq(format('SELECT U_LOGIN, U_ACCESS_ID, U_KEY_ACTIVE FROM dbo.USERS WHERE U_ID = %s', :oper),
+              ROW('t_oper'::varchar, 2::smallint, 1::smallint), 'the refused edits changed nothing');
+
+-- Passwords.
+SELECT is((SELECT res_code FROM dbo.Proc_Upd_Psw_USER(1, 'новый', :admin2)), 0,
+          'the built-in administrator''s password can be changed');
+SELECT is((SELECT r.res_code FROM dbo.Proc_USER_REGISTRATION('t_admin', 'новый') r), 0,
+          'the new password logs in');
+SELECT is((SELECT r.res_code FROM dbo.Proc_USER_REGISTRATION('t_admin', 't_admin-pw') r), 1,
+          'the old password no longer does');
+SELECT is(r.res_code, c.code, c.descr)
+FROM (VALUES (:oper, '', :admin2, 2, 'an empty new password'),
+             (:nobody, 'x', :admin2, 3, 'a user that does not exist'),
+             (:guest, 'x', :oper, 1, 'an operator may not change passwords')
+     ) AS c(target, psw, actor, code, descr),
+     LATERAL dbo.Proc_Upd_Psw_USER(c.target, c.psw, c.actor) r;
+SELECT is((SELECT r.res_code FROM dbo.Proc_USER_REGISTRATION('t_guest', 't_guest-pw') r), 0,
+          'the refused change left the guest''s password as it was');
+
+-- Deleting: the user to delete comes first, the acting administrator second.
+SELECT row_eq(format('SELECT res_code, res_msg FROM dbo.Proc_Del_USER(%s, %s)', :oper, :admin2),
+              ROW(5, 'Удалить можно только заблокированного пользователя!'::varchar),
+              'a user who is not blocked is not deleted');
+SELECT is((SELECT res_code FROM dbo.Proc_Del_USER(:admin2, :admin2)), 5, 'nobody deletes himself');
+SELECT is((SELECT res_code FROM dbo.Proc_Del_USER(:newbie, :oper)), 1,
+          'an operator may not delete users');
+SELECT is((SELECT res_code FROM dbo.Proc_Del_USER(:nobody, :admin2)), 3,
+          'deleting a user that does not exist answers "not found"');
+SELECT row_eq(format('SELECT res_id, res_code FROM dbo.Proc_Del_USER(%s, %s)', :newbie, :admin2),
+              ROW(:newbie, 0), 'a blocked user is deleted');
+SELECT is((SELECT count(*) FROM dbo.USERS WHERE U_ID = :newbie), 0::bigint, 'and is gone');
+
+SELECT * FROM finish();
+ROLLBACK;

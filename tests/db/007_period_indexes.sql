@@ -1,0 +1,73 @@
+-- The program's period conditions, dbo.dt19(column) BETWEEN two texts, are
+-- index range scans on large tables, with literal bounds and with the bound
+-- parameters of a generic plan.
+BEGIN;
+SELECT plan(4);
+
+\ir fixtures/users.sql
+\ir fixtures/catalog.sql
+
+-- About 3.5 months of journal at one event every 30 seconds.
+INSERT INTO dbo.JOURNAL_EVENTS (EVENT_TIME, EVENT_CODE, OP_NOMER, W_NOMER, STATUS_N, U_ID, MASSA,
+                                VOLUME, TEMPER, DENSITY)
+SELECT TIMESTAMP '2024-01-01 00:00:00' + i * interval '30 seconds', 3, i / 60, '50012343', 'Налив',
+       :oper, (i % 60) * 1000, (i % 60) * 1180, 55, 846
+FROM generate_series(1, 300000) AS i;
+
+-- A year of archived operations.
+INSERT INTO dbo.OPERS_ARCHIV (OP_ID, OP_NOMER, OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID,
+                              OP_SEALTYPE_ID, OP_TRACK_NOMER, OP_RASCH_NOMER, OP_MASSA_PRESET,
+                              OP_TEMPER_SET, OP_DENSITY_SET, OP_SEAL_NOMER, OP_IS_ACTIVE,
+                              OP_LSTATE, OP_DISPO_DATE, OP_DISPO_USER_ID, OP_START_TIME,
+                              OP_END_TIME, OP_MASSA_SHIP)
+SELECT i, i, :wagon, :charge, :order, :st, 1, 1, 60000, 50, 845, 'С-' || i, 0, 3,
+       TIMESTAMP '2023-01-01' + i * interval '10 minutes',
+       :oper, TIMESTAMP '2023-01-01 02:00' + i * interval '10 minutes',
+       TIMESTAMP '2023-01-01 02:40' + i * interval '10 minutes', 59800
+FROM generate_series(1, 50000) AS i;
+
+ANALYZE dbo.JOURNAL_EVENTS;
+ANALYZE dbo.OPERS_ARCHIV;
+
+CREATE FUNCTION pg_temp.plan_of(p_query text) RETURNS text
+    LANGUAGE plpgsql
+AS $$
+DECLARE
+    v_line text;
+    v_plan text := '';
+BEGIN
+    FOR v_line IN EXECUTE 'EXPLAIN ' || p_query LOOP
+        v_plan := v_plan || v_line || E'\n';
+    END LOOP;
+    RETURN v_plan;
+END
+$$;
+
+PREPARE journal(varchar, varchar) AS
+    SELECT Event_T, W_NOMER, OP_NOMER, Status_N, UW_Famaly, MASSA, VOLUME, TEMPER, DENSITY, Event_Time
+    FROM dbo.V_Journal_Events WHERE dbo.dt19(Event_Time) BETWEEN $1 AND $2
+    ORDER BY Event_Time DESC;
+PREPARE archive(varchar, varchar) AS
+    SELECT OP_NOMER, W_NOMER, P_NAME, OD_ORDER_NOMER, OP_MASSA_PRESET, OP_W_EMPTY, OP_MASSA_SHIP,
+           OP_MASSA_BRUTTO, OP_END_TIME, CH_NOMER, OP_TRACK_NOMER, OP_RASCH_NOMER, OP_DISPO_DATE,
+           OP_ID, OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_DISPO_USER_ID,
+           OP_LOAD_USER_ID, OP_LSTATE, W_SIZE, OP_IS_ACTIVE
+    FROM dbo.V_OPERS_A WHERE dbo.dt19(OP_END_TIME) BETWEEN $1 AND $2
+    ORDER BY OP_NOMER;
+
+SELECT matches(pg_temp.plan_of($$EXECUTE journal('2024-02-01 00:00:00', '2024-02-01 23:59:59')$$),
+               'Index Scan using journal_events_dt19_idx|Bitmap Index Scan on journal_events_dt19_idx',
+               'a day of the journal is read through the index on dbo.dt19(EVENT_TIME)');
+SELECT matches(pg_temp.plan_of($$EXECUTE archive('2023-05-01 00:00:00', '2023-05-31 23:59:59')$$),
+               'opers_archiv_end_dt19_idx',
+               'a month of the archive is read through the index on dbo.dt19(OP_END_TIME)');
+
+SET LOCAL plan_cache_mode = force_generic_plan;
+SELECT matches(pg_temp.plan_of($$EXECUTE journal('2024-02-01 00:00:00', '2024-02-01 23:59:59')$$),
+               'journal_events_dt19_idx',
+               'with the bounds as parameters of a generic plan too');
+SELECT matches(pg_temp.plan_of($$EXECUTE archive('2023-05-01 00:00:00', '2023-05-31 23:59:59')$$),
+               'opers_archiv_end_dt19_idx', 'the archive too');
+
+SELECT * FROM finish();
+ROLLBACK;

@@ -14,19 +14,7 @@ cc -std=c11 -Wall -Wextra -Werror -o "$work/odbc_call" "$VEKS_SOURCE_DIR/tests/d
 psql -X -q -v ON_ERROR_STOP=1 -d "$db" -f "$VEKS_SOURCE_DIR/tests/db/fixtures/users.sql"
 admin=$(psql -X -At -d "$db" -c "SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = 't_admin'")
 
-failures=0
-tests=0
-check() { # check <description> <expected> <actual>
-    tests=$((tests + 1))
-    if [ "$2" = "$3" ]; then
-        echo "ok $tests - $1"
-    else
-        echo "not ok $tests - $1"
-        echo "#   expected: $2"
-        echo "#   got:      $3"
-        failures=$((failures + 1))
-    fi
-}
+source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
 odbc() { "$work/odbc_call" "DSN=to_VEKS;Database=$db" "$@"; }
 sql() { psql -X -At -v ON_ERROR_STOP=1 -d "$db" -c "$1"; }
 
@@ -110,5 +98,4 @@ accepted Proc_Del_USER i:$user i:$admin
 check "the workstation login cannot read a table" "42501" \
     "$(odbc 'SELECT * FROM dbo.USERS' 2>&1 | grep -o 42501 | head -n1)"
 
-echo "1..$tests"
-[ "$failures" -eq 0 ]
+tap_finish

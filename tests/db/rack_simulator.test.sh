@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The rack simulator, with only the control system's rights, loads the next
+# ready operation through the control-system functions. Needs the environment
+# of ./test (PGHOST, VEKS_TEMPLATE_DB, VEKS_SOURCE_DIR).
+set -euo pipefail
+
+db="rack_sim_$$"
+createdb -T "$VEKS_TEMPLATE_DB" "$db"
+trap 'dropdb --if-exists "$db"' EXIT
+source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
+
+sql() { psql -X -At -v ON_ERROR_STOP=1 -d "$db" -c "$1"; }
+{
+    cat "$VEKS_SOURCE_DIR/tests/db/fixtures/users.sql" "$VEKS_SOURCE_DIR/tests/db/fixtures/catalog.sql"
+    echo "SELECT * FROM dbo.Proc_Ins_OPERATION(:wagon, :charge, :order, :st, 1, 1, 60000, 0, 55, 920.5, 'С-1', '', 0, :oper);"
+    echo "SELECT * FROM dbo.Proc_Ins_OPERATION(:wagon, :charge, :order, :st, 1, 1, 61000, 0, 55, 920.5, 'С-2', '', 1, :oper);"
+} | psql -X -q -o /dev/null -v ON_ERROR_STOP=1 -d "$db"
+oper=$(sql "SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = 't_oper'")
+
+sim() {
+    PGDATABASE=$db PGOPTIONS='-c role=veks_rack' \
+        "$VEKS_SOURCE_DIR/tools/simulator/rack-sim.sh" --once --interval 0 --steps 4 "$@"
+}
+check "the simulator loads one car and stops" "0" \
+    "$(sim --user t_oper --error-every 1 >/dev/null 2>&1; echo $?)"
+check "the active operation is closed by the operator, a little under its preset" "3 true true $oper" \
+    "$(sql "SELECT OP_LSTATE || ' ' || (OP_END_TIME >= OP_START_TIME) || ' '
+                   || (OP_MASSA_SHIP BETWEEN 60880 AND 61000) || ' ' || OP_LOAD_USER_ID
+            FROM dbo.OPERS WHERE OP_SEAL_NOMER = 'С-2'")"
+check "the inactive one is left alone" "1" \
+    "$(sql "SELECT OP_LSTATE FROM dbo.OPERS WHERE OP_SEAL_NOMER = 'С-1'")"
+check "select, start, four reports, error, resumption and end are journaled" \
+    "Выбран для налива|Начало налива|Налив|Налив|Ошибка N, налив приостановлен|Налив возобновлен|Налив|Налив|Окончание налива" \
+    "$(sql "SELECT string_agg(regexp_replace(Status_N, '[0-9]+', 'N'), '|' ORDER BY Event_Time)
+            FROM dbo.V_Journal_Events")"
+check "with nothing ready it says so and fails" "1" "$(sim >/dev/null 2>&1; echo $?)"
+
+tap_finish

@@ -55,8 +55,13 @@ QueryResult runQuery(const Connection& connection, const QString& sql, const QVa
         result.error = errorText(query.lastError());
         return result;
     }
-    for (const QVariant& value : params)
-        query.addBindValue(value);
+    for (const QVariant& value : params) {
+        // An empty text is sent as the empty text, never as NULL.
+        if (value.typeId() == QMetaType::QString && value.toString().isNull())
+            query.addBindValue(QString(u""_s));
+        else
+            query.addBindValue(value);
+    }
     if (!query.exec()) {
         result.error = errorText(query.lastError());
         return result;

@@ -35,6 +35,13 @@ Form_Main::Form_Main(ui::AppContext& context, QWidget* parent)
     m_ui->setupUi(this);
     connect(m_ui->Comm_Registration, &QPushButton::clicked, this, &Form_Main::openRegistration);
     connect(m_ui->Comm_EXIT, &QPushButton::clicked, this, &Form_Main::logOut);
+    const std::pair<QPushButton*, ui::WindowKind> windowButtons[] = {
+        { m_ui->Com_SealType, ui::WindowKind::SealTypes },
+        { m_ui->Com_WagonType, ui::WindowKind::WagonTypes },
+        { m_ui->Com_WAGONS, ui::WindowKind::Wagons },
+    };
+    for (const auto& [button, kind] : windowButtons)
+        connect(button, &QPushButton::clicked, this, [this, kind = kind] { m_context.openers.open(kind); });
 }
 
 Form_Main::~Form_Main() = default;

@@ -1,6 +1,7 @@
 #include "app/form_main.h"
 #include "app/single_instance.h"
 #include "app/translation.h"
+#include "catalogs/catalog_windows.h"
 
 #include <QApplication>
 
@@ -15,8 +16,10 @@ int main(int argc, char* argv[])
 
     ui::BoxMessages messages;
     ui::WindowRegistry windows;
+    ui::WindowOpeners openers;
     ui::PickTargets pickTargets;
-    ui::AppContext context { messages, windows, pickTargets };
+    ui::AppContext context { messages, windows, openers, pickTargets };
+    catalogs::registerCatalogWindows(context);
 
     auto* mainWindow = new Form_Main(context);
     mainWindow->setAttribute(Qt::WA_DeleteOnClose);

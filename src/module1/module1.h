@@ -1,5 +1,7 @@
 #pragma once
 
+#include "module1/records.h"
+
 #include <QString>
 
 // The program's shared state: the session, the settings, the picker modes and
@@ -35,8 +37,15 @@ public:
     qint16 OrderDatMode = 0;
     qint16 SealTypeMode = 0;
 
-    // List filters.
+    // List filters: the subset of the tank-car list (1 all, 2 active, 3
+    // blocked, 4 by number) and the digits last searched for.
     qint16 WagonActiveFilter = 0;
+    QString WagonNumberFilter;
+
+    // The current rows of the lists; only each list writes its own.
+    SealTypeRecord CurrentSealType;
+    WagonTypeRecord CurrentWagonType;
+    WagonRecord CurrentWagon;
 
     // Back to nobody logged in.
     void logOut();

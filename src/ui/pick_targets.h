@@ -5,34 +5,38 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 namespace ui {
 
-// What a list in picker mode hands to the dialog that asked for a row.
+// What a list in picker mode hands to the dialog that asked for a row: the
+// texts that go into the dialog's boxes, already in their prescribed form
+// (identifiers as decimal text, figures as number text without blanks).
 struct PickedSealType
 {
-    qint32 id = 0;
+    QString id;
     QString name;
 };
 
 struct PickedWagonType
 {
     QString code;
-    qint32 id = 0;
-    double empty = 0;
-    double loadWeight = 0;
-    double maxWeight = 0;
-    double volume = 0;
-    double loadVolume = 0;
-    double size = 0;
+    QString id;
+    QString empty;
+    QString loadWeight;
+    QString maxWeight;
+    QString volume;
+    QString loadVolume;
+    bool eightAxle = false;
 };
 
 struct PickedWagon
 {
-    qint32 id = 0;
+    QString id;
     QString number;
     QString typeCode;
-    double loadVolume = 0;
-    double loadWeight = 0;
+    QString loadVolume;
+    QString loadWeight;
 };
 
 // The receiving side of each picker, implemented by the dialogs.
@@ -63,6 +67,17 @@ enum class PickTarget {
     EditOperation,
     WagonDialog,
 };
+
+// The operation dialog that a picker mode of the operations list names:
+// 2 the create dialog, 3 the edit dialog, anything else none (browse).
+inline std::optional<PickTarget> operationTarget(qint16 mode)
+{
+    if (mode == 2)
+        return PickTarget::CreateOperation;
+    if (mode == 3)
+        return PickTarget::EditOperation;
+    return std::nullopt;
+}
 
 // The dialogs that are open to receive picks. A dialog names itself here when
 // it opens; a pick meant for a dialog that is not open finds no receiver and

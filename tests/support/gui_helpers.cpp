@@ -1,7 +1,16 @@
 #include "gui_helpers.h"
 
+#include "module1/module1.h"
+#include "test_database.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
 
 void closeAllWindows()
 {
@@ -18,4 +27,60 @@ void closeAllWindows()
     for (const QPointer<QWidget>& window : windows)
         delete window.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void click(const QObject* root, const QString& buttonName)
+{
+    auto* button = child<QPushButton>(root, buttonName);
+    if (!button->isEnabled())
+        throw std::runtime_error("disabled button " + buttonName.toStdString());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void typeInto(QWidget* box, const QString& text)
+{
+    for (const QChar c : text) {
+        const int key = c.isDigit() || (c.unicode() >= 'A' && c.unicode() <= 'Z') ? c.unicode()
+            : (c.unicode() >= 'a' && c.unicode() <= 'z')                          ? c.toUpper().unicode()
+            : c == u' '                                                           ? int(Qt::Key_Space)
+            : c == u'.'                                                           ? int(Qt::Key_Period)
+                                                                                  : int(Qt::Key_unknown);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &release);
+    }
+}
+
+void doubleClickRow(QTableView* grid, int row)
+{
+    int column = 0;
+    while (grid->isColumnHidden(column))
+        ++column;
+    const QPoint centre = grid->visualRect(grid->model()->index(row, column)).center();
+    // The first click makes the row current, as a user's would.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre);
+}
+
+QString cellText(const QTableView* grid, int row, int column)
+{
+    return grid->model()->index(row, column).data().toString();
+}
+
+void startSession(TestDatabase& db, const QString& login)
+{
+    Module1& state = module1();
+    state.reset(QDir::currentPath());
+    state.DbConnectionString = db.connectionString();
+    if (login.isEmpty())
+        return;
+    const QStringList user
+        = db.scalar(u"SELECT U_ID || ' ' || U_ACCESS_ID FROM dbo.USERS WHERE U_LOGIN = '"_s + login + u"'"_s)
+              .split(u' ');
+    if (user.size() != 2)
+        throw std::runtime_error("no user " + login.toStdString());
+    state.UserId = user.at(0).toInt();
+    state.UserAccess = qint16(user.at(1).toInt());
+    state.UserCaption = login;
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QObject>
 #include <QString>
+#include <QTableView>
 #include <QWidget>
 
 #include <stdexcept>
@@ -15,8 +16,9 @@ struct TestContext
 {
     ui::MessageRecorder messages;
     ui::WindowRegistry windows;
+    ui::WindowOpeners openers;
     ui::PickTargets pickTargets;
-    ui::AppContext context { messages, windows, pickTargets };
+    ui::AppContext context { messages, windows, openers, pickTargets };
 };
 
 // The control called `name` under `root`; a missing control fails the test
@@ -41,3 +43,22 @@ template <class T> T* openWindow()
 
 // Closes and destroys every top-level window, so a test leaves nothing behind.
 void closeAllWindows();
+
+// Clicks a push button of the window; a disabled button fails the test.
+void click(const QObject* root, const QString& buttonName);
+
+// Types the text into a box key by key, as a keyboard would, key filters
+// included; unlike QTest::keyClicks it types any letter.
+void typeInto(QWidget* box, const QString& text);
+
+// Double-clicks a row of a grid, as the user picks it.
+void doubleClickRow(QTableView* grid, int row);
+
+// The text of a grid cell as the user sees it.
+QString cellText(const QTableView* grid, int row, int column);
+
+class TestDatabase;
+
+// The start state of the program with this user of the database logged in
+// and the data source to_VEKS as the connection.
+void startSession(TestDatabase& db, const QString& login);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ui/catalog_dialog.h"
+
+#include <memory>
+
+namespace Ui {
+class Form_Ins_Upd_SealType;
+}
+
+// Creates a seal type or edits the current one.
+class Form_Ins_Upd_SealType final : public ui::CatalogDialog
+{
+    Q_OBJECT
+public:
+    explicit Form_Ins_Upd_SealType(ui::CatalogWindow& list);
+    ~Form_Ins_Upd_SealType() override;
+
+private:
+    void fillForCreate() override;
+    void fillForEdit() override;
+    QString validationMessage() const override;
+    ui::ProcedureCall saveCall() const override;
+    QString typedKey() const override;
+
+    std::unique_ptr<Ui::Form_Ins_Upd_SealType> m_ui;
+    const qint32 m_id; // the record being edited, as it was when the dialog opened
+};

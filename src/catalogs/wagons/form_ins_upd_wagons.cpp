@@ -1,0 +1,130 @@
+#include "form_ins_upd_wagons.h"
+
+#include "ui_form_ins_upd_wagons.h"
+
+#include "core/numbers.h"
+#include "core/text.h"
+#include "core/wagon_number.h"
+#include "core/wagon_size.h"
+#include "module1/module1.h"
+#include "ui/key_filter.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+Form_Ins_Upd_Wagons::Form_Ins_Upd_Wagons(ui::CatalogWindow& list)
+    : ui::CatalogDialog(list, u"Создание цистерны"_s, u"Изменение цистерны"_s)
+    , m_ui(std::make_unique<Ui::Form_Ins_Upd_Wagons>())
+    , m_id(module1().CurrentWagon.W_ID)
+    , m_certificateNumber(module1().CurrentWagon.W_ZEUGN_NOMER)
+{
+    m_ui->setupUi(this);
+    setUpDialog(m_ui->Comm_Save, m_ui->Comm_Exit);
+    ui::KeyFilter::digits(m_ui->Txt_W_NOMER);
+    for (QLineEdit* box :
+        { m_ui->Txt_W_EMPTY_W, m_ui->Txt_W_LOAD_W, m_ui->Txt_W_MAX_W, m_ui->Txt_W_VOLUME, m_ui->Txt_W_LOAD_VOL })
+        ui::KeyFilter::measure(box);
+    connect(m_ui->Comm_CALC, &QPushButton::clicked, this, &Form_Ins_Upd_Wagons::calculateGrossWeight);
+    connect(m_ui->Comm_Select_WT, &QPushButton::clicked, this, &Form_Ins_Upd_Wagons::chooseType);
+    list.context().pickTargets.setTarget(ui::PickTarget::WagonDialog, this);
+}
+
+Form_Ins_Upd_Wagons::~Form_Ins_Upd_Wagons() = default;
+
+void Form_Ins_Upd_Wagons::fillForCreate()
+{
+    m_ui->Txt_W_NOMER->setText(module1().WagonNumberFilter);
+    for (QLineEdit* box : { m_ui->Txt_WT_CODE, m_ui->Txt_W_TYPE_ID, m_ui->Txt_W_EMPTY_W, m_ui->Txt_W_LOAD_W,
+             m_ui->Txt_W_MAX_W, m_ui->Txt_W_VOLUME, m_ui->Txt_W_LOAD_VOL, m_ui->Txt_W_COMMENT, m_ui->Txt_W_PASS_NOMER })
+        box->clear();
+    setEightAxle(false);
+    m_ui->Check_W_KEY_ACTIVE->setChecked(false);
+}
+
+void Form_Ins_Upd_Wagons::fillForEdit()
+{
+    const WagonRecord& record = module1().CurrentWagon;
+    m_ui->Txt_W_NOMER->setText(record.W_NOMER);
+    m_ui->Txt_W_COMMENT->setText(record.W_COMMENT);
+    m_ui->Txt_W_PASS_NOMER->setText(record.W_PASS_NOMER);
+    m_ui->Txt_WT_CODE->setText(core::trimSpaces(record.WT_CODE));
+    m_ui->Txt_W_TYPE_ID->setText(core::trimmedNumberText(record.W_TYPE_ID));
+    m_ui->Txt_W_EMPTY_W->setText(core::trimmedNumberText(record.W_EMPTY_W));
+    m_ui->Txt_W_LOAD_W->setText(core::trimmedNumberText(record.W_LOAD_W));
+    m_ui->Txt_W_MAX_W->setText(core::trimmedNumberText(record.W_MAX_W));
+    m_ui->Txt_W_VOLUME->setText(core::trimmedNumberText(record.W_VOLUME));
+    m_ui->Txt_W_LOAD_VOL->setText(core::trimmedNumberText(record.W_LOAD_VOL));
+    setEightAxle(core::storedSizeIsEightAxle(record.W_SIZE));
+    m_ui->Check_W_KEY_ACTIVE->setChecked(record.W_KEY_ACTIVE == 0);
+}
+
+void Form_Ins_Upd_Wagons::receiveWagonType(const ui::PickedWagonType& wagonType)
+{
+    m_ui->Txt_WT_CODE->setText(wagonType.code);
+    m_ui->Txt_W_TYPE_ID->setText(wagonType.id);
+    m_ui->Txt_W_EMPTY_W->setText(wagonType.empty);
+    m_ui->Txt_W_LOAD_W->setText(wagonType.loadWeight);
+    m_ui->Txt_W_MAX_W->setText(wagonType.maxWeight);
+    m_ui->Txt_W_VOLUME->setText(wagonType.volume);
+    m_ui->Txt_W_LOAD_VOL->setText(wagonType.loadVolume);
+    setEightAxle(wagonType.eightAxle);
+}
+
+void Form_Ins_Upd_Wagons::setEightAxle(bool eightAxle)
+{
+    (eightAxle ? m_ui->Opt_W_SIZE8 : m_ui->Opt_W_SIZE4)->setChecked(true);
+}
+
+void Form_Ins_Upd_Wagons::chooseType()
+{
+    list().context().openers.open(ui::WindowKind::WagonTypes);
+}
+
+void Form_Ins_Upd_Wagons::calculateGrossWeight()
+{
+    const double sum
+        = core::leadingNumber(m_ui->Txt_W_EMPTY_W->text()) + core::leadingNumber(m_ui->Txt_W_LOAD_W->text());
+    m_ui->Txt_W_MAX_W->setText(core::trimmedNumberText(sum));
+}
+
+QString Form_Ins_Upd_Wagons::validationMessage() const
+{
+    if (!core::IsValidWagonNumber(m_ui->Txt_W_NOMER->text()))
+        return u"Номер цистерны введен некорректно!"_s;
+    bool complete = !core::trimSpaces(m_ui->Txt_WT_CODE->text()).isEmpty();
+    for (const QLineEdit* box :
+        { m_ui->Txt_W_EMPTY_W, m_ui->Txt_W_MAX_W, m_ui->Txt_W_LOAD_W, m_ui->Txt_W_VOLUME, m_ui->Txt_W_LOAD_VOL })
+        complete = complete && core::leadingNumber(box->text()) > 0;
+    return complete ? QString() : ui::missingFieldsMessage();
+}
+
+ui::ProcedureCall Form_Ins_Upd_Wagons::saveCall() const
+{
+    // A new car has no certificate yet; an edited one keeps its own.
+    const QString certificate = creating() ? QString() : core::trimSpaces(m_certificateNumber);
+    QVariantList params {
+        core::toInt32(core::leadingNumber(m_ui->Txt_W_TYPE_ID->text())).value_or(0),
+        core::trimSpaces(m_ui->Txt_W_NOMER->text()),
+        core::trimSpaces(m_ui->Txt_W_PASS_NOMER->text()),
+        certificate,
+        core::leadingNumber(m_ui->Txt_W_EMPTY_W->text()),
+        core::leadingNumber(m_ui->Txt_W_MAX_W->text()),
+        core::leadingNumber(m_ui->Txt_W_LOAD_W->text()),
+        core::leadingNumber(m_ui->Txt_W_VOLUME->text()),
+        core::leadingNumber(m_ui->Txt_W_LOAD_VOL->text()),
+        core::wagonSizeCode(m_ui->Opt_W_SIZE8->isChecked()),
+        m_ui->Check_W_KEY_ACTIVE->isChecked() ? 0 : 1,
+        core::trimSpaces(m_ui->Txt_W_COMMENT->text()),
+    };
+    if (creating()) {
+        params.append(module1().UserId);
+        return { u"Proc_Ins_WAGON"_s, params };
+    }
+    params.append(m_id);
+    params.append(module1().UserId);
+    return { u"Proc_Upd_WAGON"_s, params };
+}
+
+QString Form_Ins_Upd_Wagons::typedKey() const
+{
+    return m_ui->Txt_W_NOMER->text();
+}

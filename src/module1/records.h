@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+// The current-row records of the lists: the fields of the row the user stands
+// on, empty texts and zeros when there is none. Dialogs and delete actions
+// take identifiers and old values from here, never from a grid.
+
+struct SealTypeRecord
+{
+    QString ST_CODE;
+    QString ST_NAME;
+    qint32 ST_ID = 0;
+};
+
+struct WagonTypeRecord
+{
+    QString WT_CODE;
+    QString WT_NAME;
+    double WT_LOADVOL = 0;
+    double WT_VOLUME = 0;
+    double WT_EMPTY = 0;
+    double WT_MAXW = 0;
+    double WT_LOADW = 0;
+    double WT_SIZE = 0;
+    qint32 WT_ID = 0;
+};
+
+struct WagonRecord
+{
+    QString W_NOMER;
+    QString WT_CODE;
+    double W_EMPTY_W = 0;
+    double W_MAX_W = 0;
+    double W_LOAD_W = 0;
+    double W_LOAD_VOL = 0;
+    double W_VOLUME = 0;
+    qint16 W_SIZE = 0;
+    QString W_KEY;
+    QString W_COMMENT;
+    qint32 W_ID = 0;
+    qint32 W_TYPE_ID = 0;
+    QString W_PASS_NOMER;
+    QString W_ZEUGN_NOMER;
+    qint16 W_KEY_ACTIVE = 0; // -1 active, 0 blocked
+};

@@ -1,0 +1,444 @@
+#include "catalogs/catalog_windows.h"
+#include "catalogs/sealtype/form_ins_upd_sealtype.h"
+#include "catalogs/sealtype/form_sealtype.h"
+#include "gui_helpers.h"
+#include "module1/module1.h"
+#include "operation_dialog_stub.h"
+#include "test_database.h"
+#include "work_folder.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+// The catalog pattern, on the seal types.
+class TestCatalogSealType : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void listShowsTheViewWithItsLayout();
+    void rowChangeFollowsTheGrid();
+    void guestChangesNothing();
+    void emptyCatalog();
+    void createPositionsOnTheNewRow();
+    void createWithLeadingSpacesLeavesNoCurrentRow();
+    void editKeepsItsRecord();
+    void missingFieldsKeepTheDialog_data();
+    void missingFieldsKeepTheDialog();
+    void refusedSaveIsShownAndTheDialogCloses();
+    void cancelSendsNothing();
+    void deleteAsksFirst_data();
+    void deleteAsksFirst();
+    void refusedDeleteIsShown();
+    void lostConnectionKeepsTheInput();
+    void noConnectionNoWindow();
+    void pick_data();
+    void pick();
+    void dialogClosesWithItsList();
+
+private:
+    Form_SealType* openList();
+    Form_Ins_Upd_SealType* openDialog(Form_SealType* list, const QString& button);
+    QTableView* grid(Form_SealType* list) { return child<QTableView>(list, u"DataGrid_SealType"_s); }
+    QString codes();
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<WorkFolder> m_folder;
+    std::unique_ptr<TestContext> m_test;
+};
+
+void TestCatalogSealType::initTestCase()
+{
+    m_db = std::make_unique<TestDatabase>(u"catalog_sealtype"_s);
+    QVERIFY2(m_db->isReady(), qPrintable(m_db->error()));
+    m_folder = std::make_unique<WorkFolder>();
+}
+
+void TestCatalogSealType::init()
+{
+    QVERIFY2(m_db->reset({ u"users.sql"_s, u"sealtypes.sql"_s }), qPrintable(m_db->error()));
+    m_test = std::make_unique<TestContext>();
+    catalogs::registerCatalogWindows(m_test->context);
+    startSession(*m_db, u"oper"_s);
+}
+
+void TestCatalogSealType::cleanup()
+{
+    closeAllWindows();
+    m_test.reset();
+}
+
+Form_SealType* TestCatalogSealType::openList()
+{
+    return qobject_cast<Form_SealType*>(m_test->openers.open(ui::WindowKind::SealTypes));
+}
+
+Form_Ins_Upd_SealType* TestCatalogSealType::openDialog(Form_SealType* list, const QString& button)
+{
+    click(list, button);
+    return openWindow<Form_Ins_Upd_SealType>();
+}
+
+QString TestCatalogSealType::codes()
+{
+    return m_db->scalar(u"SELECT string_agg(ST_CODE || '=' || ST_NAME, ';' ORDER BY ST_CODE) FROM dbo.SEALTYPE"_s);
+}
+
+void TestCatalogSealType::listShowsTheViewWithItsLayout()
+{
+    Form_SealType* list = openList();
+    QVERIFY(list);
+    QCOMPARE(list->windowTitle(), u"Список типов ЗПУ"_s);
+    QTableView* view = grid(list);
+    QCOMPARE(view->model()->rowCount(), 3);
+    QCOMPARE(view->model()->columnCount(), 3);
+    QCOMPARE(view->model()->headerData(0, Qt::Horizontal).toString(), u"Код типа ЗПУ"_s);
+    QCOMPARE(view->model()->headerData(1, Qt::Horizontal).toString(), u"Название типа ЗПУ"_s);
+    QCOMPARE(view->model()->headerData(2, Qt::Horizontal).toString(), QString());
+    QCOMPARE(view->columnWidth(0), qRound(1300 * view->logicalDpiX() / 1440.0));
+    QCOMPARE(view->columnWidth(1), qRound(7000 * view->logicalDpiX() / 1440.0));
+    QVERIFY(view->isColumnHidden(2));
+    QCOMPARE(view->model()->index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+        Qt::AlignHCenter);
+    QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    // The first row is current and its record is loaded.
+    QCOMPARE(view->currentIndex().row(), 0);
+    QCOMPARE(module1().CurrentSealType.ST_CODE, u"ЗПУ-1"_s);
+    QCOMPARE(module1().CurrentSealType.ST_NAME, u"Замок-пломба «Клещ-60»"_s);
+    QCOMPARE(QString::number(module1().CurrentSealType.ST_ID),
+        m_db->scalar(u"SELECT ST_ID FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-1'"_s));
+    QVERIFY(child<QPushButton>(list, u"BTN_Insert"_s)->isEnabled());
+    QVERIFY(child<QPushButton>(list, u"BTN_Update"_s)->isEnabled());
+    QVERIFY(child<QPushButton>(list, u"BTN_Delete"_s)->isEnabled());
+
+    // Opening it again brings the same window forward.
+    QCOMPARE(openList(), list);
+}
+
+void TestCatalogSealType::rowChangeFollowsTheGrid()
+{
+    Form_SealType* list = openList();
+    QTableView* view = grid(list);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(view->currentIndex().row(), 2);
+    QCOMPARE(module1().CurrentSealType.ST_CODE, u"СПР-3"_s);
+    QCOMPARE(module1().CurrentSealType.ST_NAME, u"Стержневое пломбировочное устройство"_s);
+}
+
+void TestCatalogSealType::guestChangesNothing()
+{
+    startSession(*m_db, u"guest"_s);
+    Form_SealType* list = openList();
+    QVERIFY(list);
+    QCOMPARE(grid(list)->model()->rowCount(), 3);
+    for (const QString& button : { u"BTN_Insert"_s, u"BTN_Update"_s, u"BTN_Delete"_s })
+        QVERIFY2(!child<QPushButton>(list, button)->isEnabled(), qPrintable(button));
+    // Moving to another row does not enable them either.
+    grid(list)->setCurrentIndex(grid(list)->model()->index(1, 0));
+    QVERIFY(!child<QPushButton>(list, u"BTN_Update"_s)->isEnabled());
+}
+
+void TestCatalogSealType::emptyCatalog()
+{
+    QVERIFY(m_db->execute(u"DELETE FROM dbo.SEALTYPE"_s));
+    module1().SealTypeMode = 2;
+    OperationDialogStub target;
+    m_test->pickTargets.setTarget(ui::PickTarget::CreateOperation, &target);
+    target.show();
+
+    Form_SealType* list = openList();
+    QVERIFY(list);
+    QCOMPARE(grid(list)->model()->rowCount(), 0);
+    QVERIFY(child<QPushButton>(list, u"BTN_Insert"_s)->isEnabled());
+    QVERIFY(!child<QPushButton>(list, u"BTN_Update"_s)->isEnabled());
+    QVERIFY(!child<QPushButton>(list, u"BTN_Delete"_s)->isEnabled());
+    QCOMPARE(module1().CurrentSealType.ST_ID, 0);
+    QVERIFY(module1().CurrentSealType.ST_CODE.isEmpty());
+
+    QTest::mouseDClick(grid(list)->viewport(), Qt::LeftButton);
+    QVERIFY(target.sealTypes.isEmpty());
+    QVERIFY(list->isVisible());
+}
+
+void TestCatalogSealType::createPositionsOnTheNewRow()
+{
+    Form_SealType* list = openList();
+    Form_Ins_Upd_SealType* dialog = openDialog(list, u"BTN_Insert"_s);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), u"Создание типа ЗПУ"_s);
+    QVERIFY(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s)->text().isEmpty());
+    QVERIFY(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s)->text().isEmpty());
+
+    typeInto(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s), u"ЗПУ-15 "_s);
+    typeInto(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s), u"  Пломба  «Гарант» "_s);
+    click(dialog, u"Comm_Save"_s);
+
+    QVERIFY(m_test->messages.messages().isEmpty());
+    QVERIFY(!openWindow<Form_Ins_Upd_SealType>());
+    QCOMPARE(m_db->scalar(u"SELECT ST_NAME FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-15'"_s), u"Пломба  «Гарант»"_s);
+    QCOMPARE(grid(list)->model()->rowCount(), 4);
+    QCOMPARE(module1().CurrentSealType.ST_CODE, u"ЗПУ-15"_s);
+    QCOMPARE(cellText(grid(list), grid(list)->currentIndex().row(), 0), u"ЗПУ-15"_s);
+}
+
+void TestCatalogSealType::createWithLeadingSpacesLeavesNoCurrentRow()
+{
+    Form_SealType* list = openList();
+    Form_Ins_Upd_SealType* dialog = openDialog(list, u"BTN_Insert"_s);
+    typeInto(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s), u"  ЗПУ-7"_s);
+    typeInto(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s), u"Пломба"_s);
+    click(dialog, u"Comm_Save"_s);
+
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-7'"_s), u"1"_s);
+    QCOMPARE(grid(list)->model()->rowCount(), 4);
+    QCOMPARE(grid(list)->currentIndex().row(), -1);
+    QVERIFY(module1().CurrentSealType.ST_CODE.isEmpty());
+    QCOMPARE(module1().CurrentSealType.ST_ID, 0);
+    QVERIFY(!child<QPushButton>(list, u"BTN_Update"_s)->isEnabled());
+    QVERIFY(!child<QPushButton>(list, u"BTN_Delete"_s)->isEnabled());
+}
+
+void TestCatalogSealType::editKeepsItsRecord()
+{
+    Form_SealType* list = openList();
+    grid(list)->setCurrentIndex(grid(list)->model()->index(1, 0));
+    Form_Ins_Upd_SealType* dialog = openDialog(list, u"BTN_Update"_s);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), u"Изменение типа ЗПУ"_s);
+    auto* code = child<QLineEdit>(dialog, u"Txt_ST_CODE"_s);
+    auto* name = child<QLineEdit>(dialog, u"Txt_ST_NAME"_s);
+    QCOMPARE(code->text(), u"ЗПУ-2"_s);
+    QCOMPARE(name->text(), u"Замок-пломба «Спрут-777»"_s);
+
+    // The list moves and "Создать" is pressed meanwhile: the dialog stays an
+    // edit of the record it was opened for.
+    grid(list)->setCurrentIndex(grid(list)->model()->index(2, 0));
+    QCOMPARE(openDialog(list, u"BTN_Insert"_s), dialog);
+    QCOMPARE(module1().EditMode, qint16(1));
+    code->setText(u"ЗПУ-2М"_s);
+    name->setText(u"Спрут"_s);
+    click(dialog, u"Comm_Save"_s);
+
+    QVERIFY(m_test->messages.messages().isEmpty());
+    QCOMPARE(codes(), u"ЗПУ-1=Замок-пломба «Клещ-60»;ЗПУ-2М=Спрут;СПР-3=Стержневое пломбировочное устройство"_s);
+    QCOMPARE(module1().CurrentSealType.ST_CODE, u"ЗПУ-2М"_s);
+}
+
+void TestCatalogSealType::missingFieldsKeepTheDialog_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("code of spaces") << u"   "_s << u"Пломба"_s;
+    QTest::newRow("no name") << u"ЗПУ-9"_s << QString();
+    QTest::newRow("nothing") << QString() << QString();
+}
+
+void TestCatalogSealType::missingFieldsKeepTheDialog()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    const QString before = codes();
+    Form_SealType* list = openList();
+    Form_Ins_Upd_SealType* dialog = openDialog(list, u"BTN_Insert"_s);
+    typeInto(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s), code);
+    typeInto(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s), name);
+    click(dialog, u"Comm_Save"_s);
+
+    const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).title, u"Внимание!"_s);
+    QCOMPARE(shown.at(0).text, u"Не все реквизиты указаны!"_s);
+    QCOMPARE(openWindow<Form_Ins_Upd_SealType>(), dialog);
+    QCOMPARE(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s)->text(), code);
+    QCOMPARE(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s)->text(), name);
+    QCOMPARE(codes(), before);
+}
+
+void TestCatalogSealType::refusedSaveIsShownAndTheDialogCloses()
+{
+    Form_SealType* list = openList();
+    Form_Ins_Upd_SealType* dialog = openDialog(list, u"BTN_Insert"_s);
+    typeInto(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s), u"ЗПУ-2"_s);
+    typeInto(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s), u"Дубликат"_s);
+    click(dialog, u"Comm_Save"_s);
+
+    const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).title, u"Внимание!"_s);
+    QCOMPARE(shown.at(0).text, u"Тип ЗПУ с кодом «ЗПУ-2» уже существует!"_s);
+    QVERIFY(!openWindow<Form_Ins_Upd_SealType>());
+    QCOMPARE(grid(list)->model()->rowCount(), 3);
+    QCOMPARE(module1().CurrentSealType.ST_NAME, u"Замок-пломба «Спрут-777»"_s);
+}
+
+void TestCatalogSealType::cancelSendsNothing()
+{
+    const QString before = codes();
+    Form_SealType* list = openList();
+    Form_Ins_Upd_SealType* dialog = openDialog(list, u"BTN_Update"_s);
+    child<QLineEdit>(dialog, u"Txt_ST_NAME"_s)->setText(u"Другое"_s);
+    click(dialog, u"Comm_Exit"_s);
+    QVERIFY(!openWindow<Form_Ins_Upd_SealType>());
+    QCOMPARE(codes(), before);
+    QVERIFY(m_test->messages.messages().isEmpty());
+}
+
+void TestCatalogSealType::deleteAsksFirst_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("left");
+    QTest::newRow("yes") << true << u"ЗПУ-1=Замок-пломба «Клещ-60»;СПР-3=Стержневое пломбировочное устройство"_s;
+    QTest::newRow("no")
+        << false
+        << u"ЗПУ-1=Замок-пломба «Клещ-60»;ЗПУ-2=Замок-пломба «Спрут-777»;СПР-3=Стержневое пломбировочное устройство"_s;
+}
+
+void TestCatalogSealType::deleteAsksFirst()
+{
+    QFETCH(bool, yes);
+    QFETCH(QString, left);
+    Form_SealType* list = openList();
+    grid(list)->setCurrentIndex(grid(list)->model()->index(1, 0));
+    m_test->messages.answerNext(yes);
+    click(list, u"BTN_Delete"_s);
+
+    const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown.at(0).question);
+    QCOMPARE(shown.at(0).title, u"Внимание!"_s);
+    QCOMPARE(shown.at(0).text, u"Вы хотите удалить запись?"_s);
+    QCOMPARE(codes(), left);
+    QCOMPARE(grid(list)->currentIndex().row(), yes ? 0 : 1);
+    QCOMPARE(module1().CurrentSealType.ST_CODE, yes ? u"ЗПУ-1"_s : u"ЗПУ-2"_s);
+}
+
+void TestCatalogSealType::refusedDeleteIsShown()
+{
+    Form_SealType* list = openList();
+    // Another workstation deletes the row first.
+    QVERIFY(m_db->execute(u"DELETE FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-1'"_s));
+    m_test->messages.answerNext(true);
+    click(list, u"BTN_Delete"_s);
+
+    const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(1).title, u"Внимание!"_s);
+    QVERIFY(!shown.at(1).text.isEmpty());
+    // The list shows the database's state again.
+    QCOMPARE(grid(list)->model()->rowCount(), 2);
+    QCOMPARE(module1().CurrentSealType.ST_CODE, u"ЗПУ-2"_s);
+}
+
+void TestCatalogSealType::lostConnectionKeepsTheInput()
+{
+    Form_SealType* list = openList();
+    Form_Ins_Upd_SealType* dialog = openDialog(list, u"BTN_Insert"_s);
+    typeInto(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s), u"ЗПУ-9"_s);
+    typeInto(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s), u"Пломба"_s);
+    QVERIFY(m_db->execute(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                          "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s));
+    click(dialog, u"Comm_Save"_s);
+
+    const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).title, u"Внимание!"_s);
+    QVERIFY(!shown.at(0).text.isEmpty());
+    QCOMPARE(openWindow<Form_Ins_Upd_SealType>(), dialog);
+    QCOMPARE(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s)->text(), u"ЗПУ-9"_s);
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM dbo.SEALTYPE"_s), u"3"_s);
+}
+
+void TestCatalogSealType::noConnectionNoWindow()
+{
+    module1().DbConnectionString = u"no_such_data_source"_s;
+    QVERIFY(!openList());
+    QVERIFY(!openWindow<Form_SealType>());
+    const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).title, u"Учет налива темных нефтепродуктов"_s);
+    QCOMPARE(shown.at(0).text, u"Нет соединения с базой данных SQL!"_s);
+
+    module1().DbConnectionString = m_db->connectionString();
+    QVERIFY(openList());
+    QVERIFY(m_test->messages.messages().isEmpty());
+}
+
+void TestCatalogSealType::pick_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("enterKey");
+    QTest::addColumn<bool>("delivered");
+    QTest::addColumn<bool>("listCloses");
+    QTest::newRow("create dialog, double-click") << 2 << false << true << true;
+    QTest::newRow("edit dialog, Enter") << 3 << true << true << true;
+    QTest::newRow("browse after the operations list closed") << 1 << false << false << false;
+    QTest::newRow("browse before it first opened") << 0 << true << false << false;
+}
+
+void TestCatalogSealType::pick()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, enterKey);
+    QFETCH(bool, delivered);
+    QFETCH(bool, listCloses);
+
+    OperationDialogStub create;
+    OperationDialogStub edit;
+    m_test->pickTargets.setTarget(ui::PickTarget::CreateOperation, &create);
+    m_test->pickTargets.setTarget(ui::PickTarget::EditOperation, &edit);
+    create.show();
+    edit.show();
+    module1().SealTypeMode = qint16(mode);
+
+    Form_SealType* list = openList();
+    QTableView* view = grid(list);
+    if (enterKey) {
+        view->setCurrentIndex(view->model()->index(2, 0));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Return);
+    } else {
+        doubleClickRow(view, 2);
+    }
+
+    const QList<ui::PickedSealType>& received = mode == 3 ? edit.sealTypes : create.sealTypes;
+    QCOMPARE(received.size(), delivered ? 1 : 0);
+    QCOMPARE((mode == 3 ? create.sealTypes : edit.sealTypes).size(), 0);
+    if (delivered) {
+        QCOMPARE(received.at(0).id, m_db->scalar(u"SELECT ST_ID FROM dbo.SEALTYPE WHERE ST_CODE = 'СПР-3'"_s));
+        QCOMPARE(received.at(0).name, u"Стержневое пломбировочное устройство"_s);
+    }
+    QCOMPARE(!openWindow<Form_SealType>(), listCloses);
+}
+
+void TestCatalogSealType::dialogClosesWithItsList()
+{
+    // A pick meant for a dialog that is not open writes nothing; the list
+    // closes as after any choice.
+    module1().SealTypeMode = 2;
+    Form_SealType* list = openList();
+    doubleClickRow(grid(list), 0);
+    QVERIFY(!openWindow<Form_SealType>());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    list = openList();
+    QVERIFY(openDialog(list, u"BTN_Update"_s));
+    list->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!openWindow<Form_Ins_Upd_SealType>());
+}
+
+QTEST_MAIN(TestCatalogSealType)
+#include "test_catalog_sealtype.moc"

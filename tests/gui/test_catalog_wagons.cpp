@@ -1,0 +1,427 @@
+#include "catalogs/catalog_windows.h"
+#include "catalogs/wagons/form_ins_upd_wagons.h"
+#include "catalogs/wagons/form_wagons.h"
+#include "catalogs/wagontype/form_wagontype.h"
+#include "gui_helpers.h"
+#include "module1/module1.h"
+#include "operation_dialog_stub.h"
+#include "test_database.h"
+#include "work_folder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+// What the tank-car register does beyond the catalog pattern.
+class TestCatalogWagons : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opensWithActiveCars();
+    void filters_data();
+    void filters();
+    void numberSearchThenCreate();
+    void numberSearchFindingNothing();
+    void emptyNumberSearch();
+    void searchBoxTakesOnlyDigits();
+    void deleteOnlyBlockedCars_data();
+    void deleteOnlyBlockedCars();
+    void checkDigitComesFirst();
+    void typePickerFillsTheDialog();
+    void editKeepsTheCertificate();
+    void calculateGrossWeightWithoutBlank();
+    void numberBoxTakesOnlyDigits();
+    void pickForOperationDialogs_data();
+    void pickForOperationDialogs();
+
+private:
+    Form_WAGONS* openList();
+    Form_Ins_Upd_Wagons* openDialog(Form_WAGONS* list, const QString& button);
+    QTableView* grid(Form_WAGONS* list) { return child<QTableView>(list, u"DataGrid_Wagons"_s); }
+    QStringList listedNumbers(Form_WAGONS* list);
+    void chooseFilter(Form_WAGONS* list, const QString& item);
+    void searchNumber(Form_WAGONS* list, const QString& digits);
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<WorkFolder> m_folder;
+    std::unique_ptr<TestContext> m_test;
+};
+
+void TestCatalogWagons::initTestCase()
+{
+    m_db = std::make_unique<TestDatabase>(u"catalog_wagons"_s);
+    QVERIFY2(m_db->isReady(), qPrintable(m_db->error()));
+    m_folder = std::make_unique<WorkFolder>();
+}
+
+void TestCatalogWagons::init()
+{
+    QVERIFY2(m_db->reset({ u"users.sql"_s, u"wagons.sql"_s }), qPrintable(m_db->error()));
+    m_test = std::make_unique<TestContext>();
+    catalogs::registerCatalogWindows(m_test->context);
+    startSession(*m_db, u"oper"_s);
+}
+
+void TestCatalogWagons::cleanup()
+{
+    closeAllWindows();
+    m_test.reset();
+}
+
+Form_WAGONS* TestCatalogWagons::openList()
+{
+    return qobject_cast<Form_WAGONS*>(m_test->openers.open(ui::WindowKind::Wagons));
+}
+
+Form_Ins_Upd_Wagons* TestCatalogWagons::openDialog(Form_WAGONS* list, const QString& button)
+{
+    click(list, button);
+    return openWindow<Form_Ins_Upd_Wagons>();
+}
+
+QStringList TestCatalogWagons::listedNumbers(Form_WAGONS* list)
+{
+    QStringList numbers;
+    for (int row = 0; row < grid(list)->model()->rowCount(); ++row)
+        numbers.append(cellText(grid(list), row, 0));
+    return numbers;
+}
+
+void TestCatalogWagons::chooseFilter(Form_WAGONS* list, const QString& item)
+{
+    auto* combo = child<QComboBox>(list, u"Combo_ACTIVE"_s);
+    const int index = combo->findText(item);
+    QVERIFY(index >= 0);
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+void TestCatalogWagons::searchNumber(Form_WAGONS* list, const QString& digits)
+{
+    auto* seek = child<QLineEdit>(list, u"Txt_NOMER_SEEK"_s);
+    seek->clear();
+    typeInto(seek, digits);
+    QTest::keyClick(seek, Qt::Key_Return);
+}
+
+void TestCatalogWagons::opensWithActiveCars()
+{
+    module1().WagonTypeMode = 1;
+    Form_WAGONS* list = openList();
+    QVERIFY(list);
+    QCOMPARE(list->windowTitle(), u"Список цистерн"_s);
+    auto* combo = child<QComboBox>(list, u"Combo_ACTIVE"_s);
+    QCOMPARE(combo->count(), 4);
+    const QStringList items { u"Все записи"_s, u"Активные"_s, u"Блокированные"_s, u"по номеру вагона"_s };
+    for (int i = 0; i < items.size(); ++i)
+        QCOMPARE(combo->itemText(i), items.at(i));
+    QCOMPARE(combo->currentText(), u"Активные"_s);
+    QCOMPARE(listedNumbers(list), (QStringList { u"50012343"_s, u"50012509"_s, u"73014565"_s }));
+    QCOMPARE(module1().WagonActiveFilter, qint16(2));
+    QCOMPARE(module1().WagonTypeMode, qint16(2));
+
+    QTableView* view = grid(list);
+    QCOMPARE(view->model()->columnCount(), 15);
+    QCOMPARE(view->model()->headerData(8, Qt::Horizontal).toString(), u"Блокировка"_s);
+    for (int hidden = 10; hidden < 15; ++hidden)
+        QVERIFY(view->isColumnHidden(hidden));
+
+    const WagonRecord& record = module1().CurrentWagon;
+    QCOMPARE(record.W_NOMER, u"50012343"_s);
+    QCOMPARE(record.WT_CODE, u"15-1443"_s);
+    QCOMPARE(record.W_LOAD_VOL, 72.6);
+    QCOMPARE(record.W_SIZE, qint16(1));
+    QCOMPARE(record.W_COMMENT, u"после ремонта"_s);
+    QCOMPARE(record.W_PASS_NOMER, u"П-101"_s);
+    QCOMPARE(record.W_ZEUGN_NOMER, u"С-1"_s);
+    QCOMPARE(record.W_KEY_ACTIVE, qint16(-1));
+    QCOMPARE(QString::number(record.W_TYPE_ID),
+        m_db->scalar(u"SELECT WT_ID FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1443'"_s));
+
+    list->close();
+    QCOMPARE(module1().WagonTypeMode, qint16(1));
+}
+
+void TestCatalogWagons::filters_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::newRow("all") << u"Все записи"_s
+                         << QStringList { u"50012343"_s, u"50012509"_s, u"50017771"_s, u"73014565"_s, u"76543214"_s };
+    QTest::newRow("blocked") << u"Блокированные"_s << QStringList { u"50017771"_s, u"76543214"_s };
+    QTest::newRow("by number right after opening lists every car")
+        << u"по номеру вагона"_s
+        << QStringList { u"50012343"_s, u"50012509"_s, u"50017771"_s, u"73014565"_s, u"76543214"_s };
+}
+
+void TestCatalogWagons::filters()
+{
+    QFETCH(QString, item);
+    QFETCH(QStringList, numbers);
+    Form_WAGONS* list = openList();
+    chooseFilter(list, item);
+    QCOMPARE(listedNumbers(list), numbers);
+    QCOMPARE(module1().CurrentWagon.W_NOMER, numbers.first());
+
+    // The filter in force chosen again queries nothing: a car added by another
+    // workstation stays unseen; "by number" always queries.
+    QVERIFY(m_db->execute(u"UPDATE dbo.WAGONS SET W_KEY_ACTIVE = 0 WHERE W_NOMER = '73014565'"_s));
+    chooseFilter(list, item);
+    const bool requeries = item == u"по номеру вагона"_s;
+    QCOMPARE(listedNumbers(list).contains(u"73014565"_s), item != u"Блокированные"_s || requeries);
+    chooseFilter(list, u"Активные"_s);
+    QCOMPARE(listedNumbers(list), (QStringList { u"50012343"_s, u"50012509"_s }));
+}
+
+void TestCatalogWagons::numberSearchThenCreate()
+{
+    Form_WAGONS* list = openList();
+    searchNumber(list, u"5001"_s);
+    QCOMPARE(child<QComboBox>(list, u"Combo_ACTIVE"_s)->currentText(), u"по номеру вагона"_s);
+    QCOMPARE(module1().WagonActiveFilter, qint16(4));
+    QCOMPARE(listedNumbers(list), (QStringList { u"50012343"_s, u"50012509"_s, u"50017771"_s }));
+    QCOMPARE(child<QLineEdit>(list, u"Txt_NOMER_SEEK"_s)->text(), u"5001"_s);
+
+    Form_Ins_Upd_Wagons* dialog = openDialog(list, u"BTN_Insert"_s);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), u"Создание цистерны"_s);
+    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_NOMER"_s)->text(), u"5001"_s);
+    QVERIFY(child<QLineEdit>(dialog, u"Txt_WT_CODE"_s)->text().isEmpty());
+    QVERIFY(child<QRadioButton>(dialog, u"Opt_W_SIZE4"_s)->isChecked());
+    QVERIFY(!child<QCheckBox>(dialog, u"Check_W_KEY_ACTIVE"_s)->isChecked());
+
+    // Another filter empties the searched digits again.
+    dialog->close();
+    chooseFilter(list, u"Все записи"_s);
+    QVERIFY(module1().WagonNumberFilter.isEmpty());
+    QVERIFY(child<QLineEdit>(list, u"Txt_NOMER_SEEK"_s)->text().isEmpty());
+}
+
+void TestCatalogWagons::numberSearchFindingNothing()
+{
+    Form_WAGONS* list = openList();
+    searchNumber(list, u"9999"_s);
+    QCOMPARE(grid(list)->model()->rowCount(), 0);
+    QVERIFY(!child<QLineEdit>(list, u"Txt_NOMER_SEEK"_s)->isEnabled());
+    QVERIFY(!child<QPushButton>(list, u"BTN_Update"_s)->isEnabled());
+    QVERIFY(!child<QPushButton>(list, u"BTN_Delete"_s)->isEnabled());
+    QVERIFY(m_test->messages.messages().isEmpty());
+
+    chooseFilter(list, u"Блокированные"_s);
+    QCOMPARE(grid(list)->model()->rowCount(), 2);
+    QVERIFY(child<QLineEdit>(list, u"Txt_NOMER_SEEK"_s)->isEnabled());
+}
+
+void TestCatalogWagons::emptyNumberSearch()
+{
+    Form_WAGONS* list = openList();
+    auto* combo = child<QComboBox>(list, u"Combo_ACTIVE"_s);
+    searchNumber(list, QString());
+    QCOMPARE(combo->currentText(), u"Все записи"_s);
+    QCOMPARE(grid(list)->model()->rowCount(), 5);
+
+    // With every car listed already, nothing is queried.
+    QVERIFY(m_db->execute(u"DELETE FROM dbo.WAGONS WHERE W_NOMER = '76543214'"_s));
+    searchNumber(list, QString());
+    QCOMPARE(grid(list)->model()->rowCount(), 5);
+}
+
+void TestCatalogWagons::searchBoxTakesOnlyDigits()
+{
+    Form_WAGONS* list = openList();
+    auto* seek = child<QLineEdit>(list, u"Txt_NOMER_SEEK"_s);
+    typeInto(seek, u"5a0б0 1."_s);
+    QCOMPARE(seek->text(), u"5001"_s);
+}
+
+void TestCatalogWagons::deleteOnlyBlockedCars_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<bool>("onActive");
+    QTest::addColumn<bool>("onBlocked");
+    QTest::newRow("operator") << u"oper"_s << false << true;
+    QTest::newRow("guest") << u"guest"_s << false << false;
+}
+
+void TestCatalogWagons::deleteOnlyBlockedCars()
+{
+    QFETCH(QString, login);
+    QFETCH(bool, onActive);
+    QFETCH(bool, onBlocked);
+    startSession(*m_db, login);
+    Form_WAGONS* list = openList();
+    chooseFilter(list, u"Все записи"_s);
+    auto* remove = child<QPushButton>(list, u"BTN_Delete"_s);
+    QTableView* view = grid(list);
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QCOMPARE(remove->isEnabled(), onActive);
+    view->setCurrentIndex(view->model()->index(2, 0));
+    QCOMPARE(module1().CurrentWagon.W_NOMER, u"50017771"_s);
+    QCOMPARE(module1().CurrentWagon.W_KEY_ACTIVE, qint16(0));
+    QCOMPARE(remove->isEnabled(), onBlocked);
+    QCOMPARE(child<QPushButton>(list, u"BTN_Update"_s)->isEnabled(), onBlocked);
+
+    if (onBlocked) {
+        m_test->messages.answerNext(true);
+        click(list, u"BTN_Delete"_s);
+        QCOMPARE(m_db->scalar(u"SELECT count(*) FROM dbo.WAGONS WHERE W_NOMER = '50017771'"_s), u"0"_s);
+        QCOMPARE(grid(list)->model()->rowCount(), 4);
+    }
+}
+
+void TestCatalogWagons::checkDigitComesFirst()
+{
+    Form_WAGONS* list = openList();
+    Form_Ins_Upd_Wagons* dialog = openDialog(list, u"BTN_Insert"_s);
+    auto* number = child<QLineEdit>(dialog, u"Txt_W_NOMER"_s);
+    typeInto(number, u"50012340"_s);
+    click(dialog, u"Comm_Save"_s);
+    QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).title, u"Внимание!"_s);
+    QCOMPARE(shown.at(0).text, u"Номер цистерны введен некорректно!"_s);
+    QCOMPARE(openWindow<Form_Ins_Upd_Wagons>(), dialog);
+
+    number->setText(u" 50012608 "_s);
+    click(dialog, u"Comm_Save"_s);
+    shown = m_test->messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).text, u"Не все реквизиты указаны!"_s);
+    QCOMPARE(openWindow<Form_Ins_Upd_Wagons>(), dialog);
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM dbo.WAGONS"_s), u"5"_s);
+}
+
+void TestCatalogWagons::typePickerFillsTheDialog()
+{
+    Form_WAGONS* list = openList();
+    Form_Ins_Upd_Wagons* dialog = openDialog(list, u"BTN_Insert"_s);
+    typeInto(child<QLineEdit>(dialog, u"Txt_W_NOMER"_s), u"50012608"_s);
+
+    click(dialog, u"Comm_Select_WT"_s);
+    auto* types = openWindow<Form_WagonType>();
+    QVERIFY(types);
+    QVERIFY(child<QPushButton>(types, u"Comm_Select"_s)->isVisible());
+    auto* typeGrid = child<QTableView>(types, u"DataGrid_WagonType"_s);
+    QCOMPARE(cellText(typeGrid, 1, 1), u"15-1500"_s);
+    doubleClickRow(typeGrid, 1);
+
+    QVERIFY(!openWindow<Form_WagonType>());
+    QCOMPARE(child<QLineEdit>(dialog, u"Txt_WT_CODE"_s)->text(), u"15-1500"_s);
+    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_TYPE_ID"_s)->text(),
+        m_db->scalar(u"SELECT WT_ID FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1500'"_s));
+    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_EMPTY_W"_s)->text(), u"48800"_s);
+    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_LOAD_W"_s)->text(), u"125000"_s);
+    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_MAX_W"_s)->text(), u"188000"_s);
+    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_VOLUME"_s)->text(), u"140"_s);
+    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_LOAD_VOL"_s)->text(), u"138.5"_s);
+    QVERIFY(child<QRadioButton>(dialog, u"Opt_W_SIZE8"_s)->isChecked());
+
+    // A blocked car saved while the list shows active ones: no current row.
+    child<QCheckBox>(dialog, u"Check_W_KEY_ACTIVE"_s)->setChecked(true);
+    click(dialog, u"Comm_Save"_s);
+    QVERIFY2(m_test->messages.messages().isEmpty(), qPrintable(m_test->messages.messages().value(0).text));
+    QVERIFY(!openWindow<Form_Ins_Upd_Wagons>());
+    QCOMPARE(m_db->scalar(u"SELECT W_SIZE || ' ' || W_KEY_ACTIVE || ' ' || W_LOAD_VOL || ' [' || W_ZEUGN_NOMER || ']' "
+                          "FROM dbo.WAGONS WHERE W_NOMER = '50012608'"_s),
+        u"3 0 138.5 []"_s);
+    QCOMPARE(grid(list)->currentIndex().row(), -1);
+    QVERIFY(!child<QLineEdit>(list, u"Txt_NOMER_SEEK"_s)->isEnabled());
+    QVERIFY(module1().CurrentWagon.W_NOMER.isEmpty());
+}
+
+void TestCatalogWagons::editKeepsTheCertificate()
+{
+    Form_WAGONS* list = openList();
+    Form_Ins_Upd_Wagons* dialog = openDialog(list, u"BTN_Update"_s);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), u"Изменение цистерны"_s);
+    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_NOMER"_s)->text(), u"50012343"_s);
+    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_PASS_NOMER"_s)->text(), u"П-101"_s);
+    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_COMMENT"_s)->text(), u"после ремонта"_s);
+    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_LOAD_VOL"_s)->text(), u"72.6"_s);
+    QVERIFY(!child<QCheckBox>(dialog, u"Check_W_KEY_ACTIVE"_s)->isChecked());
+
+    // Another car becomes current meanwhile; the dialog keeps its own.
+    grid(list)->setCurrentIndex(grid(list)->model()->index(2, 0));
+    child<QLineEdit>(dialog, u"Txt_W_COMMENT"_s)->setText(u"  осмотрена  "_s);
+    click(dialog, u"Comm_Save"_s);
+    QVERIFY2(m_test->messages.messages().isEmpty(), qPrintable(m_test->messages.messages().value(0).text));
+    QCOMPARE(m_db->scalar(u"SELECT W_COMMENT || '|' || W_ZEUGN_NOMER || '|' || W_KEY_ACTIVE FROM dbo.WAGONS "
+                          "WHERE W_NOMER = '50012343'"_s),
+        u"осмотрена|С-1|1"_s);
+    QCOMPARE(m_db->scalar(u"SELECT W_COMMENT FROM dbo.WAGONS WHERE W_NOMER = '73014565'"_s), QString());
+    QCOMPARE(module1().CurrentWagon.W_NOMER, u"50012343"_s);
+}
+
+void TestCatalogWagons::calculateGrossWeightWithoutBlank()
+{
+    Form_WAGONS* list = openList();
+    Form_Ins_Upd_Wagons* dialog = openDialog(list, u"BTN_Insert"_s);
+    typeInto(child<QLineEdit>(dialog, u"Txt_W_EMPTY_W"_s), u"23700"_s);
+    typeInto(child<QLineEdit>(dialog, u"Txt_W_LOAD_W"_s), u"69800"_s);
+    click(dialog, u"Comm_CALC"_s);
+    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_MAX_W"_s)->text(), u"93500"_s);
+}
+
+void TestCatalogWagons::numberBoxTakesOnlyDigits()
+{
+    Form_WAGONS* list = openList();
+    Form_Ins_Upd_Wagons* dialog = openDialog(list, u"BTN_Insert"_s);
+    auto* number = child<QLineEdit>(dialog, u"Txt_W_NOMER"_s);
+    typeInto(number, u"50a0.1 2-3"_s);
+    QCOMPARE(number->text(), u"500123"_s);
+    QSignalSpy enter(number, &QLineEdit::returnPressed);
+    QTest::keyClick(number, Qt::Key_Return);
+    QCOMPARE(enter.count(), 0);
+    QCOMPARE(openWindow<Form_Ins_Upd_Wagons>(), dialog);
+}
+
+void TestCatalogWagons::pickForOperationDialogs_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("targetOpen");
+    QTest::newRow("create dialog") << 2 << true;
+    QTest::newRow("edit dialog") << 3 << true;
+    QTest::newRow("create dialog not open") << 2 << false;
+}
+
+void TestCatalogWagons::pickForOperationDialogs()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, targetOpen);
+    OperationDialogStub target;
+    m_test->pickTargets.setTarget(mode == 2 ? ui::PickTarget::CreateOperation : ui::PickTarget::EditOperation, &target);
+    if (targetOpen)
+        target.show();
+    module1().WagonsMode = qint16(mode);
+
+    Form_WAGONS* list = openList();
+    doubleClickRow(grid(list), 0);
+
+    QVERIFY(!openWindow<Form_WAGONS>());
+    QCOMPARE(target.wagons.size(), targetOpen ? 1 : 0);
+    if (targetOpen) {
+        const ui::PickedWagon& wagon = target.wagons.at(0);
+        QCOMPARE(wagon.id, m_db->scalar(u"SELECT W_ID FROM dbo.WAGONS WHERE W_NOMER = '50012343'"_s));
+        QCOMPARE(wagon.number, u"50012343"_s);
+        QCOMPARE(wagon.typeCode, u"15-1443"_s);
+        QCOMPARE(wagon.loadVolume, u"72.6"_s);
+        QCOMPARE(wagon.loadWeight, u"69800"_s);
+    }
+}
+
+QTEST_MAIN(TestCatalogWagons)
+#include "test_catalog_wagons.moc"

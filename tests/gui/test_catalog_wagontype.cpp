@@ -1,0 +1,298 @@
+#include "catalogs/catalog_windows.h"
+#include "catalogs/wagontype/form_ins_upd_wagontype.h"
+#include "catalogs/wagontype/form_wagontype.h"
+#include "gui_helpers.h"
+#include "module1/module1.h"
+#include "test_database.h"
+#include "work_folder.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+// What the tank-car type catalog does beyond the catalog pattern.
+class TestCatalogWagonType : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void listColumnsAndRecord();
+    void quickSearch_data();
+    void quickSearch();
+    void emptyListDisablesSearch();
+    void selectButtonOnlyForThePicker_data();
+    void selectButtonOnlyForThePicker();
+    void calculateGrossWeight_data();
+    void calculateGrossWeight();
+    void numericFieldsTakeOnlyDigitsAndPoint();
+    void sizeRoundTrip_data();
+    void sizeRoundTrip();
+    void figuresMustBePositive_data();
+    void figuresMustBePositive();
+
+private:
+    Form_WagonType* openList();
+    Form_Ins_Upd_WagonType* openDialog(Form_WagonType* list, const QString& button);
+    void fill(Form_Ins_Upd_WagonType* dialog, const QStringList& texts);
+    QTableView* grid(Form_WagonType* list) { return child<QTableView>(list, u"DataGrid_WagonType"_s); }
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<WorkFolder> m_folder;
+    std::unique_ptr<TestContext> m_test;
+};
+
+namespace {
+
+// The dialog's text fields in the order of `fill`.
+const QStringList fieldNames { u"Txt_WT_CODE"_s, u"Txt_WT_NAME"_s, u"Txt_WT_EMPTY"_s, u"Txt_WT_LOADW"_s,
+    u"Txt_WT_MAXW"_s, u"Txt_WT_VOLUME"_s, u"Txt_WT_LOADVOL"_s };
+
+} // namespace
+
+void TestCatalogWagonType::initTestCase()
+{
+    m_db = std::make_unique<TestDatabase>(u"catalog_wagontype"_s);
+    QVERIFY2(m_db->isReady(), qPrintable(m_db->error()));
+    m_folder = std::make_unique<WorkFolder>();
+}
+
+void TestCatalogWagonType::init()
+{
+    QVERIFY2(m_db->reset({ u"users.sql"_s, u"wagons.sql"_s }), qPrintable(m_db->error()));
+    m_test = std::make_unique<TestContext>();
+    catalogs::registerCatalogWindows(m_test->context);
+    startSession(*m_db, u"oper"_s);
+}
+
+void TestCatalogWagonType::cleanup()
+{
+    closeAllWindows();
+    m_test.reset();
+}
+
+Form_WagonType* TestCatalogWagonType::openList()
+{
+    return qobject_cast<Form_WagonType*>(m_test->openers.open(ui::WindowKind::WagonTypes));
+}
+
+Form_Ins_Upd_WagonType* TestCatalogWagonType::openDialog(Form_WagonType* list, const QString& button)
+{
+    click(list, button);
+    return openWindow<Form_Ins_Upd_WagonType>();
+}
+
+void TestCatalogWagonType::fill(Form_Ins_Upd_WagonType* dialog, const QStringList& texts)
+{
+    for (int i = 0; i < texts.size(); ++i)
+        child<QLineEdit>(dialog, fieldNames.at(i))->setText(texts.at(i));
+}
+
+void TestCatalogWagonType::listColumnsAndRecord()
+{
+    Form_WagonType* list = openList();
+    QVERIFY(list);
+    QCOMPARE(list->windowTitle(), u"Список типов цистерн"_s);
+    QTableView* view = grid(list);
+    const QStringList captions { u"Название"_s, u"Код"_s, u"Объем взлива, м3"_s, u"Объем цистерны, м3"_s,
+        u"Вес тары, кг"_s, u"Макс.вес брутто, кг"_s, u"Макс.вес нетто, кг"_s, u"Размер"_s, QString() };
+    for (int i = 0; i < captions.size(); ++i)
+        QCOMPARE(view->model()->headerData(i, Qt::Horizontal).toString(), captions.at(i));
+    QVERIFY(view->isColumnHidden(8));
+    QCOMPARE(cellText(view, 0, 2), u"72.6"_s);
+
+    const WagonTypeRecord& record = module1().CurrentWagonType;
+    QCOMPARE(record.WT_CODE, u"15-1443"_s);
+    QCOMPARE(record.WT_NAME, u"Цистерна 4-осная для темных нефтепродуктов"_s);
+    QCOMPARE(record.WT_LOADVOL, 72.6);
+    QCOMPARE(record.WT_VOLUME, 73.1);
+    QCOMPARE(record.WT_EMPTY, 23700.0);
+    QCOMPARE(record.WT_MAXW, 93500.0);
+    QCOMPARE(record.WT_LOADW, 69800.0);
+    QCOMPARE(record.WT_SIZE, 1.0);
+    QCOMPARE(
+        QString::number(record.WT_ID), m_db->scalar(u"SELECT WT_ID FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1443'"_s));
+}
+
+void TestCatalogWagonType::quickSearch_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<bool>("notFound");
+    QTest::newRow("beginning of a code") << u"15-15"_s << u"15-1500"_s << false;
+    QTest::newRow("whole code") << u"15-150Б"_s << u"15-150Б"_s << false;
+    QTest::newRow("trailing blanks ignored") << u"15-150Б  "_s << u"15-150Б"_s << false;
+    QTest::newRow("empty text") << QString() << u"15-1443"_s << false;
+    QTest::newRow("small letters") << u"15-150б"_s << u"15-1443"_s << true;
+    QTest::newRow("leading blanks") << u" 15-1500"_s << u"15-1443"_s << true;
+    QTest::newRow("not there") << u"99"_s << u"15-1443"_s << true;
+}
+
+void TestCatalogWagonType::quickSearch()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, current);
+    QFETCH(bool, notFound);
+
+    Form_WagonType* list = openList();
+    grid(list)->setCurrentIndex(grid(list)->model()->index(1, 0));
+    auto* seek = child<QLineEdit>(list, u"Txt_CODE_SEEK"_s);
+    typeInto(seek, typed);
+    QTest::keyClick(seek, Qt::Key_Return);
+
+    const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    QCOMPARE(shown.size(), notFound ? 1 : 0);
+    if (notFound) {
+        QCOMPARE(shown.at(0).title, u"Поиск"_s);
+        QCOMPARE(shown.at(0).text, u"Указанный тип вагона не найден!"_s);
+    }
+    QCOMPARE(module1().CurrentWagonType.WT_CODE, current);
+    QCOMPARE(cellText(grid(list), grid(list)->currentIndex().row(), 1), current);
+    QVERIFY(grid(list)->isVisible());
+    QVERIFY(grid(list)->isEnabled());
+}
+
+void TestCatalogWagonType::emptyListDisablesSearch()
+{
+    QVERIFY(m_db->execute(u"DELETE FROM dbo.WAGONS; DELETE FROM dbo.WAGONTYPE"_s));
+    Form_WagonType* list = openList();
+    QVERIFY(!child<QLineEdit>(list, u"Txt_CODE_SEEK"_s)->isEnabled());
+    QVERIFY(!child<QPushButton>(list, u"BTN_Update"_s)->isEnabled());
+    QVERIFY(!child<QPushButton>(list, u"BTN_Delete"_s)->isEnabled());
+    QVERIFY(child<QPushButton>(list, u"BTN_Insert"_s)->isEnabled());
+}
+
+void TestCatalogWagonType::selectButtonOnlyForThePicker_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("picker for the tank-car dialog") << 2 << true;
+    QTest::newRow("browse") << 1 << false;
+}
+
+void TestCatalogWagonType::selectButtonOnlyForThePicker()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, shown);
+    module1().WagonTypeMode = qint16(mode);
+    Form_WagonType* list = openList();
+    auto* select = child<QPushButton>(list, u"Comm_Select"_s);
+    QCOMPARE(select->isVisible(), shown);
+    QCOMPARE(select->isEnabled(), shown);
+
+    // Browsing, a double-click changes nothing and the list stays.
+    if (!shown) {
+        doubleClickRow(grid(list), 1);
+        QCOMPARE(openWindow<Form_WagonType>(), list);
+    }
+}
+
+void TestCatalogWagonType::calculateGrossWeight_data()
+{
+    QTest::addColumn<QString>("tare");
+    QTest::addColumn<QString>("net");
+    QTest::addColumn<QString>("gross");
+    QTest::newRow("whole") << u"23700"_s << u"69800"_s << u" 93500"_s;
+    QTest::newRow("empty net weight") << u"23700.5"_s << QString() << u" 23700.5"_s;
+    QTest::newRow("fractions, not rounded") << u"23700.25"_s << u"69800.5"_s << u" 93500.75"_s;
+    QTest::newRow("text read by its leading number") << u"23700 kg"_s << u"12,5"_s << u" 23712"_s;
+}
+
+void TestCatalogWagonType::calculateGrossWeight()
+{
+    QFETCH(QString, tare);
+    QFETCH(QString, net);
+    QFETCH(QString, gross);
+    Form_WagonType* list = openList();
+    Form_Ins_Upd_WagonType* dialog = openDialog(list, u"BTN_Insert"_s);
+    fill(dialog, { u"15-1600"_s, u"Новый тип"_s, tare, net, QString(), u"75"_s, u"74"_s });
+    click(dialog, u"Comm_CALC"_s);
+    QCOMPARE(child<QLineEdit>(dialog, u"Txt_WT_MAXW"_s)->text(), gross);
+    QCOMPARE(child<QLineEdit>(dialog, u"Txt_WT_EMPTY"_s)->text(), tare);
+    QVERIFY(m_test->messages.messages().isEmpty());
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM dbo.WAGONTYPE"_s), u"3"_s);
+
+    if (gross == u" 93500"_s) {
+        click(dialog, u"Comm_Save"_s);
+        QCOMPARE(m_db->scalar(u"SELECT WT_MAXW FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1600'"_s), u"93500"_s);
+    }
+}
+
+void TestCatalogWagonType::numericFieldsTakeOnlyDigitsAndPoint()
+{
+    Form_WagonType* list = openList();
+    Form_Ins_Upd_WagonType* dialog = openDialog(list, u"BTN_Insert"_s);
+    auto* tare = child<QLineEdit>(dialog, u"Txt_WT_EMPTY"_s);
+    typeInto(tare, u"2a3,7б0 0.5."_s);
+    QCOMPARE(tare->text(), u"23700.5."_s);
+    auto* code = child<QLineEdit>(dialog, u"Txt_WT_CODE"_s);
+    typeInto(code, u"Ц-1,a"_s);
+    QCOMPARE(code->text(), u"Ц-1,a"_s);
+}
+
+void TestCatalogWagonType::sizeRoundTrip_data()
+{
+    QTest::addColumn<bool>("eightAxle");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("eight axles stored as 3") << true << u"3"_s;
+    QTest::newRow("four axles stored as 1") << false << u"1"_s;
+}
+
+void TestCatalogWagonType::sizeRoundTrip()
+{
+    QFETCH(bool, eightAxle);
+    QFETCH(QString, stored);
+    Form_WagonType* list = openList();
+    Form_Ins_Upd_WagonType* dialog = openDialog(list, u"BTN_Insert"_s);
+    QVERIFY(child<QRadioButton>(dialog, u"Opt_WT_SIZE4"_s)->isChecked());
+    fill(dialog, { u"15-1600"_s, u"Новый тип"_s, u"24000"_s, u"70000"_s, u"94000"_s, u"75.5"_s, u"74.25"_s });
+    child<QRadioButton>(dialog, eightAxle ? u"Opt_WT_SIZE8"_s : u"Opt_WT_SIZE4"_s)->setChecked(true);
+    click(dialog, u"Comm_Save"_s);
+    QVERIFY(m_test->messages.messages().isEmpty());
+    QCOMPARE(m_db->scalar(u"SELECT WT_SIZE || ' ' || WT_LOADVOL FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1600'"_s),
+        stored + u" 74.25"_s);
+
+    // The saved type is current; editing it shows what was stored.
+    QCOMPARE(module1().CurrentWagonType.WT_CODE, u"15-1600"_s);
+    dialog = openDialog(list, u"BTN_Update"_s);
+    QCOMPARE(dialog->windowTitle(), u"Изменение типа цистерны"_s);
+    QCOMPARE(child<QRadioButton>(dialog, u"Opt_WT_SIZE8"_s)->isChecked(), eightAxle);
+    QCOMPARE(child<QRadioButton>(dialog, u"Opt_WT_SIZE4"_s)->isChecked(), !eightAxle);
+    QCOMPARE(child<QLineEdit>(dialog, u"Txt_WT_LOADVOL"_s)->text(), u"74.25"_s);
+    QCOMPARE(child<QLineEdit>(dialog, u"Txt_WT_MAXW"_s)->text(), u"94000"_s);
+}
+
+void TestCatalogWagonType::figuresMustBePositive_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("no filling-mark volume")
+        << QStringList { u"15-1600"_s, u"Тип"_s, u"24000"_s, u"70000"_s, u"94000"_s, u"75"_s, QString() };
+    QTest::newRow("zero tare") << QStringList { u"15-1600"_s, u"Тип"_s, u"0"_s, u"70000"_s, u"94000"_s, u"75"_s,
+        u"74"_s };
+    QTest::newRow("no name") << QStringList { u"15-1600"_s, u" "_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s };
+}
+
+void TestCatalogWagonType::figuresMustBePositive()
+{
+    QFETCH(QStringList, texts);
+    Form_WagonType* list = openList();
+    Form_Ins_Upd_WagonType* dialog = openDialog(list, u"BTN_Insert"_s);
+    fill(dialog, texts);
+    click(dialog, u"Comm_Save"_s);
+    const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).text, u"Не все реквизиты указаны!"_s);
+    QCOMPARE(openWindow<Form_Ins_Upd_WagonType>(), dialog);
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM dbo.WAGONTYPE"_s), u"3"_s);
+}
+
+QTEST_MAIN(TestCatalogWagonType)
+#include "test_catalog_wagontype.moc"

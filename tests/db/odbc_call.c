@@ -18,23 +18,21 @@
 
 #define MAX_PARAMS 32
 
-static void fail(SQLSMALLINT type, SQLHANDLE handle, const char *what)
+static void fail(SQLSMALLINT type, SQLHANDLE handle, const char* what)
 {
     SQLCHAR state[6], text[1024];
     SQLINTEGER native;
     SQLSMALLINT len;
     fprintf(stderr, "odbc_call: %s failed\n", what);
-    for (SQLSMALLINT i = 1;
-         SQLGetDiagRec(type, handle, i, state, &native, text, sizeof text, &len) == SQL_SUCCESS;
-         ++i)
+    for (SQLSMALLINT i = 1; SQLGetDiagRec(type, handle, i, state, &native, text, sizeof text, &len) == SQL_SUCCESS; ++i)
         fprintf(stderr, "  %s: %s\n", state, text);
     exit(1);
 }
 
 /* UTF-8 to UTF-16 (surrogate pairs above the BMP); returns code units written. */
-static size_t to_utf16(const char *in, SQLWCHAR *out, size_t cap)
+static size_t to_utf16(const char* in, SQLWCHAR* out, size_t cap)
 {
-    const unsigned char *s = (const unsigned char *)in;
+    const unsigned char* s = (const unsigned char*)in;
     size_t n = 0;
     while (*s && n + 2 < cap) {
         unsigned long c;
@@ -65,7 +63,7 @@ static size_t to_utf16(const char *in, SQLWCHAR *out, size_t cap)
     return n;
 }
 
-static void put_utf8(const SQLWCHAR *in, size_t units)
+static void put_utf8(const SQLWCHAR* in, size_t units)
 {
     for (size_t i = 0; i < units; ++i) {
         unsigned long c = in[i];
@@ -89,7 +87,7 @@ static void put_utf8(const SQLWCHAR *in, size_t units)
     }
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc < 3 || argc - 3 > MAX_PARAMS) {
         fprintf(stderr, "usage: odbc_call <connection string> <statement> [s:|i:|d:value]...\n");
@@ -104,8 +102,7 @@ int main(int argc, char **argv)
 
     SQLWCHAR conn[1024];
     to_utf16(argv[1], conn, 1024);
-    if (!SQL_SUCCEEDED(SQLDriverConnectW(dbc, NULL, conn, SQL_NTS, NULL, 0, NULL,
-                                         SQL_DRIVER_NOPROMPT)))
+    if (!SQL_SUCCEEDED(SQLDriverConnectW(dbc, NULL, conn, SQL_NTS, NULL, 0, NULL, SQL_DRIVER_NOPROMPT)))
         fail(SQL_HANDLE_DBC, dbc, "connect");
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
 
@@ -114,24 +111,22 @@ int main(int argc, char **argv)
     static SQLDOUBLE doubles[MAX_PARAMS];
     static SQLLEN lens[MAX_PARAMS];
     for (int p = 0; p < argc - 3; ++p) {
-        const char *arg = argv[p + 3];
+        const char* arg = argv[p + 3];
         SQLUSMALLINT no = (SQLUSMALLINT)(p + 1);
         SQLRETURN rc;
         if (strncmp(arg, "s:", 2) == 0) {
             size_t units = to_utf16(arg + 2, texts[p], 512);
             lens[p] = (SQLLEN)(units * sizeof(SQLWCHAR));
-            rc = SQLBindParameter(stmt, no, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
-                                  units ? units : 1, 0, texts[p], sizeof texts[p], &lens[p]);
+            rc = SQLBindParameter(stmt, no, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, units ? units : 1, 0, texts[p],
+                sizeof texts[p], &lens[p]);
         } else if (strncmp(arg, "i:", 2) == 0) {
             ints[p] = (SQLINTEGER)strtol(arg + 2, NULL, 10);
             lens[p] = 0;
-            rc = SQLBindParameter(stmt, no, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
-                                  &ints[p], 0, &lens[p]);
+            rc = SQLBindParameter(stmt, no, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &ints[p], 0, &lens[p]);
         } else if (strncmp(arg, "d:", 2) == 0) {
             doubles[p] = strtod(arg + 2, NULL);
             lens[p] = 0;
-            rc = SQLBindParameter(stmt, no, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
-                                  &doubles[p], 0, &lens[p]);
+            rc = SQLBindParameter(stmt, no, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &doubles[p], 0, &lens[p]);
         } else {
             fprintf(stderr, "odbc_call: parameter %d must start with s:, i: or d:\n", p + 1);
             return 2;

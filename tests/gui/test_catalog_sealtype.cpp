@@ -1,19 +1,14 @@
-#include "catalogs/catalog_windows.h"
+#include "catalog_fixture.h"
 #include "catalogs/sealtype/form_ins_upd_sealtype.h"
 #include "catalogs/sealtype/form_sealtype.h"
-#include "gui_helpers.h"
 #include "module1/module1.h"
 #include "operation_dialog_stub.h"
-#include "test_database.h"
-#include "work_folder.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
-
-#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -52,46 +47,39 @@ private:
     QTableView* grid(Form_SealType* list) { return child<QTableView>(list, u"DataGrid_SealType"_s); }
     QString codes();
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<WorkFolder> m_folder;
-    std::unique_ptr<TestContext> m_test;
+    CatalogFixture m_fx { u"catalog_sealtype"_s, { u"users.sql"_s, u"sealtypes.sql"_s } };
 };
 
 void TestCatalogSealType::initTestCase()
 {
-    m_db = std::make_unique<TestDatabase>(u"catalog_sealtype"_s);
-    QVERIFY2(m_db->isReady(), qPrintable(m_db->error()));
-    m_folder = std::make_unique<WorkFolder>();
+    const QString error = m_fx.setUp();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestCatalogSealType::init()
 {
-    QVERIFY2(m_db->reset({ u"users.sql"_s, u"sealtypes.sql"_s }), qPrintable(m_db->error()));
-    m_test = std::make_unique<TestContext>();
-    catalogs::registerCatalogWindows(m_test->context);
-    startSession(*m_db, u"oper"_s);
+    const QString error = m_fx.startTest();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestCatalogSealType::cleanup()
 {
-    closeAllWindows();
-    m_test.reset();
+    m_fx.finishTest();
 }
 
 Form_SealType* TestCatalogSealType::openList()
 {
-    return qobject_cast<Form_SealType*>(m_test->openers.open(ui::WindowKind::SealTypes));
+    return m_fx.open<Form_SealType>(ui::WindowKind::SealTypes);
 }
 
 Form_Ins_Upd_SealType* TestCatalogSealType::openDialog(Form_SealType* list, const QString& button)
 {
-    click(list, button);
-    return openWindow<Form_Ins_Upd_SealType>();
+    return m_fx.openDialog<Form_Ins_Upd_SealType>(list, button);
 }
 
 QString TestCatalogSealType::codes()
 {
-    return m_db->scalar(u"SELECT string_agg(ST_CODE || '=' || ST_NAME, ';' ORDER BY ST_CODE) FROM dbo.SEALTYPE"_s);
+    return m_fx.db().scalar(u"SELECT string_agg(ST_CODE || '=' || ST_NAME, ';' ORDER BY ST_CODE) FROM dbo.SEALTYPE"_s);
 }
 
 void TestCatalogSealType::listShowsTheViewWithItsLayout()
@@ -117,7 +105,7 @@ void TestCatalogSealType::listShowsTheViewWithItsLayout()
     QCOMPARE(module1().CurrentSealType.ST_CODE, u"ЗПУ-1"_s);
     QCOMPARE(module1().CurrentSealType.ST_NAME, u"Замок-пломба «Клещ-60»"_s);
     QCOMPARE(QString::number(module1().CurrentSealType.ST_ID),
-        m_db->scalar(u"SELECT ST_ID FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-1'"_s));
+        m_fx.db().scalar(u"SELECT ST_ID FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-1'"_s));
     QVERIFY(child<QPushButton>(list, u"BTN_Insert"_s)->isEnabled());
     QVERIFY(child<QPushButton>(list, u"BTN_Update"_s)->isEnabled());
     QVERIFY(child<QPushButton>(list, u"BTN_Delete"_s)->isEnabled());
@@ -140,7 +128,7 @@ void TestCatalogSealType::rowChangeFollowsTheGrid()
 
 void TestCatalogSealType::guestChangesNothing()
 {
-    startSession(*m_db, u"guest"_s);
+    startSession(m_fx.db(), u"guest"_s);
     Form_SealType* list = openList();
     QVERIFY(list);
     QCOMPARE(grid(list)->model()->rowCount(), 3);
@@ -153,10 +141,10 @@ void TestCatalogSealType::guestChangesNothing()
 
 void TestCatalogSealType::emptyCatalog()
 {
-    QVERIFY(m_db->execute(u"DELETE FROM dbo.SEALTYPE"_s));
+    QVERIFY(m_fx.db().execute(u"DELETE FROM dbo.SEALTYPE"_s));
     module1().SealTypeMode = 2;
     OperationDialogStub target;
-    m_test->pickTargets.setTarget(ui::PickTarget::CreateOperation, &target);
+    m_fx.test().pickTargets.setTarget(ui::PickTarget::CreateOperation, &target);
     target.show();
 
     Form_SealType* list = openList();
@@ -186,9 +174,9 @@ void TestCatalogSealType::createPositionsOnTheNewRow()
     typeInto(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s), u"  Пломба  «Гарант» "_s);
     click(dialog, u"Comm_Save"_s);
 
-    QVERIFY(m_test->messages.messages().isEmpty());
+    QVERIFY(m_fx.test().messages.messages().isEmpty());
     QVERIFY(!openWindow<Form_Ins_Upd_SealType>());
-    QCOMPARE(m_db->scalar(u"SELECT ST_NAME FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-15'"_s), u"Пломба  «Гарант»"_s);
+    QCOMPARE(m_fx.db().scalar(u"SELECT ST_NAME FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-15'"_s), u"Пломба  «Гарант»"_s);
     QCOMPARE(grid(list)->model()->rowCount(), 4);
     QCOMPARE(module1().CurrentSealType.ST_CODE, u"ЗПУ-15"_s);
     QCOMPARE(cellText(grid(list), grid(list)->currentIndex().row(), 0), u"ЗПУ-15"_s);
@@ -202,7 +190,7 @@ void TestCatalogSealType::createWithLeadingSpacesLeavesNoCurrentRow()
     typeInto(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s), u"Пломба"_s);
     click(dialog, u"Comm_Save"_s);
 
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-7'"_s), u"1"_s);
+    QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-7'"_s), u"1"_s);
     QCOMPARE(grid(list)->model()->rowCount(), 4);
     QCOMPARE(grid(list)->currentIndex().row(), -1);
     QVERIFY(module1().CurrentSealType.ST_CODE.isEmpty());
@@ -232,7 +220,7 @@ void TestCatalogSealType::editKeepsItsRecord()
     name->setText(u"Спрут"_s);
     click(dialog, u"Comm_Save"_s);
 
-    QVERIFY(m_test->messages.messages().isEmpty());
+    QVERIFY(m_fx.test().messages.messages().isEmpty());
     QCOMPARE(codes(), u"ЗПУ-1=Замок-пломба «Клещ-60»;ЗПУ-2М=Спрут;СПР-3=Стержневое пломбировочное устройство"_s);
     QCOMPARE(module1().CurrentSealType.ST_CODE, u"ЗПУ-2М"_s);
 }
@@ -257,7 +245,7 @@ void TestCatalogSealType::missingFieldsKeepTheDialog()
     typeInto(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s), name);
     click(dialog, u"Comm_Save"_s);
 
-    const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
     QCOMPARE(shown.at(0).text, u"Не все реквизиты указаны!"_s);
@@ -275,7 +263,7 @@ void TestCatalogSealType::refusedSaveIsShownAndTheDialogCloses()
     typeInto(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s), u"Дубликат"_s);
     click(dialog, u"Comm_Save"_s);
 
-    const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
     QCOMPARE(shown.at(0).text, u"Тип ЗПУ с кодом «ЗПУ-2» уже существует!"_s);
@@ -293,7 +281,7 @@ void TestCatalogSealType::cancelSendsNothing()
     click(dialog, u"Comm_Exit"_s);
     QVERIFY(!openWindow<Form_Ins_Upd_SealType>());
     QCOMPARE(codes(), before);
-    QVERIFY(m_test->messages.messages().isEmpty());
+    QVERIFY(m_fx.test().messages.messages().isEmpty());
 }
 
 void TestCatalogSealType::deleteAsksFirst_data()
@@ -312,10 +300,10 @@ void TestCatalogSealType::deleteAsksFirst()
     QFETCH(QString, left);
     Form_SealType* list = openList();
     grid(list)->setCurrentIndex(grid(list)->model()->index(1, 0));
-    m_test->messages.answerNext(yes);
+    m_fx.test().messages.answerNext(yes);
     click(list, u"BTN_Delete"_s);
 
-    const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);
     QVERIFY(shown.at(0).question);
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
@@ -329,11 +317,11 @@ void TestCatalogSealType::refusedDeleteIsShown()
 {
     Form_SealType* list = openList();
     // Another workstation deletes the row first.
-    QVERIFY(m_db->execute(u"DELETE FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-1'"_s));
-    m_test->messages.answerNext(true);
+    QVERIFY(m_fx.db().execute(u"DELETE FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-1'"_s));
+    m_fx.test().messages.answerNext(true);
     click(list, u"BTN_Delete"_s);
 
-    const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.at(1).title, u"Внимание!"_s);
     QVERIFY(!shown.at(1).text.isEmpty());
@@ -348,17 +336,17 @@ void TestCatalogSealType::lostConnectionKeepsTheInput()
     Form_Ins_Upd_SealType* dialog = openDialog(list, u"BTN_Insert"_s);
     typeInto(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s), u"ЗПУ-9"_s);
     typeInto(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s), u"Пломба"_s);
-    QVERIFY(m_db->execute(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                          "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s));
+    QVERIFY(m_fx.db().execute(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                              "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s));
     click(dialog, u"Comm_Save"_s);
 
-    const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
     QVERIFY(!shown.at(0).text.isEmpty());
     QCOMPARE(openWindow<Form_Ins_Upd_SealType>(), dialog);
     QCOMPARE(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s)->text(), u"ЗПУ-9"_s);
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM dbo.SEALTYPE"_s), u"3"_s);
+    QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.SEALTYPE"_s), u"3"_s);
 }
 
 void TestCatalogSealType::noConnectionNoWindow()
@@ -366,14 +354,14 @@ void TestCatalogSealType::noConnectionNoWindow()
     module1().DbConnectionString = u"no_such_data_source"_s;
     QVERIFY(!openList());
     QVERIFY(!openWindow<Form_SealType>());
-    const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).title, u"Учет налива темных нефтепродуктов"_s);
     QCOMPARE(shown.at(0).text, u"Нет соединения с базой данных SQL!"_s);
 
-    module1().DbConnectionString = m_db->connectionString();
+    module1().DbConnectionString = m_fx.db().connectionString();
     QVERIFY(openList());
-    QVERIFY(m_test->messages.messages().isEmpty());
+    QVERIFY(m_fx.test().messages.messages().isEmpty());
 }
 
 void TestCatalogSealType::pick_data()
@@ -397,8 +385,8 @@ void TestCatalogSealType::pick()
 
     OperationDialogStub create;
     OperationDialogStub edit;
-    m_test->pickTargets.setTarget(ui::PickTarget::CreateOperation, &create);
-    m_test->pickTargets.setTarget(ui::PickTarget::EditOperation, &edit);
+    m_fx.test().pickTargets.setTarget(ui::PickTarget::CreateOperation, &create);
+    m_fx.test().pickTargets.setTarget(ui::PickTarget::EditOperation, &edit);
     create.show();
     edit.show();
     module1().SealTypeMode = qint16(mode);
@@ -417,7 +405,7 @@ void TestCatalogSealType::pick()
     QCOMPARE(received.size(), delivered ? 1 : 0);
     QCOMPARE((mode == 3 ? create.sealTypes : edit.sealTypes).size(), 0);
     if (delivered) {
-        QCOMPARE(received.at(0).id, m_db->scalar(u"SELECT ST_ID FROM dbo.SEALTYPE WHERE ST_CODE = 'СПР-3'"_s));
+        QCOMPARE(received.at(0).id, m_fx.db().scalar(u"SELECT ST_ID FROM dbo.SEALTYPE WHERE ST_CODE = 'СПР-3'"_s));
         QCOMPARE(received.at(0).name, u"Стержневое пломбировочное устройство"_s);
     }
     QCOMPARE(!openWindow<Form_SealType>(), listCloses);

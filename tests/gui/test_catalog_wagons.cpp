@@ -1,12 +1,9 @@
-#include "catalogs/catalog_windows.h"
+#include "catalog_fixture.h"
 #include "catalogs/wagons/form_ins_upd_wagons.h"
 #include "catalogs/wagons/form_wagons.h"
 #include "catalogs/wagontype/form_wagontype.h"
-#include "gui_helpers.h"
 #include "module1/module1.h"
 #include "operation_dialog_stub.h"
-#include "test_database.h"
-#include "work_folder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,8 +13,6 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
-
-#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -44,6 +39,7 @@ private slots:
     void editKeepsTheCertificate();
     void calculateGrossWeightWithoutBlank();
     void numberBoxTakesOnlyDigits();
+    void thousandsOfCars();
     void pickForOperationDialogs_data();
     void pickForOperationDialogs();
 
@@ -55,41 +51,34 @@ private:
     void chooseFilter(Form_WAGONS* list, const QString& item);
     void searchNumber(Form_WAGONS* list, const QString& digits);
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<WorkFolder> m_folder;
-    std::unique_ptr<TestContext> m_test;
+    CatalogFixture m_fx { u"catalog_wagons"_s, { u"users.sql"_s, u"wagons.sql"_s } };
 };
 
 void TestCatalogWagons::initTestCase()
 {
-    m_db = std::make_unique<TestDatabase>(u"catalog_wagons"_s);
-    QVERIFY2(m_db->isReady(), qPrintable(m_db->error()));
-    m_folder = std::make_unique<WorkFolder>();
+    const QString error = m_fx.setUp();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestCatalogWagons::init()
 {
-    QVERIFY2(m_db->reset({ u"users.sql"_s, u"wagons.sql"_s }), qPrintable(m_db->error()));
-    m_test = std::make_unique<TestContext>();
-    catalogs::registerCatalogWindows(m_test->context);
-    startSession(*m_db, u"oper"_s);
+    const QString error = m_fx.startTest();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestCatalogWagons::cleanup()
 {
-    closeAllWindows();
-    m_test.reset();
+    m_fx.finishTest();
 }
 
 Form_WAGONS* TestCatalogWagons::openList()
 {
-    return qobject_cast<Form_WAGONS*>(m_test->openers.open(ui::WindowKind::Wagons));
+    return m_fx.open<Form_WAGONS>(ui::WindowKind::Wagons);
 }
 
 Form_Ins_Upd_Wagons* TestCatalogWagons::openDialog(Form_WAGONS* list, const QString& button)
 {
-    click(list, button);
-    return openWindow<Form_Ins_Upd_Wagons>();
+    return m_fx.openDialog<Form_Ins_Upd_Wagons>(list, button);
 }
 
 QStringList TestCatalogWagons::listedNumbers(Form_WAGONS* list)
@@ -149,7 +138,7 @@ void TestCatalogWagons::opensWithActiveCars()
     QCOMPARE(record.W_ZEUGN_NOMER, u"С-1"_s);
     QCOMPARE(record.W_KEY_ACTIVE, qint16(-1));
     QCOMPARE(QString::number(record.W_TYPE_ID),
-        m_db->scalar(u"SELECT WT_ID FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1443'"_s));
+        m_fx.db().scalar(u"SELECT WT_ID FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1443'"_s));
 
     list->close();
     QCOMPARE(module1().WagonTypeMode, qint16(1));
@@ -178,7 +167,7 @@ void TestCatalogWagons::filters()
 
     // The filter in force chosen again queries nothing: a car added by another
     // workstation stays unseen; "by number" always queries.
-    QVERIFY(m_db->execute(u"UPDATE dbo.WAGONS SET W_KEY_ACTIVE = 0 WHERE W_NOMER = '73014565'"_s));
+    QVERIFY(m_fx.db().execute(u"UPDATE dbo.WAGONS SET W_KEY_ACTIVE = 0 WHERE W_NOMER = '73014565'"_s));
     chooseFilter(list, item);
     const bool requeries = item == u"по номеру вагона"_s;
     QCOMPARE(listedNumbers(list).contains(u"73014565"_s), item != u"Блокированные"_s || requeries);
@@ -218,7 +207,7 @@ void TestCatalogWagons::numberSearchFindingNothing()
     QVERIFY(!child<QLineEdit>(list, u"Txt_NOMER_SEEK"_s)->isEnabled());
     QVERIFY(!child<QPushButton>(list, u"BTN_Update"_s)->isEnabled());
     QVERIFY(!child<QPushButton>(list, u"BTN_Delete"_s)->isEnabled());
-    QVERIFY(m_test->messages.messages().isEmpty());
+    QVERIFY(m_fx.test().messages.messages().isEmpty());
 
     chooseFilter(list, u"Блокированные"_s);
     QCOMPARE(grid(list)->model()->rowCount(), 2);
@@ -234,7 +223,7 @@ void TestCatalogWagons::emptyNumberSearch()
     QCOMPARE(grid(list)->model()->rowCount(), 5);
 
     // With every car listed already, nothing is queried.
-    QVERIFY(m_db->execute(u"DELETE FROM dbo.WAGONS WHERE W_NOMER = '76543214'"_s));
+    QVERIFY(m_fx.db().execute(u"DELETE FROM dbo.WAGONS WHERE W_NOMER = '76543214'"_s));
     searchNumber(list, QString());
     QCOMPARE(grid(list)->model()->rowCount(), 5);
 }
@@ -261,7 +250,7 @@ void TestCatalogWagons::deleteOnlyBlockedCars()
     QFETCH(QString, login);
     QFETCH(bool, onActive);
     QFETCH(bool, onBlocked);
-    startSession(*m_db, login);
+    startSession(m_fx.db(), login);
     Form_WAGONS* list = openList();
     chooseFilter(list, u"Все записи"_s);
     auto* remove = child<QPushButton>(list, u"BTN_Delete"_s);
@@ -275,9 +264,9 @@ void TestCatalogWagons::deleteOnlyBlockedCars()
     QCOMPARE(child<QPushButton>(list, u"BTN_Update"_s)->isEnabled(), onBlocked);
 
     if (onBlocked) {
-        m_test->messages.answerNext(true);
+        m_fx.test().messages.answerNext(true);
         click(list, u"BTN_Delete"_s);
-        QCOMPARE(m_db->scalar(u"SELECT count(*) FROM dbo.WAGONS WHERE W_NOMER = '50017771'"_s), u"0"_s);
+        QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.WAGONS WHERE W_NOMER = '50017771'"_s), u"0"_s);
         QCOMPARE(grid(list)->model()->rowCount(), 4);
     }
 }
@@ -289,7 +278,7 @@ void TestCatalogWagons::checkDigitComesFirst()
     auto* number = child<QLineEdit>(dialog, u"Txt_W_NOMER"_s);
     typeInto(number, u"50012340"_s);
     click(dialog, u"Comm_Save"_s);
-    QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
     QCOMPARE(shown.at(0).text, u"Номер цистерны введен некорректно!"_s);
@@ -297,11 +286,11 @@ void TestCatalogWagons::checkDigitComesFirst()
 
     number->setText(u" 50012608 "_s);
     click(dialog, u"Comm_Save"_s);
-    shown = m_test->messages.take();
+    shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).text, u"Не все реквизиты указаны!"_s);
     QCOMPARE(openWindow<Form_Ins_Upd_Wagons>(), dialog);
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM dbo.WAGONS"_s), u"5"_s);
+    QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.WAGONS"_s), u"5"_s);
 }
 
 void TestCatalogWagons::typePickerFillsTheDialog()
@@ -321,7 +310,7 @@ void TestCatalogWagons::typePickerFillsTheDialog()
     QVERIFY(!openWindow<Form_WagonType>());
     QCOMPARE(child<QLineEdit>(dialog, u"Txt_WT_CODE"_s)->text(), u"15-1500"_s);
     QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_TYPE_ID"_s)->text(),
-        m_db->scalar(u"SELECT WT_ID FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1500'"_s));
+        m_fx.db().scalar(u"SELECT WT_ID FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1500'"_s));
     QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_EMPTY_W"_s)->text(), u"48800"_s);
     QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_LOAD_W"_s)->text(), u"125000"_s);
     QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_MAX_W"_s)->text(), u"188000"_s);
@@ -332,10 +321,11 @@ void TestCatalogWagons::typePickerFillsTheDialog()
     // A blocked car saved while the list shows active ones: no current row.
     child<QCheckBox>(dialog, u"Check_W_KEY_ACTIVE"_s)->setChecked(true);
     click(dialog, u"Comm_Save"_s);
-    QVERIFY2(m_test->messages.messages().isEmpty(), qPrintable(m_test->messages.messages().value(0).text));
+    QVERIFY2(m_fx.test().messages.messages().isEmpty(), qPrintable(m_fx.test().messages.messages().value(0).text));
     QVERIFY(!openWindow<Form_Ins_Upd_Wagons>());
-    QCOMPARE(m_db->scalar(u"SELECT W_SIZE || ' ' || W_KEY_ACTIVE || ' ' || W_LOAD_VOL || ' [' || W_ZEUGN_NOMER || ']' "
-                          "FROM dbo.WAGONS WHERE W_NOMER = '50012608'"_s),
+    QCOMPARE(
+        m_fx.db().scalar(u"SELECT W_SIZE || ' ' || W_KEY_ACTIVE || ' ' || W_LOAD_VOL || ' [' || W_ZEUGN_NOMER || ']' "
+                         "FROM dbo.WAGONS WHERE W_NOMER = '50012608'"_s),
         u"3 0 138.5 []"_s);
     QCOMPARE(grid(list)->currentIndex().row(), -1);
     QVERIFY(!child<QLineEdit>(list, u"Txt_NOMER_SEEK"_s)->isEnabled());
@@ -358,11 +348,11 @@ void TestCatalogWagons::editKeepsTheCertificate()
     grid(list)->setCurrentIndex(grid(list)->model()->index(2, 0));
     child<QLineEdit>(dialog, u"Txt_W_COMMENT"_s)->setText(u"  осмотрена  "_s);
     click(dialog, u"Comm_Save"_s);
-    QVERIFY2(m_test->messages.messages().isEmpty(), qPrintable(m_test->messages.messages().value(0).text));
-    QCOMPARE(m_db->scalar(u"SELECT W_COMMENT || '|' || W_ZEUGN_NOMER || '|' || W_KEY_ACTIVE FROM dbo.WAGONS "
-                          "WHERE W_NOMER = '50012343'"_s),
+    QVERIFY2(m_fx.test().messages.messages().isEmpty(), qPrintable(m_fx.test().messages.messages().value(0).text));
+    QCOMPARE(m_fx.db().scalar(u"SELECT W_COMMENT || '|' || W_ZEUGN_NOMER || '|' || W_KEY_ACTIVE FROM dbo.WAGONS "
+                              "WHERE W_NOMER = '50012343'"_s),
         u"осмотрена|С-1|1"_s);
-    QCOMPARE(m_db->scalar(u"SELECT W_COMMENT FROM dbo.WAGONS WHERE W_NOMER = '73014565'"_s), QString());
+    QCOMPARE(m_fx.db().scalar(u"SELECT W_COMMENT FROM dbo.WAGONS WHERE W_NOMER = '73014565'"_s), QString());
     QCOMPARE(module1().CurrentWagon.W_NOMER, u"50012343"_s);
 }
 
@@ -389,6 +379,36 @@ void TestCatalogWagons::numberBoxTakesOnlyDigits()
     QCOMPARE(openWindow<Form_Ins_Upd_Wagons>(), dialog);
 }
 
+void TestCatalogWagons::thousandsOfCars()
+{
+    QVERIFY2(m_fx.db().execute(u"INSERT INTO dbo.WAGONS (W_NOMER, W_TYPE_ID, W_EMPTY_W, W_MAX_W, W_LOAD_W, W_VOLUME, "
+                               "W_LOAD_VOL, W_SIZE, W_KEY_ACTIVE) "
+                               "SELECT g.n || dbo.wagon_check_digit(g.n), t.WT_ID, 23700, 93500, 69800, 73.1, 72.6, 1, "
+                               "g.i % 2 FROM (SELECT i, '6' || lpad(i::text, 6, '0') AS n "
+                               "FROM generate_series(1, 3000) AS i) AS g "
+                               "JOIN dbo.WAGONTYPE t ON t.WT_CODE = '15-1443'"_s),
+        qPrintable(m_fx.db().error()));
+    Form_WAGONS* list = openList();
+    QCOMPARE(grid(list)->model()->rowCount(), 1503);
+    chooseFilter(list, u"Все записи"_s);
+    QCOMPARE(grid(list)->model()->rowCount(), 3005);
+
+    searchNumber(list, u"60010"_s);
+    QCOMPARE(grid(list)->model()->rowCount(), 100);
+    QVERIFY(cellText(grid(list), 99, 0).startsWith(u"6001099"_s));
+
+    // Saved among thousands, the car is found and made current.
+    chooseFilter(list, u"Все записи"_s);
+    grid(list)->setCurrentIndex(grid(list)->model()->index(2800, 0));
+    Form_Ins_Upd_Wagons* dialog = openDialog(list, u"BTN_Update"_s);
+    const QString number = child<QLineEdit>(dialog, u"Txt_W_NOMER"_s)->text();
+    child<QLineEdit>(dialog, u"Txt_W_COMMENT"_s)->setText(u"проверена"_s);
+    click(dialog, u"Comm_Save"_s);
+    QCOMPARE(grid(list)->currentIndex().row(), 2800);
+    QCOMPARE(module1().CurrentWagon.W_NOMER, number);
+    QCOMPARE(module1().CurrentWagon.W_COMMENT, u"проверена"_s);
+}
+
 void TestCatalogWagons::pickForOperationDialogs_data()
 {
     QTest::addColumn<int>("mode");
@@ -403,7 +423,8 @@ void TestCatalogWagons::pickForOperationDialogs()
     QFETCH(int, mode);
     QFETCH(bool, targetOpen);
     OperationDialogStub target;
-    m_test->pickTargets.setTarget(mode == 2 ? ui::PickTarget::CreateOperation : ui::PickTarget::EditOperation, &target);
+    m_fx.test().pickTargets.setTarget(
+        mode == 2 ? ui::PickTarget::CreateOperation : ui::PickTarget::EditOperation, &target);
     if (targetOpen)
         target.show();
     module1().WagonsMode = qint16(mode);
@@ -415,7 +436,7 @@ void TestCatalogWagons::pickForOperationDialogs()
     QCOMPARE(target.wagons.size(), targetOpen ? 1 : 0);
     if (targetOpen) {
         const ui::PickedWagon& wagon = target.wagons.at(0);
-        QCOMPARE(wagon.id, m_db->scalar(u"SELECT W_ID FROM dbo.WAGONS WHERE W_NOMER = '50012343'"_s));
+        QCOMPARE(wagon.id, m_fx.db().scalar(u"SELECT W_ID FROM dbo.WAGONS WHERE W_NOMER = '50012343'"_s));
         QCOMPARE(wagon.number, u"50012343"_s);
         QCOMPARE(wagon.typeCode, u"15-1443"_s);
         QCOMPARE(wagon.loadVolume, u"72.6"_s);

@@ -1,18 +1,13 @@
-#include "catalogs/catalog_windows.h"
+#include "catalog_fixture.h"
 #include "catalogs/wagontype/form_ins_upd_wagontype.h"
 #include "catalogs/wagontype/form_wagontype.h"
-#include "gui_helpers.h"
 #include "module1/module1.h"
-#include "test_database.h"
-#include "work_folder.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
-
-#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -45,9 +40,7 @@ private:
     void fill(Form_Ins_Upd_WagonType* dialog, const QStringList& texts);
     QTableView* grid(Form_WagonType* list) { return child<QTableView>(list, u"DataGrid_WagonType"_s); }
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<WorkFolder> m_folder;
-    std::unique_ptr<TestContext> m_test;
+    CatalogFixture m_fx { u"catalog_wagontype"_s, { u"users.sql"_s, u"wagons.sql"_s } };
 };
 
 namespace {
@@ -60,34 +53,29 @@ const QStringList fieldNames { u"Txt_WT_CODE"_s, u"Txt_WT_NAME"_s, u"Txt_WT_EMPT
 
 void TestCatalogWagonType::initTestCase()
 {
-    m_db = std::make_unique<TestDatabase>(u"catalog_wagontype"_s);
-    QVERIFY2(m_db->isReady(), qPrintable(m_db->error()));
-    m_folder = std::make_unique<WorkFolder>();
+    const QString error = m_fx.setUp();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestCatalogWagonType::init()
 {
-    QVERIFY2(m_db->reset({ u"users.sql"_s, u"wagons.sql"_s }), qPrintable(m_db->error()));
-    m_test = std::make_unique<TestContext>();
-    catalogs::registerCatalogWindows(m_test->context);
-    startSession(*m_db, u"oper"_s);
+    const QString error = m_fx.startTest();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestCatalogWagonType::cleanup()
 {
-    closeAllWindows();
-    m_test.reset();
+    m_fx.finishTest();
 }
 
 Form_WagonType* TestCatalogWagonType::openList()
 {
-    return qobject_cast<Form_WagonType*>(m_test->openers.open(ui::WindowKind::WagonTypes));
+    return m_fx.open<Form_WagonType>(ui::WindowKind::WagonTypes);
 }
 
 Form_Ins_Upd_WagonType* TestCatalogWagonType::openDialog(Form_WagonType* list, const QString& button)
 {
-    click(list, button);
-    return openWindow<Form_Ins_Upd_WagonType>();
+    return m_fx.openDialog<Form_Ins_Upd_WagonType>(list, button);
 }
 
 void TestCatalogWagonType::fill(Form_Ins_Upd_WagonType* dialog, const QStringList& texts)
@@ -118,8 +106,8 @@ void TestCatalogWagonType::listColumnsAndRecord()
     QCOMPARE(record.WT_MAXW, 93500.0);
     QCOMPARE(record.WT_LOADW, 69800.0);
     QCOMPARE(record.WT_SIZE, 1.0);
-    QCOMPARE(
-        QString::number(record.WT_ID), m_db->scalar(u"SELECT WT_ID FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1443'"_s));
+    QCOMPARE(QString::number(record.WT_ID),
+        m_fx.db().scalar(u"SELECT WT_ID FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1443'"_s));
 }
 
 void TestCatalogWagonType::quickSearch_data()
@@ -148,7 +136,7 @@ void TestCatalogWagonType::quickSearch()
     typeInto(seek, typed);
     QTest::keyClick(seek, Qt::Key_Return);
 
-    const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), notFound ? 1 : 0);
     if (notFound) {
         QCOMPARE(shown.at(0).title, u"Поиск"_s);
@@ -162,7 +150,7 @@ void TestCatalogWagonType::quickSearch()
 
 void TestCatalogWagonType::emptyListDisablesSearch()
 {
-    QVERIFY(m_db->execute(u"DELETE FROM dbo.WAGONS; DELETE FROM dbo.WAGONTYPE"_s));
+    QVERIFY(m_fx.db().execute(u"DELETE FROM dbo.WAGONS; DELETE FROM dbo.WAGONTYPE"_s));
     Form_WagonType* list = openList();
     QVERIFY(!child<QLineEdit>(list, u"Txt_CODE_SEEK"_s)->isEnabled());
     QVERIFY(!child<QPushButton>(list, u"BTN_Update"_s)->isEnabled());
@@ -217,12 +205,12 @@ void TestCatalogWagonType::calculateGrossWeight()
     click(dialog, u"Comm_CALC"_s);
     QCOMPARE(child<QLineEdit>(dialog, u"Txt_WT_MAXW"_s)->text(), gross);
     QCOMPARE(child<QLineEdit>(dialog, u"Txt_WT_EMPTY"_s)->text(), tare);
-    QVERIFY(m_test->messages.messages().isEmpty());
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM dbo.WAGONTYPE"_s), u"3"_s);
+    QVERIFY(m_fx.test().messages.messages().isEmpty());
+    QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.WAGONTYPE"_s), u"3"_s);
 
     if (gross == u" 93500"_s) {
         click(dialog, u"Comm_Save"_s);
-        QCOMPARE(m_db->scalar(u"SELECT WT_MAXW FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1600'"_s), u"93500"_s);
+        QCOMPARE(m_fx.db().scalar(u"SELECT WT_MAXW FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1600'"_s), u"93500"_s);
     }
 }
 
@@ -256,8 +244,8 @@ void TestCatalogWagonType::sizeRoundTrip()
     fill(dialog, { u"15-1600"_s, u"Новый тип"_s, u"24000"_s, u"70000"_s, u"94000"_s, u"75.5"_s, u"74.25"_s });
     child<QRadioButton>(dialog, eightAxle ? u"Opt_WT_SIZE8"_s : u"Opt_WT_SIZE4"_s)->setChecked(true);
     click(dialog, u"Comm_Save"_s);
-    QVERIFY(m_test->messages.messages().isEmpty());
-    QCOMPARE(m_db->scalar(u"SELECT WT_SIZE || ' ' || WT_LOADVOL FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1600'"_s),
+    QVERIFY(m_fx.test().messages.messages().isEmpty());
+    QCOMPARE(m_fx.db().scalar(u"SELECT WT_SIZE || ' ' || WT_LOADVOL FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1600'"_s),
         stored + u" 74.25"_s);
 
     // The saved type is current; editing it shows what was stored.
@@ -287,11 +275,11 @@ void TestCatalogWagonType::figuresMustBePositive()
     Form_Ins_Upd_WagonType* dialog = openDialog(list, u"BTN_Insert"_s);
     fill(dialog, texts);
     click(dialog, u"Comm_Save"_s);
-    const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).text, u"Не все реквизиты указаны!"_s);
     QCOMPARE(openWindow<Form_Ins_Upd_WagonType>(), dialog);
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM dbo.WAGONTYPE"_s), u"3"_s);
+    QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.WAGONTYPE"_s), u"3"_s);
 }
 
 QTEST_MAIN(TestCatalogWagonType)

@@ -1,5 +1,7 @@
 #include "gui_helpers.h"
 
+#include "db/connection.h"
+#include "db/login.h"
 #include "module1/module1.h"
 #include "test_database.h"
 
@@ -75,12 +77,15 @@ void startSession(TestDatabase& db, const QString& login)
     state.DbConnectionString = db.connectionString();
     if (login.isEmpty())
         return;
-    const QStringList user
-        = db.scalar(u"SELECT U_ID || ' ' || U_ACCESS_ID FROM dbo.USERS WHERE U_LOGIN = '"_s + login + u"'"_s)
-              .split(u' ');
-    if (user.size() != 2)
-        throw std::runtime_error("no user " + login.toStdString());
-    state.UserId = user.at(0).toInt();
-    state.UserAccess = qint16(user.at(1).toInt());
-    state.UserCaption = login;
+    // Through the login procedure, as the login dialog does: the database
+    // accepts changes only from the user logged in at the workstation.
+    db::Connection connection;
+    if (!connection.open(state.DbConnectionString))
+        throw std::runtime_error("no connection to log in");
+    const db::LoginAnswer answer = db::registerUser(connection, login, login + u"-pw"_s);
+    if (!answer.accepted)
+        throw std::runtime_error("login refused: " + answer.message.toStdString());
+    state.UserId = answer.userId;
+    state.UserCaption = answer.caption;
+    state.UserAccess = answer.access;
 }

@@ -59,6 +59,6 @@ QString cellText(const QTableView* grid, int row, int column);
 
 class TestDatabase;
 
-// The start state of the program with this user of the database logged in
-// and the data source to_VEKS as the connection.
+// The start state of the program with the data source to_VEKS as the
+// connection and this user logged in (its password is the login + "-pw").
 void startSession(TestDatabase& db, const QString& login);

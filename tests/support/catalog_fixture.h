@@ -1,0 +1,49 @@
+#pragma once
+
+#include "gui_helpers.h"
+#include "test_database.h"
+#include "work_folder.h"
+
+#include <QStringList>
+
+#include <memory>
+
+// What a catalog test starts from: a database of its own and an empty
+// start-up folder, and for every test function the database anew in the
+// fixtures' state, a fresh program context with the catalog windows and a
+// user logged in.
+class CatalogFixture
+{
+public:
+    CatalogFixture(QString name, QStringList fixtures);
+
+    // For initTestCase: an empty text, or what went wrong.
+    QString setUp();
+    // For init: an empty text, or what went wrong.
+    QString startTest(const QString& login = QStringLiteral("oper"));
+    // For cleanup: closes every window.
+    void finishTest();
+
+    TestDatabase& db() { return *m_db; }
+    TestContext& test() { return *m_test; }
+
+    // Opens a window as its button would; nullptr when it did not open.
+    template <class Window> Window* open(ui::WindowKind kind)
+    {
+        return qobject_cast<Window*>(m_test->openers.open(kind));
+    }
+
+    // Presses a button of a list and returns the dialog it opened.
+    template <class Dialog> Dialog* openDialog(QWidget* list, const QString& button)
+    {
+        click(list, button);
+        return openWindow<Dialog>();
+    }
+
+private:
+    QString m_name;
+    QStringList m_fixtures;
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<WorkFolder> m_folder;
+    std::unique_ptr<TestContext> m_test;
+};

@@ -1,6 +1,9 @@
 #include "app/form_main.h"
 #include "app/form_registration.h"
 #include "app/translation.h"
+#include "catalogs/catalog_windows.h"
+#include "catalogs/sealtype/form_sealtype.h"
+#include "catalogs/wagons/form_wagons.h"
 #include "gui_helpers.h"
 #include "module1/module1.h"
 #include "test_database.h"
@@ -38,6 +41,7 @@ private slots:
     void lostConnectionIsReported();
     void standardButtonsAreRussian();
     void openWindowIsBroughtForward();
+    void buttonsOpenTheirWindows();
     void closingMainWindowKeepsOtherWindows();
     void resizeSpringsBack();
 
@@ -315,6 +319,27 @@ void TestFormMain::openWindowIsBroughtForward()
     Form_Registration* second = openRegistration(window);
     QCOMPARE(second, first);
     QCOMPARE(child<QLineEdit>(second, u"Txt_Login"_s)->text(), u"admin"_s);
+}
+
+void TestFormMain::buttonsOpenTheirWindows()
+{
+    catalogs::registerCatalogWindows(m_test->context);
+    Form_Main* window = start(m_db->connectionString());
+    logIn(window, u"oper"_s, u"oper-pw"_s);
+
+    QTest::mouseClick(child<QPushButton>(window, u"Com_WAGONS"_s), Qt::LeftButton);
+    auto* wagons = openWindow<Form_WAGONS>();
+    QVERIFY(wagons);
+    QTest::mouseClick(child<QPushButton>(window, u"Com_SealType"_s), Qt::LeftButton);
+    QVERIFY(openWindow<Form_SealType>());
+    QTest::mouseClick(child<QPushButton>(window, u"Com_WAGONS"_s), Qt::LeftButton);
+    QCOMPARE(openWindow<Form_WAGONS>(), wagons);
+
+    // A window that is not built yet: its button does nothing.
+    const int before = QApplication::topLevelWidgets().size();
+    QTest::mouseClick(child<QPushButton>(window, u"Com_Tanks"_s), Qt::LeftButton);
+    QCOMPARE(QApplication::topLevelWidgets().size(), before);
+    QVERIFY(m_test->messages.messages().isEmpty());
 }
 
 void TestFormMain::closingMainWindowKeepsOtherWindows()

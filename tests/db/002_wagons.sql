@@ -60,6 +60,7 @@ SELECT throws_ok($$INSERT INTO dbo.WAGONTYPE (WT_CODE, WT_NAME, WT_EMPTY, WT_MAX
                  '23514', NULL, 'the table itself refuses a number that fails the check digit');
 
 -- Seal types.
+SELECT pg_temp.login_as('t_oper');
 SELECT row_eq(format($$SELECT res_code, res_msg FROM dbo.Proc_Ins_SEALTYPE('  ЗПУ-1 ', ' Спрут ', %s)$$, :oper),
               ROW(0, ''::varchar), 'an operator creates a seal type');
 SELECT row_eq($$SELECT ST_CODE, ST_NAME FROM dbo.V_SEALTYPE$$, ROW('ЗПУ-1'::varchar, 'Спрут'::varchar),
@@ -76,17 +77,31 @@ FROM (VALUES ('', 'Имя', 2, 'an empty code is refused'),
      ) AS c(code_text, name_text, code, descr),
      LATERAL dbo.Proc_Ins_SEALTYPE(c.code_text, c.name_text, :oper) r;
 
--- Every kind of acting user that may not change catalogs.
-SELECT is(r.res_code, 1, c.descr)
-FROM (VALUES (:guest, 'a guest may not create'), (:blocked, 'a blocked operator may not create'),
-             (:nobody, 'an unknown identifier may not create'), (0, 'nobody logged in may not create'),
-             (NULL, 'a missing identifier may not create')) AS c(uid, descr),
+SELECT ST_ID AS st1 FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-1' \gset
+
+-- Every acting user that may not change catalogs: a guest logged in here, and
+-- while the guest is, any other identifier.
+SELECT pg_temp.login_as('t_guest');
+SELECT is((r.res_code, r.res_msg::text), (1, c.msg), c.descr)
+FROM (VALUES (:guest, 'Недостаточно прав для этого действия!', 'a guest may not create'),
+             (:oper, 'Пользователь не зарегистрирован на этом рабочем месте!',
+              'an operator who is not logged in here may not create'),
+             (:nobody, 'Пользователь не зарегистрирован на этом рабочем месте!',
+              'an identifier of no user may not create'),
+             (0, 'Пользователь не зарегистрирован на этом рабочем месте!',
+              'nobody logged in (0) may not create'),
+             (NULL, 'Пользователь не зарегистрирован на этом рабочем месте!',
+              'a missing identifier may not create')) AS c(uid, msg, descr),
      LATERAL dbo.Proc_Ins_SEALTYPE('ЗПУ-2', 'Лавр', c.uid) r;
+SELECT is((SELECT res_code FROM dbo.Proc_Upd_SEALTYPE('ЗПУ-9', 'Нет', :st1, :guest)), 1,
+          'a guest may not update');
+SELECT is((SELECT res_code FROM dbo.Proc_Del_SEALTYPE(:st1, :guest)), 1, 'a guest may not delete');
 SELECT is((SELECT count(*) FROM dbo.SEALTYPE), 1::bigint, 'refused users wrote nothing');
 
-SELECT ST_ID AS st1 FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-1' \gset
+SELECT pg_temp.login_as('t_admin');
 SELECT is((SELECT res_code FROM dbo.Proc_Ins_SEALTYPE('ЗПУ-2', 'Лавр', :admin)), 0,
           'an administrator may change catalogs too');
+SELECT pg_temp.login_as('t_oper');
 SELECT row_eq(format($$SELECT res_id, res_code FROM dbo.Proc_Upd_SEALTYPE('ЗПУ-1А', 'Спрут-М', %s, %s)$$, :st1, :oper),
               ROW(:st1, 0), 'a seal type is renamed');
 SELECT is((SELECT ST_NAME FROM dbo.V_SEALTYPE WHERE ST_ID = :st1), 'Спрут-М', 'the new name is shown');
@@ -94,9 +109,6 @@ SELECT is((SELECT res_code FROM dbo.Proc_Upd_SEALTYPE('ЗПУ-2', 'Спрут-М
           'renaming onto another code is refused');
 SELECT is((SELECT res_code FROM dbo.Proc_Upd_SEALTYPE('ЗПУ-9', 'Нет', :st1 + 100, :oper)), 3,
           'updating a seal type that does not exist is refused');
-SELECT is((SELECT res_code FROM dbo.Proc_Upd_SEALTYPE('ЗПУ-9', 'Нет', :st1, :guest)), 1,
-          'a guest may not update');
-SELECT is((SELECT res_code FROM dbo.Proc_Del_SEALTYPE(:st1, :guest)), 1, 'a guest may not delete');
 SELECT row_eq(format($$SELECT res_id, res_code FROM dbo.Proc_Del_SEALTYPE(%s, %s)$$, :st1, :oper),
               ROW(:st1, 0), 'a seal type is deleted');
 SELECT is((SELECT res_code FROM dbo.Proc_Del_SEALTYPE(:st1, :oper)), 3,
@@ -174,7 +186,10 @@ SELECT is((SELECT res_code
            FROM dbo.Proc_Upd_WAGON(:wt4, '51234540', '', '', 48800, 176000, 125000, 161.6, 158, 3,
                                    0, '', :w1 + 100, :oper)), 3,
           'updating a car that does not exist is refused');
-SELECT is((SELECT res_code FROM dbo.Proc_Del_WAGON(:w1, :blocked)), 1, 'a blocked user may not delete');
+UPDATE dbo.USERS SET U_KEY_ACTIVE = 0 WHERE U_ID = :oper;
+SELECT is((SELECT (res_code, res_msg::text) FROM dbo.Proc_Del_WAGON(:w1, :oper)),
+          (1, 'Пользователь заблокирован!'::text), 'an operator blocked after logging in may not delete');
+UPDATE dbo.USERS SET U_KEY_ACTIVE = 1 WHERE U_ID = :oper;
 SELECT row_eq(format($$SELECT res_id, res_code FROM dbo.Proc_Del_WAGON(%s, %s)$$, :w1, :oper),
               ROW(:w1, 0), 'a blocked car is deleted');
 SELECT is((SELECT res_code FROM dbo.Proc_Del_WAGONTYPE(:wt4, :oper)), 0,

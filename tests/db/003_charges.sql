@@ -28,6 +28,7 @@ FROM (VALUES
 RESET ROLE;
 
 -- Tanks.
+SELECT pg_temp.login_as('t_oper');
 SELECT is((SELECT res_code FROM dbo.Proc_Ins_TANK(5, ' Р-5 ', 'Резервуар РВС-5000', :oper)), 0,
           'a tank is created');
 SELECT is((SELECT res_code FROM dbo.Proc_Ins_TANK(6, 'Р-6', 'Резервуар РВС-5000', :oper)), 0,
@@ -106,8 +107,10 @@ FROM (VALUES ('2402', :prod, 950.5::float8, :tank5, 'ПК', :tank5, 2, 'the same
      LATERAL dbo.Proc_Ins_CHARGE(c.nomer, c.product, 'Загрузка', c.density, c.tank, c.passport,
                                  1, c.tank2, '', :oper) r;
 SELECT is((SELECT count(*) FROM dbo.CHARGES), 1::bigint, 'no refused charge was written');
+SELECT pg_temp.login_as('t_guest');
 SELECT is((SELECT res_code FROM dbo.Proc_Ins_CHARGE('2402', :prod, 'Загрузка', 950, :tank5, 'ПК', 1, 0, '', :guest)),
           1, 'a guest may not create a charge');
+SELECT pg_temp.login_as('t_oper');
 
 SELECT is((SELECT res_code
            FROM dbo.Proc_Upd_CHARGE('2401', :prod, 'Мазут январь', 951, :tank5, 'ПК-1', 0, :tank6,

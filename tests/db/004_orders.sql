@@ -3,6 +3,7 @@ BEGIN;
 SELECT plan(28);
 
 \ir fixtures/users.sql
+SELECT pg_temp.login_as('t_oper');
 
 SELECT is((SELECT array_agg(column_name::text ORDER BY ordinal_position)
            FROM information_schema.columns
@@ -43,8 +44,10 @@ FROM (VALUES ('200', '31.02.2024', 'Ст', 2, 'Дата приказа указ�
              ('9', '05.03.2007', 'Ст', 4, 'Приказ с номером 9 уже существует!', 'a duplicate number')
      ) AS c(nomer, date_text, station, code, msg, descr);
 SELECT is((SELECT count(*) FROM dbo.ORDERDAT), 4::bigint, 'no refused order was written');
+SELECT pg_temp.login_as('t_guest');
 SELECT is((SELECT res_code FROM dbo.Proc_Ins_ORDERDAT('', '', '300', '05.03.2007', 'Ст', '', '', '', '', :guest)),
           1, 'a guest may not create an order');
+SELECT pg_temp.login_as('t_oper');
 
 SELECT OD_ID AS od9 FROM dbo.ORDERDAT WHERE OD_ORDER_NOMER = 9 \gset
 SELECT is((SELECT res_code
@@ -59,8 +62,10 @@ SELECT is((SELECT res_code FROM dbo.Proc_Upd_ORDERDAT('', '', '77', '2007-03-08'
           2, 'an activity key other than 0 or 1 is refused');
 SELECT is((SELECT res_code FROM dbo.Proc_Upd_ORDERDAT('', '', '77', '2007-03-08', 'Ст', '', '', '', '', '1', :od9 + 100, :oper)),
           3, 'updating an order that does not exist is refused');
-SELECT is((SELECT res_code FROM dbo.Proc_Del_ORDERDAT(:od9, :blocked)), 1,
-          'a blocked user may not delete an order');
+UPDATE dbo.USERS SET U_KEY_ACTIVE = 0 WHERE U_ID = :oper;
+SELECT is((SELECT res_code FROM dbo.Proc_Del_ORDERDAT(:od9, :oper)), 1,
+          'an operator blocked after logging in may not delete an order');
+UPDATE dbo.USERS SET U_KEY_ACTIVE = 1 WHERE U_ID = :oper;
 SELECT is((SELECT res_code FROM dbo.Proc_Del_ORDERDAT(:od9, :oper)), 0, 'an order is deleted');
 SELECT is((SELECT res_code FROM dbo.Proc_Del_ORDERDAT(:od9, :oper)), 3,
           'deleting it again answers "not found"');

@@ -1,7 +1,7 @@
 -- User administration: the list, who may administer whom, passwords that the
 -- login procedure accepts afterwards.
 BEGIN;
-SELECT plan(43);
+SELECT plan(44);
 
 \ir fixtures/users.sql
 
@@ -29,6 +29,7 @@ RESET ROLE;
 SELECT is(:admin, 1, 'the fixture''s administrator is the built-in user 1');
 
 -- Creating.
+SELECT pg_temp.login_as('t_admin2');
 SELECT row_eq(format($$SELECT res_code, res_msg
                        FROM dbo.Proc_Ins_USER(' t_new ', 'Мария', 'Новикова', 2, 'секрет 1', %s)$$, :admin2),
               ROW(0, ''::varchar), 'an administrator creates an operator');
@@ -42,6 +43,7 @@ SELECT is((SELECT r.res_code FROM dbo.Proc_USER_REGISTRATION('t_new', 'секр�
 SELECT isnt((SELECT U_PSW_HASH FROM dbo.USERS WHERE U_LOGIN = 't_new'), 'секрет 1',
             'the password is not stored as it was typed');
 SELECT U_ID AS newbie FROM dbo.USERS WHERE U_LOGIN = 't_new' \gset
+SELECT pg_temp.login_as('t_admin2');  -- t_new's login took this workstation over
 
 SELECT is(r.res_code, c.code, c.descr)
 FROM (VALUES ('t_new', 2, 'пароль', :admin2, 4, 'a duplicate login'),
@@ -49,8 +51,7 @@ FROM (VALUES ('t_new', 2, 'пароль', :admin2, 4, 'a duplicate login'),
              ('t_x', 2, '', :admin2, 2, 'an empty password'),
              ('t_x', 9, 'пароль', :admin2, 2, 'an access level that does not exist'),
              ('t_x', 4, 'пароль', :admin2, 1, 'a level above the administrator''s own'),
-             ('t_x', 1, 'пароль', :oper, 1, 'an operator may not create users'),
-             ('t_x', 1, 'пароль', :blocked, 1, 'a blocked user may not create users'),
+             ('t_x', 1, 'пароль', :admin, 1, 'an administrator who is not logged in here'),
              ('t_x', 1, 'пароль', :nobody, 1, 'an unknown identifier may not create users')
      ) AS c(login, level, psw, actor, code, descr),
      LATERAL dbo.Proc_Ins_USER(c.login, 'Имя', 'Фамилия', c.level, c.psw, c.actor) r;
@@ -82,12 +83,27 @@ FROM (VALUES (:admin2, 't_admin2', 3, 0, :admin2, 5,
               'Пользователь с Login «t_guest» уже существует!', 'taking another user''s login'),
              (:oper, 't_oper', 2, 7, :admin2, 2,
               'Признак блокировки указан неверно!', 'a blocked flag other than 0 and 1'),
-             (:nobody, 't_oper', 2, 1, :admin2, 3, 'Пользователь не найден!', 'a user that does not exist'),
-             (:guest, 't_guest', 2, 1, :oper, 1,
-              'Недостаточно прав для этого действия!', 'an operator may not edit users')
+             (:nobody, 't_oper', 2, 1, :admin2, 3, 'Пользователь не найден!', 'a user that does not exist')
      ) AS c(target, login, level, active, actor, code, msg, descr);
 SELECT row_eq(format('SELECT U_LOGIN, U_ACCESS_ID, U_KEY_ACTIVE FROM dbo.USERS WHERE U_ID = %s', :oper),
               ROW('t_oper'::varchar, 2::smallint, 1::smallint), 'the refused edits changed nothing');
+
+-- An operator logged in may not administer users.
+SELECT pg_temp.login_as('t_oper');
+SELECT is(c.answer, (1, 'Недостаточно прав для этого действия!'::varchar), c.descr)
+FROM (VALUES
+    ((SELECT (res_code, res_msg) FROM dbo.Proc_Ins_USER('t_x', 'И', 'Ф', 1, 'пароль', :oper)),
+     'an operator may not create users'),
+    ((SELECT (res_code, res_msg) FROM dbo.Proc_Upd_USER(:guest, 't_guest', 'И', 'Ф', 2, 1, :oper)),
+     'an operator may not edit users'),
+    ((SELECT (res_code, res_msg) FROM dbo.Proc_Upd_Psw_USER(:guest, 'x', :oper)),
+     'an operator may not change passwords'),
+    ((SELECT (res_code, res_msg) FROM dbo.Proc_Del_USER(:newbie, :oper)),
+     'an operator may not delete users')
+) AS c(answer, descr);
+SELECT row_eq(format('SELECT U_ACCESS_ID, U_KEY_ACTIVE FROM dbo.USERS WHERE U_ID = %s', :guest),
+              ROW(1::smallint, 1::smallint), 'the operator''s edit changed nothing');
+SELECT pg_temp.login_as('t_admin2');
 
 -- Passwords.
 SELECT is((SELECT res_code FROM dbo.Proc_Upd_Psw_USER(1, 'новый', :admin2)), 0,
@@ -96,22 +112,21 @@ SELECT is((SELECT r.res_code FROM dbo.Proc_USER_REGISTRATION('t_admin', 'нов�
           'the new password logs in');
 SELECT is((SELECT r.res_code FROM dbo.Proc_USER_REGISTRATION('t_admin', 't_admin-pw') r), 1,
           'the old password no longer does');
+SELECT pg_temp.login_as('t_admin2');
 SELECT is(r.res_code, c.code, c.descr)
 FROM (VALUES (:oper, '', :admin2, 2, 'an empty new password'),
-             (:nobody, 'x', :admin2, 3, 'a user that does not exist'),
-             (:guest, 'x', :oper, 1, 'an operator may not change passwords')
+             (:nobody, 'x', :admin2, 3, 'a user that does not exist')
      ) AS c(target, psw, actor, code, descr),
      LATERAL dbo.Proc_Upd_Psw_USER(c.target, c.psw, c.actor) r;
 SELECT is((SELECT r.res_code FROM dbo.Proc_USER_REGISTRATION('t_guest', 't_guest-pw') r), 0,
           'the refused change left the guest''s password as it was');
 
 -- Deleting: the user to delete comes first, the acting administrator second.
+SELECT pg_temp.login_as('t_admin2');
 SELECT row_eq(format('SELECT res_code, res_msg FROM dbo.Proc_Del_USER(%s, %s)', :oper, :admin2),
               ROW(5, 'Удалить можно только заблокированного пользователя!'::varchar),
               'a user who is not blocked is not deleted');
 SELECT is((SELECT res_code FROM dbo.Proc_Del_USER(:admin2, :admin2)), 5, 'nobody deletes himself');
-SELECT is((SELECT res_code FROM dbo.Proc_Del_USER(:newbie, :oper)), 1,
-          'an operator may not delete users');
 SELECT is((SELECT res_code FROM dbo.Proc_Del_USER(:nobody, :admin2)), 3,
           'deleting a user that does not exist answers "not found"');
 SELECT row_eq(format('SELECT res_id, res_code FROM dbo.Proc_Del_USER(%s, %s)', :newbie, :admin2),

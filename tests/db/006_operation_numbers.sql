@@ -1,8 +1,11 @@
 -- Two workstations creating operations at the same moment get different
--- numbers. The workstations are two more sessions (dblink), so the fixture
--- is committed first; the database is thrown away after the test.
+-- numbers. The workstations are two more sessions (dblink); they share this
+-- session's login and address, so the operator's login counts for them too.
+-- The fixture and the login are committed first; the database is thrown away
+-- after the test.
 \ir fixtures/users.sql
 \ir fixtures/catalog.sql
+SELECT pg_temp.login_as('t_oper');
 CREATE EXTENSION IF NOT EXISTS dblink;
 
 SELECT format('host=%s port=%s dbname=%s user=%s',

@@ -40,6 +40,7 @@ ORDER BY v.view;
 SELECT col_type_is('dbo', 'v_opers', 'op_is_active', 'smallint', 'the activity flag is a small integer');
 
 -- Creating.
+SELECT pg_temp.login_as('t_oper');
 SELECT row_eq(format($$SELECT res_code, res_msg
                        FROM dbo.Proc_Ins_OPERATION(%s, %s, %s, %s, 1, 2, 61369, 0, 50, 845.3,
                                                    ' 0012345 ', '', 1, %s)$$,
@@ -59,10 +60,12 @@ SELECT row_eq(format($$SELECT W_NOMER, P_NAME, OD_ORDER_NOMER, OP_W_EMPTY, OP_MA
                   23700::float8, NULL::float8, NULL::float8, '2401'::varchar, 0, 1::smallint,
                   1::smallint),
               'an operation not yet loaded is listed with the car''s tare and no gross mass');
+SELECT pg_temp.login_as('t_admin');
 SELECT is((SELECT res_code
            FROM dbo.Proc_Ins_OPERATION(:wagon, :charge, :order, :st, 2, 4, 69800, 0, 50, 0, 'С-2',
                                        'С-3', 0, :admin)), 0,
           'a preset mass equal to the permitted load is accepted, without a calculated density');
+SELECT pg_temp.login_as('t_oper');
 SELECT OP_ID AS op2, OP_NOMER AS nomer2 FROM dbo.OPERS WHERE OP_ID <> :op1 \gset
 SELECT ok(:nomer2 > :nomer1, 'a later operation gets a higher number');
 SELECT results_eq('SELECT OP_ID FROM dbo.V_OPER_Not_Active', ARRAY[:op2],
@@ -87,9 +90,14 @@ FROM (VALUES
     (:wagon, :charge, :order, 0, 1, 1, 50000, 'С', 1, :oper, 3, 'Тип ЗПУ не найден!', 'no seal type chosen'),
     (:wagon, :charge, :order, :st, 1, 1, 50000, '  ', 1, :oper, 2, 'Не указан номер ЗПУ!', 'no seal number'),
     (:wagon, :charge, :order, :st, 1, 1, 0, 'С', 1, :oper, 2, 'Заданный вес должен быть больше нуля!', 'no preset mass'),
-    (:wagon, :charge, :order, :st, 0, 1, 50000, 'С', 1, :oper, 2, 'Путь налива должен быть больше нуля!', 'track 0 (typed text)'),
-    (:wagon, :charge, :order, :st, 1, 1, 50000, 'С', 1, :guest, 1, 'Недостаточно прав для этого действия!', 'a guest')
+    (:wagon, :charge, :order, :st, 0, 1, 50000, 'С', 1, :oper, 2, 'Путь налива должен быть больше нуля!', 'track 0 (typed text)')
 ) AS c(wagon, charge, ord, st, track, route, preset, seal, active, actor, code, msg, descr);
+SELECT pg_temp.login_as('t_guest');
+SELECT row_eq(format($$SELECT res_code, res_msg
+                       FROM dbo.Proc_Ins_OPERATION(%s, %s, %s, %s, 1, 1, 50000, 0, 50, 845.3, 'С', '', 1, %s)$$,
+                     :wagon, :charge, :order, :st, :guest),
+              ROW(1, 'Недостаточно прав для этого действия!'::varchar), 'a guest may not create');
+SELECT pg_temp.login_as('t_oper');
 SELECT is((SELECT count(*) FROM dbo.OPERS), 2::bigint, 'no refused operation was written');
 
 -- Editing, as the dialog does it: every loaded value sent back, 0 for every
@@ -116,9 +124,11 @@ AS $$
 $$;
 
 UPDATE dbo.OPERS SET OP_LEVEL_POS = 180 WHERE OP_ID = :op1;  -- as the control system records it
+SELECT pg_temp.login_as('t_admin');
 SELECT is((SELECT res_code FROM pg_temp.edit(:op1, :admin, p_preset => 60000, p_lstate => 4,
                                              p_dispo_user => :guest)), 0,
           'an operation not yet loaded is edited');
+SELECT pg_temp.login_as('t_oper');
 SELECT row_eq(format($$SELECT OP_MASSA_PRESET, OP_LSTATE, OP_MASSA_SHIP IS NULL, OP_VOLUM_SHIP IS NULL,
                               OP_ERROR IS NULL, OP_EMPTY_REAL IS NULL, OP_LEVEL_POS, OP_DISPO_USER_ID
                        FROM dbo.OPERS WHERE OP_ID = %s$$, :op1),
@@ -140,9 +150,12 @@ FROM (VALUES
     ('p_wagon => ' || :wagon_blocked, :oper, 5, 'Цистерна 76543214 заблокирована!',
      'changing to a blocked car'),
     ('p_massa_ship => -1', :oper, 2, 'Масса, объем и плотность налива не могут быть отрицательными!',
-     'a negative shipped mass'),
-    ('p_lstate => 1', :guest, 1, 'Недостаточно прав для этого действия!', 'a guest')
+     'a negative shipped mass')
 ) AS c(args, actor, code, msg, descr);
+SELECT pg_temp.login_as('t_guest');
+SELECT row_eq(format('SELECT res_code, res_msg FROM pg_temp.edit(%s, %s, p_lstate => 1)', :op1, :guest),
+              ROW(1, 'Недостаточно прав для этого действия!'::varchar), 'a guest may not edit');
+SELECT pg_temp.login_as('t_oper');
 SELECT row_eq(format('SELECT OP_LSTATE, OP_MASSA_PRESET, OP_WAGON_ID FROM dbo.OPERS WHERE OP_ID = %s', :op1),
               ROW(3::smallint, 60000::float8, :wagon), 'the refused edits changed nothing');
 SELECT is((SELECT res_code
@@ -165,7 +178,9 @@ UPDATE dbo.OPERS SET OP_LSTATE = 3, OP_START_TIME = TIMESTAMP '2024-03-05 10:00:
                      OP_END_TIME = TIMESTAMP '2024-03-05 10:40:00' WHERE OP_ID = :op1;
 SELECT is((SELECT res_code FROM dbo.Proc_Del_OPERATION(:op1, :oper)), 5,
           'a shipped operation is not deleted');
+SELECT pg_temp.login_as('t_guest');
 SELECT is((SELECT res_code FROM dbo.Proc_Del_OPERATION(:op2, :guest)), 1, 'a guest may not delete');
+SELECT pg_temp.login_as('t_oper');
 SELECT row_eq(format('SELECT res_id, res_code FROM dbo.Proc_Del_OPERATION(%s, %s)', :op2, :oper),
               ROW(:op2, 0), 'an inactive operation that was never loaded is deleted');
 SELECT is((SELECT res_code FROM dbo.Proc_Del_OPERATION(:op2, :oper)), 3,
@@ -173,6 +188,7 @@ SELECT is((SELECT res_code FROM dbo.Proc_Del_OPERATION(:op2, :oper)), 3,
 
 -- What an operation names cannot be deleted while it exists, nor after it
 -- went to the archive.
+SELECT pg_temp.login_as('t_admin');
 UPDATE dbo.WAGONS SET W_KEY_ACTIVE = 0 WHERE W_ID = :wagon;
 UPDATE dbo.USERS SET U_KEY_ACTIVE = 0 WHERE U_ID = :oper;
 CREATE FUNCTION pg_temp.in_use_codes(p_admin integer, p_oper integer, p_st integer,

@@ -5,6 +5,7 @@ SELECT plan(38);
 
 \ir fixtures/users.sql
 \ir fixtures/catalog.sql
+SELECT pg_temp.login_as('t_oper');
 
 SELECT is((SELECT array_agg(column_name::text ORDER BY ordinal_position)
            FROM information_schema.columns
@@ -84,6 +85,8 @@ SELECT res_id AS op3 FROM dbo.Proc_Ins_OPERATION(:wagon, :charge, :order, :st, 1
                                                  845.3, 'С-3', '', 0, :oper) \gset
 SELECT OP_NOMER AS nomer3 FROM dbo.OPERS WHERE OP_ID = :op3 \gset
 SELECT count(*) AS events_before FROM dbo.JOURNAL_EVENTS \gset
+-- as the control system calls: with its own role, which needs no login through the program
+SET ROLE veks_rack;
 SELECT row_eq(c.call, ROW(c.code, c.msg::varchar), c.descr)
 FROM (VALUES
     (format('SELECT res_code, res_msg FROM dbo.rack_select_for_loading(%s, %s)', :nomer3, :oper),
@@ -103,6 +106,7 @@ FROM (VALUES
     (format('SELECT res_code, res_msg FROM dbo.rack_report_error(%s, NULL)', :nomer3),
      2, 'Не указан код ошибки!', 'an error without a code')
 ) AS c(call, code, msg, descr);
+RESET ROLE;
 SELECT is((SELECT count(*) FROM dbo.JOURNAL_EVENTS), (:events_before + 8)::bigint,
           'each refused call left exactly one journal event');
 SELECT row_eq(format('SELECT OP_LSTATE, OP_START_TIME IS NULL FROM dbo.OPERS WHERE OP_ID = %s', :op3),

@@ -6,6 +6,7 @@ SELECT plan(15);
 
 \ir fixtures/users.sql
 \ir fixtures/catalog.sql
+SELECT pg_temp.login_as('t_oper');
 
 CREATE ROLE t_ws1 LOGIN IN ROLE veks_user;
 CREATE ROLE t_ws2 LOGIN IN ROLE veks_user;

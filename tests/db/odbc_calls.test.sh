@@ -34,8 +34,17 @@ accepted() { # accepted <procedure> <params...>
     run "$@"
     check "$1 is accepted through ODBC" "0	" "$result"
 }
+# login_as <fixture login>: the workstation's user from now on.
+login_as() {
+    if [ "$(odbc '{call dbo.Proc_USER_REGISTRATION(?, ?)}' "s:$1" "s:$1-pw" | cut -f4)" != 0 ]; then
+        echo "Bail out! the login as $1 was refused"
+        exit 1
+    fi
+}
 
-# The login answer: identifier, display text, level, code, message.
+# The login answer: identifier, display text, level, code, message. Each call
+# is a connection of its own, as each window of the program has: the login
+# counts for the workstation, not for the connection.
 check "the login answers its five columns" "$admin	Админов Олег	3	0	" \
     "$(odbc '{call dbo.Proc_USER_REGISTRATION(?, ?)}' s:t_admin s:t_admin-pw)"
 check "a wrong password is refused with the database's Russian message" \
@@ -66,6 +75,11 @@ accepted Proc_Ins_USER s:t_new s:Мария s:Новикова i:2 "s:секре
 accepted Proc_Upd_Psw_USER i:$user "s:секрет 2" i:$admin
 check "the new password logs in" "0" \
     "$(odbc '{call dbo.Proc_USER_REGISTRATION(?, ?)}' s:t_new "s:секрет 2" | cut -f4)"
+run Proc_Upd_USER i:$user s:t_new s:Мария s:Новикова i:3 i:1 i:$admin
+check "the operator logged in now cannot raise his level with the administrator's identifier" \
+    "1	Пользователь не зарегистрирован на этом рабочем месте!" "$result"
+check "his level is unchanged" "2" "$(sql "SELECT U_ACCESS_ID FROM dbo.USERS WHERE U_ID = $user")"
+login_as t_admin
 # blocked, so that it can be deleted at the end
 accepted Proc_Upd_USER i:$user s:t_new s:Мария s:Новикова i:2 i:0 i:$admin
 

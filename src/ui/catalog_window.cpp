@@ -74,16 +74,18 @@ void CatalogWindow::refreshAndPosition(const QString& typedKey)
     positionOn(typedKey);
 }
 
+int CatalogWindow::firstRowWithKey(const QString& typedKey) const
+{
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (core::keyPrefixMatches(m_model->value(row, keyColumn()).toString(), typedKey))
+            return row;
+    }
+    return -1;
+}
+
 void CatalogWindow::positionOn(const QString& typedKey)
 {
-    int found = -1;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (core::keyPrefixMatches(m_model->value(row, keyColumn()).toString(), typedKey)) {
-            found = row;
-            break;
-        }
-    }
-    setCurrentRow(m_controls.grid, found);
+    setCurrentRow(m_controls.grid, firstRowWithKey(typedKey));
     loadRow();
 }
 
@@ -91,13 +93,7 @@ void CatalogWindow::quickSearch(const QString& typed, const QString& notFoundMes
 {
     m_controls.grid->setEnabled(false);
     m_controls.grid->hide();
-    int found = -1;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (core::keyPrefixMatches(m_model->value(row, keyColumn()).toString(), typed)) {
-            found = row;
-            break;
-        }
-    }
+    int found = firstRowWithKey(typed);
     if (found < 0) {
         m_context.messages.warn(this, titles::search(), notFoundMessage);
         found = m_model->rowCount() > 0 ? 0 : -1;

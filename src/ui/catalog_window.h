@@ -106,6 +106,8 @@ private:
     void deleteRecord();
     void openDialog(qint16 mode);
     void positionOn(const QString& typedKey);
+    // The first row whose key begins like the typed one, or -1.
+    int firstRowWithKey(const QString& typedKey) const;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -227,8 +227,9 @@ JOIN dbo.WAGONS w ON w.W_ID = o.OP_WAGON_ID
 CROSS JOIN LATERAL (
     SELECT greatest(1, CASE WHEN o.OP_END_TIME IS NOT NULL
                             THEN floor(extract(epoch FROM o.OP_END_TIME - o.OP_START_TIME) / 180) - 1
+                            -- the last report of a loading under way lies behind now
                             WHEN o.OP_LSTATE = 2
-                            THEN floor(extract(epoch FROM localtimestamp - o.OP_START_TIME) / 180)
+                            THEN floor(extract(epoch FROM localtimestamp - o.OP_START_TIME) / 180) - 1
                             ELSE 5 END)::integer AS n
 ) AS steps
 CROSS JOIN LATERAL (
@@ -254,7 +255,8 @@ WHERE o.OP_START_TIME IS NOT NULL;
 
 -- Cars chosen at the rack and waiting, and a refused call for an inactive operation.
 INSERT INTO dbo.JOURNAL_EVENTS (EVENT_TIME, EVENT_CODE, OP_ID, OP_NOMER, W_NOMER, STATUS_N, U_ID)
-SELECT o.OP_DISPO_DATE + interval '30 minutes', CASE o.OP_LSTATE WHEN 6 THEN 1 ELSE 9 END,
+SELECT least(o.OP_DISPO_DATE + interval '30 minutes', localtimestamp - interval '1 minute'),
+       CASE o.OP_LSTATE WHEN 6 THEN 1 ELSE 9 END,
        o.OP_ID, o.OP_NOMER, w.W_NOMER,
        CASE o.OP_LSTATE WHEN 6 THEN 'Выбран для налива' ELSE 'Отказ: Заказ не готов к наливу!' END,
        (SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = 'operator')

@@ -37,18 +37,31 @@ Form_Main::Form_Main(ui::AppContext& context, QWidget* parent)
     connect(m_ui->Comm_EXIT, &QPushButton::clicked, this, &Form_Main::logOut);
     const std::pair<QPushButton*, ui::WindowKind> windowButtons[] = {
         { m_ui->Com_SealType, ui::WindowKind::SealTypes },
+        { m_ui->Com_Tanks, ui::WindowKind::Tanks },
+        { m_ui->Com_Products, ui::WindowKind::Products },
         { m_ui->Com_WagonType, ui::WindowKind::WagonTypes },
+        { m_ui->Com_USERS, ui::WindowKind::Users },
+        { m_ui->Com_OPER, ui::WindowKind::Operations },
+        { m_ui->Com_CHARGE, ui::WindowKind::Charges },
+        { m_ui->Com_ORDERDAT, ui::WindowKind::Orders },
         { m_ui->Com_WAGONS, ui::WindowKind::Wagons },
+        { m_ui->Com_ARCH, ui::WindowKind::Archive },
+        { m_ui->Com_Journal, ui::WindowKind::Journal },
     };
-    for (const auto& [button, kind] : windowButtons)
+    QRect buttonArea;
+    for (const auto& [button, kind] : windowButtons) {
         connect(button, &QPushButton::clicked, this, [this, kind = kind] { m_context.openers.open(kind); });
+        buttonArea |= button->geometry();
+    }
+    // The windows that open later leave the buttons in sight.
+    m_context.windows.keepClear(this, buttonArea.united(m_ui->Lb_User_Name->geometry()));
 }
 
 Form_Main::~Form_Main() = default;
 
 bool Form_Main::load()
 {
-    Module1& state = module1();
+    Module1& state = m_context.state;
     state.reset(QDir::currentPath());
     applyAccessRights();
     app::loadSettings(state);
@@ -62,7 +75,7 @@ bool Form_Main::load()
 
 void Form_Main::applyAccessRights()
 {
-    const Module1& state = module1();
+    const Module1& state = m_context.state;
     m_ui->Lb_User_Name->setText(u"Пользователь: "_s + state.UserCaption);
     const core::MainWindowAccess access = core::mainWindowAccess(state.UserAccess);
     m_ui->Com_USERS->setEnabled(access.users);
@@ -82,7 +95,7 @@ void Form_Main::openRegistration()
 
 void Form_Main::logOut()
 {
-    module1().logOut();
+    m_context.state.logOut();
     applyAccessRights();
 }
 

@@ -24,7 +24,7 @@ bool Form_Registration::load()
 {
     m_ui->Txt_Login->clear();
     m_ui->Txt_Psw->clear();
-    if (!m_connRegistration.open(module1().DbConnectionString)) {
+    if (!m_connRegistration.open(m_context.state.DbConnectionString)) {
         m_context.messages.noConnection(this);
         return false;
     }
@@ -38,10 +38,7 @@ void Form_Registration::logIn()
     m_ui->Txt_Psw->clear();
     const db::LoginAnswer answer = db::registerUser(m_connRegistration, login, password);
     if (answer.accepted) {
-        Module1& state = module1();
-        state.UserId = answer.userId;
-        state.UserCaption = answer.caption;
-        state.UserAccess = answer.access;
+        m_context.state.logIn(answer.userId, answer.caption, answer.access);
         emit sessionChanged();
     } else {
         m_context.messages.warn(this, ui::titles::attention(), answer.message);

@@ -1,7 +1,9 @@
 #include "app/form_main.h"
+#include "app/program_windows.h"
 #include "app/single_instance.h"
 #include "app/translation.h"
-#include "catalogs/catalog_windows.h"
+#include "core/clock.h"
+#include "module1/module1.h"
 
 #include <QApplication>
 
@@ -14,12 +16,13 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     app::installQtTranslation(application);
 
+    core::SystemClock clock;
     ui::BoxMessages messages;
     ui::WindowRegistry windows;
     ui::WindowOpeners openers;
     ui::PickTargets pickTargets;
-    ui::AppContext context { messages, windows, openers, pickTargets };
-    catalogs::registerCatalogWindows(context);
+    ui::AppContext context { module1(), clock, messages, windows, openers, pickTargets };
+    app::registerProgramWindows(context);
 
     auto* mainWindow = new Form_Main(context);
     mainWindow->setAttribute(Qt::WA_DeleteOnClose);

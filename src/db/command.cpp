@@ -1,7 +1,7 @@
 #include "command.h"
 
 #include "db/query.h"
-#include "db/values.h"
+#include "db/row.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,11 +19,11 @@ CommandOutcome executeCommand(const Connection& connection, const QString& proce
         outcome.message = u"База данных не вернула ответ на команду "_s + procedure + u'.';
         return outcome;
     }
-    const QVariantList& row = answer.rows.rows.constFirst();
-    outcome.id = int32(row.at(0));
-    if (number(row.at(1)) > 0.0) {
+    const Row row(answer.rows, 0);
+    outcome.id = row.int32(0);
+    if (row.number(1) > 0.0) {
         outcome.kind = CommandOutcome::Kind::Refused;
-        outcome.message = text(row.at(2));
+        outcome.message = row.text(2);
     } else {
         outcome.kind = CommandOutcome::Kind::Accepted;
     }

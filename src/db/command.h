@@ -18,8 +18,6 @@ struct CommandOutcome
     Kind kind = Kind::Failed;
     QString message;
     qint32 id = 0; // position 0 of the status row
-
-    bool accepted() const { return kind == Kind::Accepted; }
 };
 
 // Calls the procedure with its parameters bound in order and reads its status

@@ -2,7 +2,7 @@
 
 #include "core/numbers.h"
 #include "db/query.h"
-#include "db/values.h"
+#include "db/row.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,17 +20,16 @@ LoginAnswer registerUser(const Connection& connection, const QString& login, con
         answer.message = u"База данных не вернула ответ на регистрацию."_s;
         return answer;
     }
-    answer.answered = true;
-    const QVariantList& row = result.rows.rows.constFirst();
-    answer.accepted = number(row.at(3)) <= 0.0;
+    const Row row(result.rows, 0);
+    answer.accepted = row.number(3) <= 0.0;
     if (!answer.accepted) {
-        answer.message = text(row.at(4));
+        answer.message = row.text(4);
         return answer;
     }
-    answer.userId = int32(row.at(0));
-    answer.caption = text(row.at(1));
+    answer.userId = row.int32(0);
+    answer.caption = row.text(1);
     // A level that does not fit is no level the program knows: nothing opens.
-    answer.access = core::toInt16(number(row.at(2))).value_or(qint16(-1));
+    answer.access = core::toInt16(row.number(2)).value_or(qint16(-1));
     return answer;
 }
 

@@ -9,7 +9,6 @@ namespace db {
 // The answer of the login procedure.
 struct LoginAnswer
 {
-    bool answered = false; // false: the database could not be asked; `message` says why
     bool accepted = false;
     qint32 userId = 0;
     QString caption;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/connection.h"
-#include "db/row_set.h"
+#include "db/row_store.h"
 
 #include <QString>
 #include <QVariantList>
@@ -13,15 +13,20 @@ namespace db {
 struct QueryResult
 {
     bool ok = false;
-    RowSet rows;
+    RowStore rows;
     QString error;
 };
 
-// Runs a query with its outside values bound in order and fetches every row.
+// Runs a query on the connection with its outside values bound in order and
+// fetches every row at once. For commands and single records; lists use
+// ListFetch.
 QueryResult runQuery(const Connection& connection, const QString& sql, const QVariantList& params = {});
 
 // Calls dbo.<procedure> through the ODBC call escape with bound parameters in
 // order and fetches its answer.
 QueryResult callProcedure(const Connection& connection, const QString& procedure, const QVariantList& params);
+
+// "Нет соединения с базой данных SQL!"
+QString noConnectionText();
 
 } // namespace db

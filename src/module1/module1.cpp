@@ -2,6 +2,13 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+void Module1::logIn(qint32 userId, const QString& caption, qint16 access)
+{
+    UserId = userId;
+    UserCaption = caption;
+    UserAccess = access;
+}
+
 void Module1::logOut()
 {
     UserId = 0;

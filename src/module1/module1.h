@@ -47,6 +47,8 @@ public:
     WagonTypeRecord CurrentWagonType;
     WagonRecord CurrentWagon;
 
+    // The session of a user whose login the database accepted.
+    void logIn(qint32 userId, const QString& caption, qint16 access);
     // Back to nobody logged in.
     void logOut();
 

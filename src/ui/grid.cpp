@@ -2,100 +2,61 @@
 
 #include "ui/twips.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
-
-using namespace Qt::Literals::StringLiterals;
+#include <QToolTip>
 
 namespace ui {
 
-RowSetModel::RowSetModel(QObject* parent)
-    : QAbstractTableModel(parent)
-{
-}
+namespace {
 
-void RowSetModel::setRows(db::RowSet rows, QList<GridColumn> columns)
+// Shows a cell's whole text as its tooltip only where the cell cuts it.
+class CutTextToolTip final : public QStyledItemDelegate
 {
-    beginResetModel();
-    m_rows = std::move(rows);
-    m_columns = std::move(columns);
-    endResetModel();
-}
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
 
-QVariant RowSetModel::value(int row, int column) const
-{
-    if (row < 0 || row >= m_rows.rowCount() || column < 0 || column >= m_rows.columnCount())
-        return {};
-    return m_rows.rows.at(row).at(column);
-}
-
-int RowSetModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.rowCount());
-}
-
-int RowSetModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.columnCount());
-}
-
-QVariant RowSetModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rows.rowCount() || index.column() >= m_rows.columnCount())
-        return {};
-    if (role == Qt::DisplayRole)
-        return displayText(m_rows.rows.at(index.row()).at(index.column()));
-    if (role == Qt::TextAlignmentRole && index.column() < m_columns.size())
-        return QVariant::fromValue(m_columns.at(index.column()).alignment | Qt::AlignVCenter);
-    return {};
-}
-
-QVariant RowSetModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    if (section >= 0 && section < m_columns.size())
-        return m_columns.at(section).caption;
-    if (section >= 0 && section < m_rows.columnCount())
-        return m_rows.columns.at(section);
-    return {};
-}
-
-QString RowSetModel::displayText(const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 15);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(u"dd.MM.yyyy hh:mm:ss"_s);
-    case QMetaType::QDate:
-        return value.toDate().toString(u"dd.MM.yyyy"_s);
-    default:
-        return value.toString();
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        if (!text.isEmpty() && sizeHint(cell, index).width() > option.rect.width()) {
+            QToolTip::showText(event->globalPos(), text, view);
+            return true;
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
     }
-}
+};
+
+} // namespace
 
 void setUpGrid(QTableView* grid)
 {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->horizontalHeader()->setHighlightSections(false);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->setItemDelegate(new CutTextToolTip(grid));
+    // Hiding the grid during a search keeps the other controls in place.
+    QSizePolicy policy = grid->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    grid->setSizePolicy(policy);
 }
 
-void bindGrid(QTableView* grid, RowSetModel* model, db::RowSet rows, const QList<GridColumn>& columns)
+void layOutColumns(QTableView* grid, const QList<ListColumn>& columns)
 {
-    model->setRows(std::move(rows), columns);
-    if (grid->model() != model)
-        grid->setModel(model);
-    for (int i = 0; i < model->columnCount(); ++i) {
-        const int width = i < columns.size() ? columns.at(i).widthTwips : 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        const int width = columns.at(i).widthTwips;
         grid->setColumnHidden(i, width == 0);
         if (width > 0)
             grid->setColumnWidth(i, twipsToPixels(width, grid));

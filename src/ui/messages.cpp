@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include "db/query.h"
+
 #include <QMessageBox>
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,7 +25,7 @@ QString titles::search()
 
 void Messages::noConnection(QWidget* parent)
 {
-    warn(parent, titles::application(), u"Нет соединения с базой данных SQL!"_s);
+    warn(parent, titles::application(), db::noConnectionText());
 }
 
 void BoxMessages::warn(QWidget* parent, const QString& title, const QString& text)

@@ -39,6 +39,37 @@ struct PickedWagon
     QString loadWeight;
 };
 
+struct PickedTank
+{
+    QString number;
+    QString id;
+};
+
+struct PickedProduct
+{
+    QString name;
+    QString id;
+    QString density;
+};
+
+struct PickedCharge
+{
+    QString id;
+    QString number;
+    QString productName;
+    QString tankNumber; // number text with its leading blank
+    QString density15; // number text with its leading blank
+};
+
+struct PickedOrder
+{
+    QString id;
+    QString number;
+};
+
+// Which tank of a charge a picked tank is for.
+enum class TankSlot { First, Second };
+
 // The receiving side of each picker, implemented by the dialogs.
 class SealTypeReceiver
 {
@@ -61,11 +92,40 @@ public:
     virtual void receiveWagon(const PickedWagon& wagon) = 0;
 };
 
+class TankReceiver
+{
+public:
+    virtual ~TankReceiver() = default;
+    virtual void receiveTank(const PickedTank& tank, TankSlot slot) = 0;
+};
+
+class ProductReceiver
+{
+public:
+    virtual ~ProductReceiver() = default;
+    virtual void receiveProduct(const PickedProduct& product) = 0;
+};
+
+class ChargeReceiver
+{
+public:
+    virtual ~ChargeReceiver() = default;
+    virtual void receiveCharge(const PickedCharge& charge) = 0;
+};
+
+class OrderReceiver
+{
+public:
+    virtual ~OrderReceiver() = default;
+    virtual void receiveOrder(const PickedOrder& order) = 0;
+};
+
 // The dialogs a pick can be meant for.
 enum class PickTarget {
     CreateOperation,
     EditOperation,
     WagonDialog,
+    ChargeDialog,
 };
 
 // The operation dialog that a picker mode of the operations list names:

@@ -12,8 +12,16 @@ namespace ui {
 // other part's classes (a dialog opening a catalog as its picker).
 enum class WindowKind {
     SealTypes,
+    Tanks,
+    Products,
     WagonTypes,
     Wagons,
+    Charges,
+    Orders,
+    Users,
+    Operations,
+    Archive,
+    Journal,
 };
 
 // How each window is opened; the program fills it at start. A window without
@@ -24,7 +32,6 @@ public:
     using Opener = std::function<QWidget*()>;
 
     void setOpener(WindowKind kind, Opener opener) { m_openers.insert(kind, std::move(opener)); }
-    bool has(WindowKind kind) const { return m_openers.contains(kind); }
 
     // Opens the window or brings it forward; nullptr when it did not open.
     QWidget* open(WindowKind kind) const

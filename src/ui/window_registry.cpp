@@ -1,6 +1,15 @@
 #include "window_registry.h"
 
+#include <QScreen>
+
 namespace ui {
+
+namespace {
+
+// How far a new window stands from the corner of its opener.
+constexpr int cascade = 30;
+
+} // namespace
 
 void WindowRegistry::bringToFront(QWidget* window)
 {
@@ -9,6 +18,41 @@ void WindowRegistry::bringToFront(QWidget* window)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void WindowRegistry::keepClear(QWidget* window, const QRect& area)
+{
+    m_keepClearWindow = window;
+    m_keepClearArea = area;
+}
+
+void WindowRegistry::place(QWidget* window, QWidget* opener) const
+{
+    QWidget* anchor = opener && opener->isVisible() ? opener : m_keepClearWindow.data();
+    if (!anchor || !anchor->isVisible())
+        return;
+    const QScreen* screen = anchor->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QSize size = window->frameGeometry().size();
+    auto fits = [&](const QPoint& topLeft) { return available.contains(QRect(topLeft, size)); };
+
+    const QPoint overOpener = anchor->frameGeometry().topLeft() + QPoint(cascade, cascade);
+    if (!m_keepClearWindow || !m_keepClearWindow->isVisible() || m_keepClearWindow->isMinimized()) {
+        window->move(overOpener);
+        return;
+    }
+    const QRect clear(m_keepClearWindow->mapToGlobal(m_keepClearArea.topLeft()), m_keepClearArea.size());
+    const QPoint below(overOpener.x(), clear.bottom() + cascade);
+    const QPoint beside(clear.right() + cascade, overOpener.y());
+    QPoint chosen = below;
+    if (!QRect(overOpener, size).intersects(clear) && fits(overOpener))
+        chosen = overOpener;
+    else if (!fits(below) && fits(beside))
+        chosen = beside;
+    // Where nothing fits, the buttons stay in sight and so does the title bar.
+    if (!available.isEmpty())
+        chosen.setX(qBound(available.left(), chosen.x(), qMax(available.left(), available.right() - size.width())));
+    window->move(chosen);
 }
 
 } // namespace ui

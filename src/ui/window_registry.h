@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QApplication>
 #include <QHash>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 namespace ui {
 
 // Keeps the one instance of each top-level window. Opening a window that is
 // open brings it forward; a window that cannot load (no connection) is
-// destroyed without being shown.
+// destroyed without being shown. A new window opens over the window it was
+// opened from, clear of the area the main window keeps for its buttons.
 class WindowRegistry
 {
 public:
@@ -27,6 +30,7 @@ public:
             bringToFront(open);
             return open;
         }
+        QWidget* opener = QApplication::activeWindow();
         T* window = make();
         if (!window->load()) {
             delete window;
@@ -34,14 +38,23 @@ public:
         }
         window->setAttribute(Qt::WA_DeleteOnClose);
         m_windows.insert(T::staticMetaObject.className(), window);
+        place(window, opener);
         window->show();
         return window;
     }
 
+    // The part of `window` (its own coordinates) that other windows should
+    // not cover when they open.
+    void keepClear(QWidget* window, const QRect& area);
+
     static void bringToFront(QWidget* window);
 
 private:
+    void place(QWidget* window, QWidget* opener) const;
+
     QHash<QByteArray, QPointer<QWidget>> m_windows;
+    QPointer<QWidget> m_keepClearWindow;
+    QRect m_keepClearArea;
 };
 
 } // namespace ui

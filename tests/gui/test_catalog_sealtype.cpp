@@ -1,8 +1,8 @@
-#include "catalog_fixture.h"
 #include "catalogs/sealtype/form_ins_upd_sealtype.h"
 #include "catalogs/sealtype/form_sealtype.h"
 #include "module1/module1.h"
 #include "operation_dialog_stub.h"
+#include "window_fixture.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -47,7 +47,7 @@ private:
     QTableView* grid(Form_SealType* list) { return child<QTableView>(list, u"DataGrid_SealType"_s); }
     QString codes();
 
-    CatalogFixture m_fx { u"catalog_sealtype"_s, { u"users.sql"_s, u"sealtypes.sql"_s } };
+    WindowFixture m_fx { u"catalog_sealtype"_s, { u"users.sql"_s, u"sealtypes.sql"_s } };
 };
 
 void TestCatalogSealType::initTestCase()
@@ -106,9 +106,9 @@ void TestCatalogSealType::listShowsTheViewWithItsLayout()
     QCOMPARE(module1().CurrentSealType.ST_NAME, u"Замок-пломба «Клещ-60»"_s);
     QCOMPARE(QString::number(module1().CurrentSealType.ST_ID),
         m_fx.db().scalar(u"SELECT ST_ID FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-1'"_s));
-    QVERIFY(child<QPushButton>(list, u"BTN_Insert"_s)->isEnabled());
-    QVERIFY(child<QPushButton>(list, u"BTN_Update"_s)->isEnabled());
-    QVERIFY(child<QPushButton>(list, u"BTN_Delete"_s)->isEnabled());
+    QVERIFY(isEnabled(list, u"BTN_Insert"_s));
+    QVERIFY(isEnabled(list, u"BTN_Update"_s));
+    QVERIFY(isEnabled(list, u"BTN_Delete"_s));
 
     // Opening it again brings the same window forward.
     QCOMPARE(openList(), list);
@@ -128,15 +128,15 @@ void TestCatalogSealType::rowChangeFollowsTheGrid()
 
 void TestCatalogSealType::guestChangesNothing()
 {
-    startSession(m_fx.db(), u"guest"_s);
+    QVERIFY(startSession(m_fx.db(), u"guest"_s).isEmpty());
     Form_SealType* list = openList();
     QVERIFY(list);
     QCOMPARE(grid(list)->model()->rowCount(), 3);
     for (const QString& button : { u"BTN_Insert"_s, u"BTN_Update"_s, u"BTN_Delete"_s })
-        QVERIFY2(!child<QPushButton>(list, button)->isEnabled(), qPrintable(button));
+        QVERIFY2(!isEnabled(list, button), qPrintable(button));
     // Moving to another row does not enable them either.
     grid(list)->setCurrentIndex(grid(list)->model()->index(1, 0));
-    QVERIFY(!child<QPushButton>(list, u"BTN_Update"_s)->isEnabled());
+    QVERIFY(!isEnabled(list, u"BTN_Update"_s));
 }
 
 void TestCatalogSealType::emptyCatalog()
@@ -150,9 +150,9 @@ void TestCatalogSealType::emptyCatalog()
     Form_SealType* list = openList();
     QVERIFY(list);
     QCOMPARE(grid(list)->model()->rowCount(), 0);
-    QVERIFY(child<QPushButton>(list, u"BTN_Insert"_s)->isEnabled());
-    QVERIFY(!child<QPushButton>(list, u"BTN_Update"_s)->isEnabled());
-    QVERIFY(!child<QPushButton>(list, u"BTN_Delete"_s)->isEnabled());
+    QVERIFY(isEnabled(list, u"BTN_Insert"_s));
+    QVERIFY(!isEnabled(list, u"BTN_Update"_s));
+    QVERIFY(!isEnabled(list, u"BTN_Delete"_s));
     QCOMPARE(module1().CurrentSealType.ST_ID, 0);
     QVERIFY(module1().CurrentSealType.ST_CODE.isEmpty());
 
@@ -167,12 +167,13 @@ void TestCatalogSealType::createPositionsOnTheNewRow()
     Form_Ins_Upd_SealType* dialog = openDialog(list, u"BTN_Insert"_s);
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), u"Создание типа ЗПУ"_s);
-    QVERIFY(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s)->text().isEmpty());
-    QVERIFY(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s)->text().isEmpty());
+    QVERIFY(textOf(dialog, u"Txt_ST_CODE"_s).isEmpty());
+    QVERIFY(textOf(dialog, u"Txt_ST_NAME"_s).isEmpty());
 
     typeInto(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s), u"ЗПУ-15 "_s);
     typeInto(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s), u"  Пломба  «Гарант» "_s);
-    click(dialog, u"Comm_Save"_s);
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+    QVERIFY(waitLoaded(list));
 
     QVERIFY(m_fx.test().messages.messages().isEmpty());
     QVERIFY(!openWindow<Form_Ins_Upd_SealType>());
@@ -188,15 +189,16 @@ void TestCatalogSealType::createWithLeadingSpacesLeavesNoCurrentRow()
     Form_Ins_Upd_SealType* dialog = openDialog(list, u"BTN_Insert"_s);
     typeInto(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s), u"  ЗПУ-7"_s);
     typeInto(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s), u"Пломба"_s);
-    click(dialog, u"Comm_Save"_s);
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+    QVERIFY(waitLoaded(list));
 
     QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-7'"_s), u"1"_s);
     QCOMPARE(grid(list)->model()->rowCount(), 4);
     QCOMPARE(grid(list)->currentIndex().row(), -1);
     QVERIFY(module1().CurrentSealType.ST_CODE.isEmpty());
     QCOMPARE(module1().CurrentSealType.ST_ID, 0);
-    QVERIFY(!child<QPushButton>(list, u"BTN_Update"_s)->isEnabled());
-    QVERIFY(!child<QPushButton>(list, u"BTN_Delete"_s)->isEnabled());
+    QVERIFY(!isEnabled(list, u"BTN_Update"_s));
+    QVERIFY(!isEnabled(list, u"BTN_Delete"_s));
 }
 
 void TestCatalogSealType::editKeepsItsRecord()
@@ -218,7 +220,8 @@ void TestCatalogSealType::editKeepsItsRecord()
     QCOMPARE(module1().EditMode, qint16(1));
     code->setText(u"ЗПУ-2М"_s);
     name->setText(u"Спрут"_s);
-    click(dialog, u"Comm_Save"_s);
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+    QVERIFY(waitLoaded(list));
 
     QVERIFY(m_fx.test().messages.messages().isEmpty());
     QCOMPARE(codes(), u"ЗПУ-1=Замок-пломба «Клещ-60»;ЗПУ-2М=Спрут;СПР-3=Стержневое пломбировочное устройство"_s);
@@ -243,15 +246,16 @@ void TestCatalogSealType::missingFieldsKeepTheDialog()
     Form_Ins_Upd_SealType* dialog = openDialog(list, u"BTN_Insert"_s);
     typeInto(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s), code);
     typeInto(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s), name);
-    click(dialog, u"Comm_Save"_s);
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+    QVERIFY(waitLoaded(list));
 
     const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
     QCOMPARE(shown.at(0).text, u"Не все реквизиты указаны!"_s);
     QCOMPARE(openWindow<Form_Ins_Upd_SealType>(), dialog);
-    QCOMPARE(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s)->text(), code);
-    QCOMPARE(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s)->text(), name);
+    QCOMPARE(textOf(dialog, u"Txt_ST_CODE"_s), code);
+    QCOMPARE(textOf(dialog, u"Txt_ST_NAME"_s), name);
     QCOMPARE(codes(), before);
 }
 
@@ -261,7 +265,8 @@ void TestCatalogSealType::refusedSaveIsShownAndTheDialogCloses()
     Form_Ins_Upd_SealType* dialog = openDialog(list, u"BTN_Insert"_s);
     typeInto(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s), u"ЗПУ-2"_s);
     typeInto(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s), u"Дубликат"_s);
-    click(dialog, u"Comm_Save"_s);
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+    QVERIFY(waitLoaded(list));
 
     const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);
@@ -277,8 +282,8 @@ void TestCatalogSealType::cancelSendsNothing()
     const QString before = codes();
     Form_SealType* list = openList();
     Form_Ins_Upd_SealType* dialog = openDialog(list, u"BTN_Update"_s);
-    child<QLineEdit>(dialog, u"Txt_ST_NAME"_s)->setText(u"Другое"_s);
-    click(dialog, u"Comm_Exit"_s);
+    setTextOf(dialog, u"Txt_ST_NAME"_s, u"Другое"_s);
+    QVERIFY(click(dialog, u"Comm_Exit"_s));
     QVERIFY(!openWindow<Form_Ins_Upd_SealType>());
     QCOMPARE(codes(), before);
     QVERIFY(m_fx.test().messages.messages().isEmpty());
@@ -301,7 +306,8 @@ void TestCatalogSealType::deleteAsksFirst()
     Form_SealType* list = openList();
     grid(list)->setCurrentIndex(grid(list)->model()->index(1, 0));
     m_fx.test().messages.answerNext(yes);
-    click(list, u"BTN_Delete"_s);
+    QVERIFY(click(list, u"BTN_Delete"_s));
+    QVERIFY(waitLoaded(list));
 
     const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);
@@ -319,7 +325,8 @@ void TestCatalogSealType::refusedDeleteIsShown()
     // Another workstation deletes the row first.
     QVERIFY(m_fx.db().execute(u"DELETE FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-1'"_s));
     m_fx.test().messages.answerNext(true);
-    click(list, u"BTN_Delete"_s);
+    QVERIFY(click(list, u"BTN_Delete"_s));
+    QVERIFY(waitLoaded(list));
 
     const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 2);
@@ -338,14 +345,15 @@ void TestCatalogSealType::lostConnectionKeepsTheInput()
     typeInto(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s), u"Пломба"_s);
     QVERIFY(m_fx.db().execute(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                               "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s));
-    click(dialog, u"Comm_Save"_s);
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+    QVERIFY(waitLoaded(list));
 
     const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
     QVERIFY(!shown.at(0).text.isEmpty());
     QCOMPARE(openWindow<Form_Ins_Upd_SealType>(), dialog);
-    QCOMPARE(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s)->text(), u"ЗПУ-9"_s);
+    QCOMPARE(textOf(dialog, u"Txt_ST_CODE"_s), u"ЗПУ-9"_s);
     QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.SEALTYPE"_s), u"3"_s);
 }
 

@@ -1,9 +1,9 @@
-#include "catalog_fixture.h"
 #include "catalogs/wagons/form_ins_upd_wagons.h"
 #include "catalogs/wagons/form_wagons.h"
 #include "catalogs/wagontype/form_wagontype.h"
 #include "module1/module1.h"
 #include "operation_dialog_stub.h"
+#include "window_fixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,7 +51,7 @@ private:
     void chooseFilter(Form_WAGONS* list, const QString& item);
     void searchNumber(Form_WAGONS* list, const QString& digits);
 
-    CatalogFixture m_fx { u"catalog_wagons"_s, { u"users.sql"_s, u"wagons.sql"_s } };
+    WindowFixture m_fx { u"catalog_wagons"_s, { u"users.sql"_s, u"wagons.sql"_s } };
 };
 
 void TestCatalogWagons::initTestCase()
@@ -92,18 +92,22 @@ QStringList TestCatalogWagons::listedNumbers(Form_WAGONS* list)
 void TestCatalogWagons::chooseFilter(Form_WAGONS* list, const QString& item)
 {
     auto* combo = child<QComboBox>(list, u"Combo_ACTIVE"_s);
+    QVERIFY(combo);
     const int index = combo->findText(item);
     QVERIFY(index >= 0);
     combo->setCurrentIndex(index);
     emit combo->activated(index);
+    QVERIFY(waitLoaded(list));
 }
 
 void TestCatalogWagons::searchNumber(Form_WAGONS* list, const QString& digits)
 {
     auto* seek = child<QLineEdit>(list, u"Txt_NOMER_SEEK"_s);
+    QVERIFY(seek);
     seek->clear();
     typeInto(seek, digits);
     QTest::keyClick(seek, Qt::Key_Return);
+    QVERIFY(waitLoaded(list));
 }
 
 void TestCatalogWagons::opensWithActiveCars()
@@ -179,24 +183,24 @@ void TestCatalogWagons::numberSearchThenCreate()
 {
     Form_WAGONS* list = openList();
     searchNumber(list, u"5001"_s);
-    QCOMPARE(child<QComboBox>(list, u"Combo_ACTIVE"_s)->currentText(), u"по номеру вагона"_s);
+    QCOMPARE(textOf(list, u"Combo_ACTIVE"_s), u"по номеру вагона"_s);
     QCOMPARE(module1().WagonActiveFilter, qint16(4));
     QCOMPARE(listedNumbers(list), (QStringList { u"50012343"_s, u"50012509"_s, u"50017771"_s }));
-    QCOMPARE(child<QLineEdit>(list, u"Txt_NOMER_SEEK"_s)->text(), u"5001"_s);
+    QCOMPARE(textOf(list, u"Txt_NOMER_SEEK"_s), u"5001"_s);
 
     Form_Ins_Upd_Wagons* dialog = openDialog(list, u"BTN_Insert"_s);
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), u"Создание цистерны"_s);
-    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_NOMER"_s)->text(), u"5001"_s);
-    QVERIFY(child<QLineEdit>(dialog, u"Txt_WT_CODE"_s)->text().isEmpty());
-    QVERIFY(child<QRadioButton>(dialog, u"Opt_W_SIZE4"_s)->isChecked());
-    QVERIFY(!child<QCheckBox>(dialog, u"Check_W_KEY_ACTIVE"_s)->isChecked());
+    QCOMPARE(textOf(dialog, u"Txt_W_NOMER"_s), u"5001"_s);
+    QVERIFY(textOf(dialog, u"Txt_WT_CODE"_s).isEmpty());
+    QVERIFY(isChecked(dialog, u"Opt_W_SIZE4"_s));
+    QVERIFY(!isChecked(dialog, u"Check_W_KEY_ACTIVE"_s));
 
     // Another filter empties the searched digits again.
     dialog->close();
     chooseFilter(list, u"Все записи"_s);
     QVERIFY(module1().WagonNumberFilter.isEmpty());
-    QVERIFY(child<QLineEdit>(list, u"Txt_NOMER_SEEK"_s)->text().isEmpty());
+    QVERIFY(textOf(list, u"Txt_NOMER_SEEK"_s).isEmpty());
 }
 
 void TestCatalogWagons::numberSearchFindingNothing()
@@ -204,14 +208,14 @@ void TestCatalogWagons::numberSearchFindingNothing()
     Form_WAGONS* list = openList();
     searchNumber(list, u"9999"_s);
     QCOMPARE(grid(list)->model()->rowCount(), 0);
-    QVERIFY(!child<QLineEdit>(list, u"Txt_NOMER_SEEK"_s)->isEnabled());
-    QVERIFY(!child<QPushButton>(list, u"BTN_Update"_s)->isEnabled());
-    QVERIFY(!child<QPushButton>(list, u"BTN_Delete"_s)->isEnabled());
+    QVERIFY(!isEnabled(list, u"Txt_NOMER_SEEK"_s));
+    QVERIFY(!isEnabled(list, u"BTN_Update"_s));
+    QVERIFY(!isEnabled(list, u"BTN_Delete"_s));
     QVERIFY(m_fx.test().messages.messages().isEmpty());
 
     chooseFilter(list, u"Блокированные"_s);
     QCOMPARE(grid(list)->model()->rowCount(), 2);
-    QVERIFY(child<QLineEdit>(list, u"Txt_NOMER_SEEK"_s)->isEnabled());
+    QVERIFY(isEnabled(list, u"Txt_NOMER_SEEK"_s));
 }
 
 void TestCatalogWagons::emptyNumberSearch()
@@ -250,7 +254,7 @@ void TestCatalogWagons::deleteOnlyBlockedCars()
     QFETCH(QString, login);
     QFETCH(bool, onActive);
     QFETCH(bool, onBlocked);
-    startSession(m_fx.db(), login);
+    QVERIFY(startSession(m_fx.db(), login).isEmpty());
     Form_WAGONS* list = openList();
     chooseFilter(list, u"Все записи"_s);
     auto* remove = child<QPushButton>(list, u"BTN_Delete"_s);
@@ -261,11 +265,12 @@ void TestCatalogWagons::deleteOnlyBlockedCars()
     QCOMPARE(module1().CurrentWagon.W_NOMER, u"50017771"_s);
     QCOMPARE(module1().CurrentWagon.W_KEY_ACTIVE, qint16(0));
     QCOMPARE(remove->isEnabled(), onBlocked);
-    QCOMPARE(child<QPushButton>(list, u"BTN_Update"_s)->isEnabled(), onBlocked);
+    QCOMPARE(isEnabled(list, u"BTN_Update"_s), onBlocked);
 
     if (onBlocked) {
         m_fx.test().messages.answerNext(true);
-        click(list, u"BTN_Delete"_s);
+        QVERIFY(click(list, u"BTN_Delete"_s));
+        QVERIFY(waitLoaded(list));
         QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.WAGONS WHERE W_NOMER = '50017771'"_s), u"0"_s);
         QCOMPARE(grid(list)->model()->rowCount(), 4);
     }
@@ -277,7 +282,8 @@ void TestCatalogWagons::checkDigitComesFirst()
     Form_Ins_Upd_Wagons* dialog = openDialog(list, u"BTN_Insert"_s);
     auto* number = child<QLineEdit>(dialog, u"Txt_W_NOMER"_s);
     typeInto(number, u"50012340"_s);
-    click(dialog, u"Comm_Save"_s);
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+    QVERIFY(waitLoaded(list));
     QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
@@ -285,7 +291,8 @@ void TestCatalogWagons::checkDigitComesFirst()
     QCOMPARE(openWindow<Form_Ins_Upd_Wagons>(), dialog);
 
     number->setText(u" 50012608 "_s);
-    click(dialog, u"Comm_Save"_s);
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+    QVERIFY(waitLoaded(list));
     shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).text, u"Не все реквизиты указаны!"_s);
@@ -299,28 +306,29 @@ void TestCatalogWagons::typePickerFillsTheDialog()
     Form_Ins_Upd_Wagons* dialog = openDialog(list, u"BTN_Insert"_s);
     typeInto(child<QLineEdit>(dialog, u"Txt_W_NOMER"_s), u"50012608"_s);
 
-    click(dialog, u"Comm_Select_WT"_s);
+    QVERIFY(click(dialog, u"Comm_Select_WT"_s));
     auto* types = openWindow<Form_WagonType>();
-    QVERIFY(types);
-    QVERIFY(child<QPushButton>(types, u"Comm_Select"_s)->isVisible());
+    QVERIFY(waitLoaded(types));
+    QVERIFY(!isHidden(types, u"Comm_Select"_s));
     auto* typeGrid = child<QTableView>(types, u"DataGrid_WagonType"_s);
     QCOMPARE(cellText(typeGrid, 1, 1), u"15-1500"_s);
     doubleClickRow(typeGrid, 1);
 
     QVERIFY(!openWindow<Form_WagonType>());
-    QCOMPARE(child<QLineEdit>(dialog, u"Txt_WT_CODE"_s)->text(), u"15-1500"_s);
-    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_TYPE_ID"_s)->text(),
+    QCOMPARE(textOf(dialog, u"Txt_WT_CODE"_s), u"15-1500"_s);
+    QCOMPARE(textOf(dialog, u"Txt_W_TYPE_ID"_s),
         m_fx.db().scalar(u"SELECT WT_ID FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1500'"_s));
-    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_EMPTY_W"_s)->text(), u"48800"_s);
-    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_LOAD_W"_s)->text(), u"125000"_s);
-    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_MAX_W"_s)->text(), u"188000"_s);
-    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_VOLUME"_s)->text(), u"140"_s);
-    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_LOAD_VOL"_s)->text(), u"138.5"_s);
-    QVERIFY(child<QRadioButton>(dialog, u"Opt_W_SIZE8"_s)->isChecked());
+    QCOMPARE(textOf(dialog, u"Txt_W_EMPTY_W"_s), u"48800"_s);
+    QCOMPARE(textOf(dialog, u"Txt_W_LOAD_W"_s), u"125000"_s);
+    QCOMPARE(textOf(dialog, u"Txt_W_MAX_W"_s), u"188000"_s);
+    QCOMPARE(textOf(dialog, u"Txt_W_VOLUME"_s), u"140"_s);
+    QCOMPARE(textOf(dialog, u"Txt_W_LOAD_VOL"_s), u"138.5"_s);
+    QVERIFY(isChecked(dialog, u"Opt_W_SIZE8"_s));
 
     // A blocked car saved while the list shows active ones: no current row.
-    child<QCheckBox>(dialog, u"Check_W_KEY_ACTIVE"_s)->setChecked(true);
-    click(dialog, u"Comm_Save"_s);
+    setChecked(dialog, u"Check_W_KEY_ACTIVE"_s, true);
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+    QVERIFY(waitLoaded(list));
     QVERIFY2(m_fx.test().messages.messages().isEmpty(), qPrintable(m_fx.test().messages.messages().value(0).text));
     QVERIFY(!openWindow<Form_Ins_Upd_Wagons>());
     QCOMPARE(
@@ -328,7 +336,7 @@ void TestCatalogWagons::typePickerFillsTheDialog()
                          "FROM dbo.WAGONS WHERE W_NOMER = '50012608'"_s),
         u"3 0 138.5 []"_s);
     QCOMPARE(grid(list)->currentIndex().row(), -1);
-    QVERIFY(!child<QLineEdit>(list, u"Txt_NOMER_SEEK"_s)->isEnabled());
+    QVERIFY(!isEnabled(list, u"Txt_NOMER_SEEK"_s));
     QVERIFY(module1().CurrentWagon.W_NOMER.isEmpty());
 }
 
@@ -338,16 +346,17 @@ void TestCatalogWagons::editKeepsTheCertificate()
     Form_Ins_Upd_Wagons* dialog = openDialog(list, u"BTN_Update"_s);
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), u"Изменение цистерны"_s);
-    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_NOMER"_s)->text(), u"50012343"_s);
-    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_PASS_NOMER"_s)->text(), u"П-101"_s);
-    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_COMMENT"_s)->text(), u"после ремонта"_s);
-    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_LOAD_VOL"_s)->text(), u"72.6"_s);
-    QVERIFY(!child<QCheckBox>(dialog, u"Check_W_KEY_ACTIVE"_s)->isChecked());
+    QCOMPARE(textOf(dialog, u"Txt_W_NOMER"_s), u"50012343"_s);
+    QCOMPARE(textOf(dialog, u"Txt_W_PASS_NOMER"_s), u"П-101"_s);
+    QCOMPARE(textOf(dialog, u"Txt_W_COMMENT"_s), u"после ремонта"_s);
+    QCOMPARE(textOf(dialog, u"Txt_W_LOAD_VOL"_s), u"72.6"_s);
+    QVERIFY(!isChecked(dialog, u"Check_W_KEY_ACTIVE"_s));
 
     // Another car becomes current meanwhile; the dialog keeps its own.
     grid(list)->setCurrentIndex(grid(list)->model()->index(2, 0));
-    child<QLineEdit>(dialog, u"Txt_W_COMMENT"_s)->setText(u"  осмотрена  "_s);
-    click(dialog, u"Comm_Save"_s);
+    setTextOf(dialog, u"Txt_W_COMMENT"_s, u"  осмотрена  "_s);
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+    QVERIFY(waitLoaded(list));
     QVERIFY2(m_fx.test().messages.messages().isEmpty(), qPrintable(m_fx.test().messages.messages().value(0).text));
     QCOMPARE(m_fx.db().scalar(u"SELECT W_COMMENT || '|' || W_ZEUGN_NOMER || '|' || W_KEY_ACTIVE FROM dbo.WAGONS "
                               "WHERE W_NOMER = '50012343'"_s),
@@ -362,8 +371,8 @@ void TestCatalogWagons::calculateGrossWeightWithoutBlank()
     Form_Ins_Upd_Wagons* dialog = openDialog(list, u"BTN_Insert"_s);
     typeInto(child<QLineEdit>(dialog, u"Txt_W_EMPTY_W"_s), u"23700"_s);
     typeInto(child<QLineEdit>(dialog, u"Txt_W_LOAD_W"_s), u"69800"_s);
-    click(dialog, u"Comm_CALC"_s);
-    QCOMPARE(child<QLineEdit>(dialog, u"Txt_W_MAX_W"_s)->text(), u"93500"_s);
+    QVERIFY(click(dialog, u"Comm_CALC"_s));
+    QCOMPARE(textOf(dialog, u"Txt_W_MAX_W"_s), u"93500"_s);
 }
 
 void TestCatalogWagons::numberBoxTakesOnlyDigits()
@@ -401,9 +410,10 @@ void TestCatalogWagons::thousandsOfCars()
     chooseFilter(list, u"Все записи"_s);
     grid(list)->setCurrentIndex(grid(list)->model()->index(2800, 0));
     Form_Ins_Upd_Wagons* dialog = openDialog(list, u"BTN_Update"_s);
-    const QString number = child<QLineEdit>(dialog, u"Txt_W_NOMER"_s)->text();
-    child<QLineEdit>(dialog, u"Txt_W_COMMENT"_s)->setText(u"проверена"_s);
-    click(dialog, u"Comm_Save"_s);
+    const QString number = textOf(dialog, u"Txt_W_NOMER"_s);
+    setTextOf(dialog, u"Txt_W_COMMENT"_s, u"проверена"_s);
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+    QVERIFY(waitLoaded(list));
     QCOMPARE(grid(list)->currentIndex().row(), 2800);
     QCOMPARE(module1().CurrentWagon.W_NOMER, number);
     QCOMPARE(module1().CurrentWagon.W_COMMENT, u"проверена"_s);

@@ -1,7 +1,7 @@
-#include "catalog_fixture.h"
 #include "catalogs/wagontype/form_ins_upd_wagontype.h"
 #include "catalogs/wagontype/form_wagontype.h"
 #include "module1/module1.h"
+#include "window_fixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,7 +40,7 @@ private:
     void fill(Form_Ins_Upd_WagonType* dialog, const QStringList& texts);
     QTableView* grid(Form_WagonType* list) { return child<QTableView>(list, u"DataGrid_WagonType"_s); }
 
-    CatalogFixture m_fx { u"catalog_wagontype"_s, { u"users.sql"_s, u"wagons.sql"_s } };
+    WindowFixture m_fx { u"catalog_wagontype"_s, { u"users.sql"_s, u"wagons.sql"_s } };
 };
 
 namespace {
@@ -81,7 +81,7 @@ Form_Ins_Upd_WagonType* TestCatalogWagonType::openDialog(Form_WagonType* list, c
 void TestCatalogWagonType::fill(Form_Ins_Upd_WagonType* dialog, const QStringList& texts)
 {
     for (int i = 0; i < texts.size(); ++i)
-        child<QLineEdit>(dialog, fieldNames.at(i))->setText(texts.at(i));
+        setTextOf(dialog, fieldNames.at(i), texts.at(i));
 }
 
 void TestCatalogWagonType::listColumnsAndRecord()
@@ -152,10 +152,10 @@ void TestCatalogWagonType::emptyListDisablesSearch()
 {
     QVERIFY(m_fx.db().execute(u"DELETE FROM dbo.WAGONS; DELETE FROM dbo.WAGONTYPE"_s));
     Form_WagonType* list = openList();
-    QVERIFY(!child<QLineEdit>(list, u"Txt_CODE_SEEK"_s)->isEnabled());
-    QVERIFY(!child<QPushButton>(list, u"BTN_Update"_s)->isEnabled());
-    QVERIFY(!child<QPushButton>(list, u"BTN_Delete"_s)->isEnabled());
-    QVERIFY(child<QPushButton>(list, u"BTN_Insert"_s)->isEnabled());
+    QVERIFY(!isEnabled(list, u"Txt_CODE_SEEK"_s));
+    QVERIFY(!isEnabled(list, u"BTN_Update"_s));
+    QVERIFY(!isEnabled(list, u"BTN_Delete"_s));
+    QVERIFY(isEnabled(list, u"BTN_Insert"_s));
 }
 
 void TestCatalogWagonType::selectButtonOnlyForThePicker_data()
@@ -202,14 +202,15 @@ void TestCatalogWagonType::calculateGrossWeight()
     Form_WagonType* list = openList();
     Form_Ins_Upd_WagonType* dialog = openDialog(list, u"BTN_Insert"_s);
     fill(dialog, { u"15-1600"_s, u"Новый тип"_s, tare, net, QString(), u"75"_s, u"74"_s });
-    click(dialog, u"Comm_CALC"_s);
-    QCOMPARE(child<QLineEdit>(dialog, u"Txt_WT_MAXW"_s)->text(), gross);
-    QCOMPARE(child<QLineEdit>(dialog, u"Txt_WT_EMPTY"_s)->text(), tare);
+    QVERIFY(click(dialog, u"Comm_CALC"_s));
+    QCOMPARE(textOf(dialog, u"Txt_WT_MAXW"_s), gross);
+    QCOMPARE(textOf(dialog, u"Txt_WT_EMPTY"_s), tare);
     QVERIFY(m_fx.test().messages.messages().isEmpty());
     QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.WAGONTYPE"_s), u"3"_s);
 
     if (gross == u" 93500"_s) {
-        click(dialog, u"Comm_Save"_s);
+        QVERIFY(click(dialog, u"Comm_Save"_s));
+        QVERIFY(waitLoaded(list));
         QCOMPARE(m_fx.db().scalar(u"SELECT WT_MAXW FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1600'"_s), u"93500"_s);
     }
 }
@@ -240,10 +241,11 @@ void TestCatalogWagonType::sizeRoundTrip()
     QFETCH(QString, stored);
     Form_WagonType* list = openList();
     Form_Ins_Upd_WagonType* dialog = openDialog(list, u"BTN_Insert"_s);
-    QVERIFY(child<QRadioButton>(dialog, u"Opt_WT_SIZE4"_s)->isChecked());
+    QVERIFY(isChecked(dialog, u"Opt_WT_SIZE4"_s));
     fill(dialog, { u"15-1600"_s, u"Новый тип"_s, u"24000"_s, u"70000"_s, u"94000"_s, u"75.5"_s, u"74.25"_s });
-    child<QRadioButton>(dialog, eightAxle ? u"Opt_WT_SIZE8"_s : u"Opt_WT_SIZE4"_s)->setChecked(true);
-    click(dialog, u"Comm_Save"_s);
+    setChecked(dialog, eightAxle ? u"Opt_WT_SIZE8"_s : u"Opt_WT_SIZE4"_s, true);
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+    QVERIFY(waitLoaded(list));
     QVERIFY(m_fx.test().messages.messages().isEmpty());
     QCOMPARE(m_fx.db().scalar(u"SELECT WT_SIZE || ' ' || WT_LOADVOL FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1600'"_s),
         stored + u" 74.25"_s);
@@ -252,10 +254,10 @@ void TestCatalogWagonType::sizeRoundTrip()
     QCOMPARE(module1().CurrentWagonType.WT_CODE, u"15-1600"_s);
     dialog = openDialog(list, u"BTN_Update"_s);
     QCOMPARE(dialog->windowTitle(), u"Изменение типа цистерны"_s);
-    QCOMPARE(child<QRadioButton>(dialog, u"Opt_WT_SIZE8"_s)->isChecked(), eightAxle);
-    QCOMPARE(child<QRadioButton>(dialog, u"Opt_WT_SIZE4"_s)->isChecked(), !eightAxle);
-    QCOMPARE(child<QLineEdit>(dialog, u"Txt_WT_LOADVOL"_s)->text(), u"74.25"_s);
-    QCOMPARE(child<QLineEdit>(dialog, u"Txt_WT_MAXW"_s)->text(), u"94000"_s);
+    QCOMPARE(isChecked(dialog, u"Opt_WT_SIZE8"_s), eightAxle);
+    QCOMPARE(isChecked(dialog, u"Opt_WT_SIZE4"_s), !eightAxle);
+    QCOMPARE(textOf(dialog, u"Txt_WT_LOADVOL"_s), u"74.25"_s);
+    QCOMPARE(textOf(dialog, u"Txt_WT_MAXW"_s), u"94000"_s);
 }
 
 void TestCatalogWagonType::figuresMustBePositive_data()
@@ -274,7 +276,8 @@ void TestCatalogWagonType::figuresMustBePositive()
     Form_WagonType* list = openList();
     Form_Ins_Upd_WagonType* dialog = openDialog(list, u"BTN_Insert"_s);
     fill(dialog, texts);
-    click(dialog, u"Comm_Save"_s);
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+    QVERIFY(waitLoaded(list));
     const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).text, u"Не все реквизиты указаны!"_s);

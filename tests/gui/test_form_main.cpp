@@ -1,7 +1,7 @@
 #include "app/form_main.h"
 #include "app/form_registration.h"
+#include "app/program_windows.h"
 #include "app/translation.h"
-#include "catalogs/catalog_windows.h"
 #include "catalogs/sealtype/form_sealtype.h"
 #include "catalogs/wagons/form_wagons.h"
 #include "gui_helpers.h"
@@ -42,6 +42,7 @@ private slots:
     void standardButtonsAreRussian();
     void openWindowIsBroughtForward();
     void buttonsOpenTheirWindows();
+    void listsOpenClearOfTheButtons();
     void closingMainWindowKeepsOtherWindows();
     void resizeSpringsBack();
 
@@ -62,7 +63,7 @@ const QStringList catalogButtons { u"Com_SealType"_s, u"Com_CHARGE"_s, u"Com_OPE
 
 bool enabled(QWidget* window, const QString& button)
 {
-    return child<QPushButton>(window, button)->isEnabled();
+    return isEnabled(window, button);
 }
 
 } // namespace
@@ -107,8 +108,8 @@ void TestFormMain::logIn(Form_Main* window, const QString& login, const QString&
 {
     Form_Registration* dialog = openRegistration(window);
     QVERIFY(dialog);
-    QTest::keyClicks(child<QLineEdit>(dialog, u"Txt_Login"_s), login);
-    QTest::keyClicks(child<QLineEdit>(dialog, u"Txt_Psw"_s), password);
+    typeInto(child<QLineEdit>(dialog, u"Txt_Login"_s), login);
+    typeInto(child<QLineEdit>(dialog, u"Txt_Psw"_s), password);
     QTest::mouseClick(child<QPushButton>(dialog, u"Comm_OK"_s), Qt::LeftButton);
     QVERIFY(!openWindow<Form_Registration>());
 }
@@ -116,18 +117,18 @@ void TestFormMain::logIn(Form_Main* window, const QString& login, const QString&
 void TestFormMain::lampGreenWithDatabase()
 {
     Form_Main* window = start(m_db->connectionString());
-    QVERIFY(!child<QWidget>(window, u"Shape_Green"_s)->isHidden());
-    QVERIFY(child<QWidget>(window, u"Shape_Red"_s)->isHidden());
-    QCOMPARE(child<QLabel>(window, u"Label1"_s)->text(), u"Связь с базой данных установлена"_s);
+    QVERIFY(!isHidden(window, u"Shape_Green"_s));
+    QVERIFY(isHidden(window, u"Shape_Red"_s));
+    QCOMPARE(textOf(window, u"Label1"_s), u"Связь с базой данных установлена"_s);
     QVERIFY(m_test->messages.messages().isEmpty());
 }
 
 void TestFormMain::lampRedWithoutDataSource()
 {
     Form_Main* window = start(u"no_such_data_source"_s);
-    QVERIFY(child<QWidget>(window, u"Shape_Green"_s)->isHidden());
-    QVERIFY(!child<QWidget>(window, u"Shape_Red"_s)->isHidden());
-    QCOMPARE(child<QLabel>(window, u"Label1"_s)->text(), u"Отсутствует связь с базой данных"_s);
+    QVERIFY(isHidden(window, u"Shape_Green"_s));
+    QVERIFY(!isHidden(window, u"Shape_Red"_s));
+    QCOMPARE(textOf(window, u"Label1"_s), u"Отсутствует связь с базой данных"_s);
     QVERIFY(m_test->messages.messages().isEmpty());
 }
 
@@ -136,7 +137,7 @@ void TestFormMain::startsLoggedOut()
     module1().UserAccess = 3;
     Form_Main* window = start(m_db->connectionString());
     QCOMPARE(window->windowTitle(), u"Учет налива темных нефтепродуктов"_s);
-    QCOMPARE(child<QLabel>(window, u"Lb_User_Name"_s)->text(), u"Пользователь: (не зарегистрирован)"_s);
+    QCOMPARE(textOf(window, u"Lb_User_Name"_s), u"Пользователь: (не зарегистрирован)"_s);
     for (const QString& button : catalogButtons + QStringList { u"Com_USERS"_s, u"Com_Journal"_s })
         QVERIFY2(!enabled(window, button), qPrintable(button));
     QVERIFY(enabled(window, u"Comm_Registration"_s));
@@ -175,7 +176,7 @@ void TestFormMain::buttonsAfterLogin()
     logIn(window, login, password);
 
     QVERIFY2(m_test->messages.messages().isEmpty(), qPrintable(m_test->messages.messages().value(0).text));
-    QCOMPARE(child<QLabel>(window, u"Lb_User_Name"_s)->text(), u"Пользователь: "_s + caption);
+    QCOMPARE(textOf(window, u"Lb_User_Name"_s), u"Пользователь: "_s + caption);
     QCOMPARE(enabled(window, u"Com_USERS"_s), users);
     for (const QString& button : catalogButtons)
         QVERIFY2(enabled(window, button) == catalogs, qPrintable(button));
@@ -216,7 +217,7 @@ void TestFormMain::refusedLoginKeepsSession()
     QCOMPARE(shown.at(0).text, message);
     QCOMPARE(module1().UserId, operId);
     QCOMPARE(module1().UserAccess, qint16(2));
-    QCOMPARE(child<QLabel>(window, u"Lb_User_Name"_s)->text(), u"Пользователь: Операторова Анна"_s);
+    QCOMPARE(textOf(window, u"Lb_User_Name"_s), u"Пользователь: Операторова Анна"_s);
     QVERIFY(enabled(window, u"Com_OPER"_s));
 }
 
@@ -227,7 +228,7 @@ void TestFormMain::enterInPasswordLogsIn()
     QVERIFY(dialog);
     auto* password = child<QLineEdit>(dialog, u"Txt_Psw"_s);
     QCOMPARE(password->echoMode(), QLineEdit::Password);
-    QTest::keyClicks(child<QLineEdit>(dialog, u"Txt_Login"_s), u"admin"_s);
+    typeInto(child<QLineEdit>(dialog, u"Txt_Login"_s), u"admin"_s);
     QTest::keyClicks(password, u"admin-pw"_s);
     QTest::keyClick(password, Qt::Key_Return);
 
@@ -241,8 +242,8 @@ void TestFormMain::cancelChangesNothing()
     Form_Main* window = start(m_db->connectionString());
     Form_Registration* dialog = openRegistration(window);
     QVERIFY(dialog);
-    QTest::keyClicks(child<QLineEdit>(dialog, u"Txt_Login"_s), u"admin"_s);
-    QTest::keyClicks(child<QLineEdit>(dialog, u"Txt_Psw"_s), u"admin-pw"_s);
+    typeInto(child<QLineEdit>(dialog, u"Txt_Login"_s), u"admin"_s);
+    typeInto(child<QLineEdit>(dialog, u"Txt_Psw"_s), u"admin-pw"_s);
     QTest::mouseClick(child<QPushButton>(dialog, u"Comm_Escape"_s), Qt::LeftButton);
 
     QVERIFY(!openWindow<Form_Registration>());
@@ -261,7 +262,7 @@ void TestFormMain::logOutDisablesButtons()
 
     QCOMPARE(module1().UserId, 0);
     QCOMPARE(module1().UserAccess, qint16(0));
-    QCOMPARE(child<QLabel>(window, u"Lb_User_Name"_s)->text(), u"Пользователь: (не зарегистрирован)"_s);
+    QCOMPARE(textOf(window, u"Lb_User_Name"_s), u"Пользователь: (не зарегистрирован)"_s);
     for (const QString& button : catalogButtons + QStringList { u"Com_USERS"_s, u"Com_Journal"_s })
         QVERIFY2(!enabled(window, button), qPrintable(button));
 }
@@ -285,8 +286,8 @@ void TestFormMain::lostConnectionIsReported()
     QVERIFY(dialog);
     QVERIFY(m_db->execute(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                           "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s));
-    QTest::keyClicks(child<QLineEdit>(dialog, u"Txt_Login"_s), u"admin"_s);
-    QTest::keyClicks(child<QLineEdit>(dialog, u"Txt_Psw"_s), u"admin-pw"_s);
+    typeInto(child<QLineEdit>(dialog, u"Txt_Login"_s), u"admin"_s);
+    typeInto(child<QLineEdit>(dialog, u"Txt_Psw"_s), u"admin-pw"_s);
     QTest::mouseClick(child<QPushButton>(dialog, u"Comm_OK"_s), Qt::LeftButton);
 
     const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
@@ -315,15 +316,15 @@ void TestFormMain::openWindowIsBroughtForward()
     Form_Main* window = start(m_db->connectionString());
     Form_Registration* first = openRegistration(window);
     QVERIFY(first);
-    QTest::keyClicks(child<QLineEdit>(first, u"Txt_Login"_s), u"admin"_s);
+    typeInto(child<QLineEdit>(first, u"Txt_Login"_s), u"admin"_s);
     Form_Registration* second = openRegistration(window);
     QCOMPARE(second, first);
-    QCOMPARE(child<QLineEdit>(second, u"Txt_Login"_s)->text(), u"admin"_s);
+    QCOMPARE(textOf(second, u"Txt_Login"_s), u"admin"_s);
 }
 
 void TestFormMain::buttonsOpenTheirWindows()
 {
-    catalogs::registerCatalogWindows(m_test->context);
+    app::registerProgramWindows(m_test->context);
     Form_Main* window = start(m_db->connectionString());
     logIn(window, u"oper"_s, u"oper-pw"_s);
 
@@ -340,6 +341,27 @@ void TestFormMain::buttonsOpenTheirWindows()
     QTest::mouseClick(child<QPushButton>(window, u"Com_Tanks"_s), Qt::LeftButton);
     QCOMPARE(QApplication::topLevelWidgets().size(), before);
     QVERIFY(m_test->messages.messages().isEmpty());
+}
+
+void TestFormMain::listsOpenClearOfTheButtons()
+{
+    app::registerProgramWindows(m_test->context);
+    Form_Main* window = start(m_db->connectionString());
+    logIn(window, u"oper"_s, u"oper-pw"_s);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QRect buttons;
+    for (const QString& name : catalogButtons + QStringList { u"Com_USERS"_s, u"Com_Journal"_s, u"Lb_User_Name"_s }) {
+        auto* control = child<QWidget>(window, name);
+        QVERIFY(control);
+        buttons |= QRect(control->mapToGlobal(QPoint(0, 0)), control->size());
+    }
+
+    QTest::mouseClick(child<QPushButton>(window, u"Com_WAGONS"_s), Qt::LeftButton);
+    auto* wagons = openWindow<Form_WAGONS>();
+    QVERIFY(wagons);
+    QVERIFY2(!wagons->frameGeometry().intersects(buttons),
+        qPrintable(u"the list covers the buttons: %1,%2"_s.arg(wagons->frameGeometry().top()).arg(buttons.bottom())));
 }
 
 void TestFormMain::closingMainWindowKeepsOtherWindows()

@@ -4,15 +4,24 @@
 #include "db/login.h"
 #include "module1/module1.h"
 #include "test_database.h"
+#include "ui/list_window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
+
+TestContext::TestContext()
+    : context { module1(), clock, messages, windows, openers, pickTargets }
+{
+}
 
 void closeAllWindows()
 {
@@ -31,16 +40,73 @@ void closeAllWindows()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void click(const QObject* root, const QString& buttonName)
+bool click(const QObject* root, const QString& buttonName)
 {
     auto* button = child<QPushButton>(root, buttonName);
-    if (!button->isEnabled())
-        throw std::runtime_error("disabled button " + buttonName.toStdString());
+    if (!button)
+        return false;
+    if (!button->isEnabled()) {
+        QTest::qFail(qPrintable(u"disabled button "_s + buttonName), __FILE__, __LINE__);
+        return false;
+    }
     QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+
+bool isEnabled(const QObject* root, const QString& name)
+{
+    auto* widget = child<QWidget>(root, name);
+    return widget && widget->isEnabled();
+}
+
+bool isHidden(const QObject* root, const QString& name)
+{
+    auto* widget = child<QWidget>(root, name);
+    return !widget || widget->isHidden();
+}
+
+bool isChecked(const QObject* root, const QString& name)
+{
+    auto* button = child<QAbstractButton>(root, name);
+    return button && button->isChecked();
+}
+
+QString textOf(const QObject* root, const QString& name)
+{
+    if (auto* combo = root ? root->findChild<QComboBox*>(name) : nullptr)
+        return combo->currentText();
+    auto* widget = child<QWidget>(root, name);
+    return widget ? widget->property("text").toString() : QString();
+}
+
+void setTextOf(const QObject* root, const QString& name, const QString& text)
+{
+    if (auto* box = child<QLineEdit>(root, name))
+        box->setText(text);
+}
+
+void setChecked(const QObject* root, const QString& name, bool checked)
+{
+    if (auto* button = child<QAbstractButton>(root, name))
+        button->setChecked(checked);
+}
+
+bool waitLoaded(const ui::ListWindow* list)
+{
+    if (!list) {
+        QTest::qFail("no list window", __FILE__, __LINE__);
+        return false;
+    }
+    if (QTest::qWaitFor([list] { return !list->isLoading(); }, 30000))
+        return true;
+    QTest::qFail(qPrintable(u"the rows of "_s + list->windowTitle() + u" never came"_s), __FILE__, __LINE__);
+    return false;
 }
 
 void typeInto(QWidget* box, const QString& text)
 {
+    if (!box)
+        return;
     for (const QChar c : text) {
         const int key = c.isDigit() || (c.unicode() >= 'A' && c.unicode() <= 'Z') ? c.unicode()
             : (c.unicode() >= 'a' && c.unicode() <= 'z')                          ? c.toUpper().unicode()
@@ -56,6 +122,8 @@ void typeInto(QWidget* box, const QString& text)
 
 void doubleClickRow(QTableView* grid, int row)
 {
+    if (!grid)
+        return;
     int column = 0;
     while (grid->isColumnHidden(column))
         ++column;
@@ -67,25 +135,26 @@ void doubleClickRow(QTableView* grid, int row)
 
 QString cellText(const QTableView* grid, int row, int column)
 {
+    if (!grid)
+        return {};
     return grid->model()->index(row, column).data().toString();
 }
 
-void startSession(TestDatabase& db, const QString& login)
+QString startSession(TestDatabase& db, const QString& login)
 {
     Module1& state = module1();
     state.reset(QDir::currentPath());
     state.DbConnectionString = db.connectionString();
     if (login.isEmpty())
-        return;
+        return {};
     // Through the login procedure, as the login dialog does: the database
     // accepts changes only from the user logged in at the workstation.
     db::Connection connection;
     if (!connection.open(state.DbConnectionString))
-        throw std::runtime_error("no connection to log in");
+        return u"no connection to log in"_s;
     const db::LoginAnswer answer = db::registerUser(connection, login, login + u"-pw"_s);
     if (!answer.accepted)
-        throw std::runtime_error("login refused: " + answer.message.toStdString());
-    state.UserId = answer.userId;
-    state.UserCaption = answer.caption;
-    state.UserAccess = answer.access;
+        return u"login refused: "_s + answer.message;
+    state.logIn(answer.userId, answer.caption, answer.access);
+    return {};
 }

@@ -1,33 +1,41 @@
 #pragma once
 
+#include "message_recorder.h"
+#include "test_clock.h"
 #include "ui/app_context.h"
-#include "ui/message_recorder.h"
 
 #include <QApplication>
 #include <QObject>
 #include <QString>
 #include <QTableView>
+#include <QTest>
 #include <QWidget>
 
-#include <stdexcept>
+namespace ui {
+class ListWindow;
+}
 
-// The services a window gets, with the messages recorded instead of shown.
+// The services a window gets, with the messages recorded instead of shown
+// and a clock the test can set.
 struct TestContext
 {
+    TestContext();
+
+    TestClock clock;
     ui::MessageRecorder messages;
     ui::WindowRegistry windows;
     ui::WindowOpeners openers;
     ui::PickTargets pickTargets;
-    ui::AppContext context { messages, windows, openers, pickTargets };
+    ui::AppContext context;
 };
 
 // The control called `name` under `root`; a missing control fails the test
-// with its name.
+// with its name and gives nullptr, which the caller verifies.
 template <class T> T* child(const QObject* root, const QString& name)
 {
-    T* found = root->findChild<T*>(name);
+    T* found = root ? root->findChild<T*>(name) : nullptr;
     if (!found)
-        throw std::runtime_error("no control " + name.toStdString());
+        QTest::qFail(qPrintable(QStringLiteral("no control ") + name), __FILE__, __LINE__);
     return found;
 }
 
@@ -44,11 +52,29 @@ template <class T> T* openWindow()
 // Closes and destroys every top-level window, so a test leaves nothing behind.
 void closeAllWindows();
 
-// Clicks a push button of the window; a disabled button fails the test.
-void click(const QObject* root, const QString& buttonName);
+// Clicks a push button of the window. A missing or disabled button fails the
+// test with its name and gives false, which the caller verifies.
+[[nodiscard]] bool click(const QObject* root, const QString& buttonName);
+
+// What the named control is and shows; a missing control fails the test.
+bool isEnabled(const QObject* root, const QString& name);
+bool isHidden(const QObject* root, const QString& name);
+bool isChecked(const QObject* root, const QString& name);
+// The text of a box, label, button or combo box.
+QString textOf(const QObject* root, const QString& name);
+
+// Waits until the list's rows are all in and any search or positioning is
+// done; false (the test failed) when that does not happen in time.
+[[nodiscard]] bool waitLoaded(const ui::ListWindow* list);
+
+// Puts the text into a box or ticks a box at once, as a paste or a click
+// would; nothing for a missing control (the test has failed already).
+void setTextOf(const QObject* root, const QString& name, const QString& text);
+void setChecked(const QObject* root, const QString& name, bool checked);
 
 // Types the text into a box key by key, as a keyboard would, key filters
-// included; unlike QTest::keyClicks it types any letter.
+// included; unlike QTest::keyClicks it types any letter. Nothing for a
+// missing box (the test has failed already).
 void typeInto(QWidget* box, const QString& text);
 
 // Double-clicks a row of a grid, as the user picks it.
@@ -60,5 +86,6 @@ QString cellText(const QTableView* grid, int row, int column);
 class TestDatabase;
 
 // The start state of the program with the data source to_VEKS as the
-// connection and this user logged in (its password is the login + "-pw").
-void startSession(TestDatabase& db, const QString& login);
+// connection and this user logged in (its password is the login + "-pw");
+// an empty text, or what went wrong.
+[[nodiscard]] QString startSession(TestDatabase& db, const QString& login);

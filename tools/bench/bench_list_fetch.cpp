@@ -1,10 +1,8 @@
-// Times what a list window does to show a catalog: the query through the
-// data source, the fetch of every row and the binding to a grid model.
-// Prints one line of figures per run.
+// Times the query of the tank-car list through the data source and the fetch
+// of every row into a row store. Prints one line of figures per run.
 
 #include "db/connection.h"
 #include "db/query.h"
-#include "ui/grid.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,11 +41,8 @@ int main(int argc, char* argv[])
             return 1;
         }
         const qsizetype rows = result.rows.rowCount();
-        ui::RowSetModel model;
-        model.setRows(std::move(result.rows), {});
-        const qint64 bound = timer.nsecsElapsed();
-        out << "run " << run << ": " << rows << " rows, query and fetch " << fetched / 1e6 << " ms, with binding "
-            << bound / 1e6 << " ms, " << (rows * 1e9 / qMax<qint64>(bound, 1)) << " rows/s\n";
+        out << "run " << run << ": " << rows << " rows, query and fetch " << fetched / 1e6 << " ms, "
+            << (rows * 1e9 / qMax<qint64>(fetched, 1)) << " rows/s\n";
         out.flush();
     }
     return 0;

@@ -3,14 +3,13 @@
 #include "ui_form_ins_upd_sealtype.h"
 
 #include "core/text.h"
-#include "module1/module1.h"
 
 using namespace Qt::Literals::StringLiterals;
 
-Form_Ins_Upd_SealType::Form_Ins_Upd_SealType(ui::CatalogWindow& list)
-    : ui::CatalogDialog(list, u"Создание типа ЗПУ"_s, u"Изменение типа ЗПУ"_s)
+Form_Ins_Upd_SealType::Form_Ins_Upd_SealType(ui::ListWindow& list, qint16 mode)
+    : ui::EditDialog(list, mode, u"Создание типа ЗПУ"_s, u"Изменение типа ЗПУ"_s)
     , m_ui(std::make_unique<Ui::Form_Ins_Upd_SealType>())
-    , m_id(module1().CurrentSealType.ST_ID)
+    , m_id(list.state().CurrentSealType.ST_ID)
 {
     m_ui->setupUi(this);
     setUpDialog(m_ui->Comm_Save, m_ui->Comm_Exit);
@@ -26,8 +25,8 @@ void Form_Ins_Upd_SealType::fillForCreate()
 
 void Form_Ins_Upd_SealType::fillForEdit()
 {
-    m_ui->Txt_ST_CODE->setText(module1().CurrentSealType.ST_CODE);
-    m_ui->Txt_ST_NAME->setText(module1().CurrentSealType.ST_NAME);
+    m_ui->Txt_ST_CODE->setText(state().CurrentSealType.ST_CODE);
+    m_ui->Txt_ST_NAME->setText(state().CurrentSealType.ST_NAME);
 }
 
 QString Form_Ins_Upd_SealType::validationMessage() const
@@ -37,16 +36,21 @@ QString Form_Ins_Upd_SealType::validationMessage() const
     return {};
 }
 
+QList<ui::TextLimit> Form_Ins_Upd_SealType::textLimits() const
+{
+    return { { m_ui->Txt_ST_CODE, u"Код типа ЗПУ"_s, 20 }, { m_ui->Txt_ST_NAME, u"Название типа ЗПУ"_s, 100 } };
+}
+
 ui::ProcedureCall Form_Ins_Upd_SealType::saveCall() const
 {
     const QString code = core::trimSpaces(m_ui->Txt_ST_CODE->text());
     const QString name = core::trimSpaces(m_ui->Txt_ST_NAME->text());
     if (creating())
-        return { u"Proc_Ins_SEALTYPE"_s, { code, name, module1().UserId } };
-    return { u"Proc_Upd_SEALTYPE"_s, { code, name, m_id, module1().UserId } };
+        return { u"Proc_Ins_SEALTYPE"_s, { code, name, state().UserId } };
+    return { u"Proc_Upd_SEALTYPE"_s, { code, name, m_id, state().UserId } };
 }
 
-QString Form_Ins_Upd_SealType::typedKey() const
+ui::ListPosition Form_Ins_Upd_SealType::positionAfterSave() const
 {
-    return m_ui->Txt_ST_CODE->text();
+    return ui::ListPosition::keyPrefix(m_ui->Txt_ST_CODE->text());
 }

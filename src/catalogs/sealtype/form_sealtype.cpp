@@ -3,62 +3,66 @@
 #include "ui_form_sealtype.h"
 
 #include "catalogs/sealtype/form_ins_upd_sealtype.h"
-#include "db/values.h"
-#include "module1/module1.h"
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+enum Column { Code, Name, Id };
+
+} // namespace
+
 Form_SealType::Form_SealType(ui::AppContext& context, QWidget* parent)
-    : ui::CatalogWindow(context, parent)
+    : ui::ListWindow(context, parent)
     , m_ui(std::make_unique<Ui::Form_SealType>())
 {
     m_ui->setupUi(this);
-    setUpCatalog({ m_ui->DataGrid_SealType, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete });
+    setUpList({ m_ui->DataGrid_SealType, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete });
 }
 
 Form_SealType::~Form_SealType() = default;
 
-ui::ListQuery Form_SealType::listQuery() const
-{
-    return { u"SELECT ST_CODE, ST_NAME, ST_ID FROM dbo.V_SEALTYPE"_s, {} };
-}
-
-QList<ui::GridColumn> Form_SealType::columns() const
+QList<ui::ListColumn> Form_SealType::columns() const
 {
     return {
-        { u"Код типа ЗПУ"_s, 1300, Qt::AlignHCenter },
-        { u"Название типа ЗПУ"_s, 7000, Qt::AlignLeft },
-        { QString(), 0, Qt::AlignLeft },
+        { u"ST_CODE"_s, u"Код типа ЗПУ"_s, 1300, Qt::AlignHCenter },
+        { u"ST_NAME"_s, u"Название типа ЗПУ"_s, 7000 },
+        { u"ST_ID"_s, {}, 0, Qt::AlignLeft, ui::Reads::Integer },
     };
 }
 
-void Form_SealType::storeCurrentRow(const QVariantList* row)
+ui::ListQuery Form_SealType::listQuery() const
 {
-    SealTypeRecord& record = module1().CurrentSealType;
+    return { u"dbo.V_SEALTYPE"_s, {}, {} };
+}
+
+void Form_SealType::storeCurrentRow(const db::Row* row)
+{
+    SealTypeRecord& record = state().CurrentSealType;
     record = {};
     if (!row)
         return;
-    record.ST_CODE = db::text(row->at(0));
-    record.ST_NAME = db::text(row->at(1));
-    record.ST_ID = db::int32(row->at(2));
+    record.ST_CODE = row->text(Code);
+    record.ST_NAME = row->text(Name);
+    record.ST_ID = row->int32(Id);
 }
 
 ui::ProcedureCall Form_SealType::deleteCall() const
 {
-    return { u"Proc_Del_SEALTYPE"_s, { module1().CurrentSealType.ST_ID, module1().UserId } };
+    return { u"Proc_Del_SEALTYPE"_s, { state().CurrentSealType.ST_ID, state().UserId } };
 }
 
-ui::CatalogDialog* Form_SealType::makeDialog()
+ui::EditDialog* Form_SealType::makeDialog(qint16 mode)
 {
-    return new Form_Ins_Upd_SealType(*this);
+    return new Form_Ins_Upd_SealType(*this, mode);
 }
 
-bool Form_SealType::pick(const QVariantList& row)
+bool Form_SealType::pick(const db::Row& row)
 {
-    const std::optional<ui::PickTarget> target = ui::operationTarget(module1().SealTypeMode);
+    const std::optional<ui::PickTarget> target = ui::operationTarget(state().SealTypeMode);
     if (!target)
         return false;
     if (auto* receiver = context().pickTargets.receiver<ui::SealTypeReceiver>(*target))
-        receiver->receiveSealType({ QString::number(db::int32(row.at(2))), db::text(row.at(1)) });
+        receiver->receiveSealType({ QString::number(row.int32(Id)), row.text(Name) });
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/catalog_window.h"
+#include "ui/list_window.h"
 
 #include <memory>
 
@@ -9,7 +9,7 @@ class Form_SealType;
 }
 
 // The catalog of seal types; a picker for the operation dialogs.
-class Form_SealType final : public ui::CatalogWindow
+class Form_SealType final : public ui::ListWindow
 {
     Q_OBJECT
 public:
@@ -17,13 +17,12 @@ public:
     ~Form_SealType() override;
 
 private:
+    QList<ui::ListColumn> columns() const override;
     ui::ListQuery listQuery() const override;
-    QList<ui::GridColumn> columns() const override;
-    int keyColumn() const override { return 0; }
-    void storeCurrentRow(const QVariantList* row) override;
+    void storeCurrentRow(const db::Row* row) override;
     ui::ProcedureCall deleteCall() const override;
-    ui::CatalogDialog* makeDialog() override;
-    bool pick(const QVariantList& row) override;
+    ui::EditDialog* makeDialog(qint16 mode) override;
+    bool pick(const db::Row& row) override;
 
     std::unique_ptr<Ui::Form_SealType> m_ui;
 };

@@ -2,20 +2,20 @@
 
 #include "ui_form_ins_upd_wagons.h"
 
+#include "core/active_flag.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "core/wagon_number.h"
 #include "core/wagon_size.h"
-#include "module1/module1.h"
 #include "ui/key_filter.h"
 
 using namespace Qt::Literals::StringLiterals;
 
-Form_Ins_Upd_Wagons::Form_Ins_Upd_Wagons(ui::CatalogWindow& list)
-    : ui::CatalogDialog(list, u"Создание цистерны"_s, u"Изменение цистерны"_s)
+Form_Ins_Upd_Wagons::Form_Ins_Upd_Wagons(ui::ListWindow& list, qint16 mode)
+    : ui::EditDialog(list, mode, u"Создание цистерны"_s, u"Изменение цистерны"_s)
     , m_ui(std::make_unique<Ui::Form_Ins_Upd_Wagons>())
-    , m_id(module1().CurrentWagon.W_ID)
-    , m_certificateNumber(module1().CurrentWagon.W_ZEUGN_NOMER)
+    , m_id(list.state().CurrentWagon.W_ID)
+    , m_certificateNumber(list.state().CurrentWagon.W_ZEUGN_NOMER)
 {
     m_ui->setupUi(this);
     setUpDialog(m_ui->Comm_Save, m_ui->Comm_Exit);
@@ -32,7 +32,7 @@ Form_Ins_Upd_Wagons::~Form_Ins_Upd_Wagons() = default;
 
 void Form_Ins_Upd_Wagons::fillForCreate()
 {
-    m_ui->Txt_W_NOMER->setText(module1().WagonNumberFilter);
+    m_ui->Txt_W_NOMER->setText(state().WagonNumberFilter);
     for (QLineEdit* box : { m_ui->Txt_WT_CODE, m_ui->Txt_W_TYPE_ID, m_ui->Txt_W_EMPTY_W, m_ui->Txt_W_LOAD_W,
              m_ui->Txt_W_MAX_W, m_ui->Txt_W_VOLUME, m_ui->Txt_W_LOAD_VOL, m_ui->Txt_W_COMMENT, m_ui->Txt_W_PASS_NOMER })
         box->clear();
@@ -42,7 +42,7 @@ void Form_Ins_Upd_Wagons::fillForCreate()
 
 void Form_Ins_Upd_Wagons::fillForEdit()
 {
-    const WagonRecord& record = module1().CurrentWagon;
+    const WagonRecord& record = state().CurrentWagon;
     m_ui->Txt_W_NOMER->setText(record.W_NOMER);
     m_ui->Txt_W_COMMENT->setText(record.W_COMMENT);
     m_ui->Txt_W_PASS_NOMER->setText(record.W_PASS_NOMER);
@@ -54,7 +54,7 @@ void Form_Ins_Upd_Wagons::fillForEdit()
     m_ui->Txt_W_VOLUME->setText(core::trimmedNumberText(record.W_VOLUME));
     m_ui->Txt_W_LOAD_VOL->setText(core::trimmedNumberText(record.W_LOAD_VOL));
     setEightAxle(core::storedSizeIsEightAxle(record.W_SIZE));
-    m_ui->Check_W_KEY_ACTIVE->setChecked(record.W_KEY_ACTIVE == 0);
+    m_ui->Check_W_KEY_ACTIVE->setChecked(core::blockedBoxFromHeld(record.W_KEY_ACTIVE));
 }
 
 void Form_Ins_Upd_Wagons::receiveWagonType(const ui::PickedWagonType& wagonType)
@@ -112,19 +112,24 @@ ui::ProcedureCall Form_Ins_Upd_Wagons::saveCall() const
         core::leadingNumber(m_ui->Txt_W_VOLUME->text()),
         core::leadingNumber(m_ui->Txt_W_LOAD_VOL->text()),
         core::wagonSizeCode(m_ui->Opt_W_SIZE8->isChecked()),
-        m_ui->Check_W_KEY_ACTIVE->isChecked() ? 0 : 1,
+        core::storedFromBlockedBox(m_ui->Check_W_KEY_ACTIVE->isChecked()),
         core::trimSpaces(m_ui->Txt_W_COMMENT->text()),
     };
     if (creating()) {
-        params.append(module1().UserId);
+        params.append(state().UserId);
         return { u"Proc_Ins_WAGON"_s, params };
     }
     params.append(m_id);
-    params.append(module1().UserId);
+    params.append(state().UserId);
     return { u"Proc_Upd_WAGON"_s, params };
 }
 
-QString Form_Ins_Upd_Wagons::typedKey() const
+QList<ui::TextLimit> Form_Ins_Upd_Wagons::textLimits() const
 {
-    return m_ui->Txt_W_NOMER->text();
+    return { { m_ui->Txt_W_PASS_NOMER, u"Номер паспорта"_s, 50 }, { m_ui->Txt_W_COMMENT, u"Комментарий"_s, 250 } };
+}
+
+ui::ListPosition Form_Ins_Upd_Wagons::positionAfterSave() const
+{
+    return ui::ListPosition::keyPrefix(m_ui->Txt_W_NOMER->text());
 }

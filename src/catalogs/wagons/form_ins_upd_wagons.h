@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/catalog_dialog.h"
+#include "ui/edit_dialog.h"
 #include "ui/pick_targets.h"
 
 #include <memory>
@@ -11,11 +11,11 @@ class Form_Ins_Upd_Wagons;
 
 // Creates a tank car or edits the current one; its type is picked from the
 // tank-car type list, which copies the type's figures here.
-class Form_Ins_Upd_Wagons final : public ui::CatalogDialog, public ui::WagonTypeReceiver
+class Form_Ins_Upd_Wagons final : public ui::EditDialog, public ui::WagonTypeReceiver
 {
     Q_OBJECT
 public:
-    explicit Form_Ins_Upd_Wagons(ui::CatalogWindow& list);
+    Form_Ins_Upd_Wagons(ui::ListWindow& list, qint16 mode);
     ~Form_Ins_Upd_Wagons() override;
 
     void receiveWagonType(const ui::PickedWagonType& wagonType) override;
@@ -24,8 +24,9 @@ private:
     void fillForCreate() override;
     void fillForEdit() override;
     QString validationMessage() const override;
+    QList<ui::TextLimit> textLimits() const override;
     ui::ProcedureCall saveCall() const override;
-    QString typedKey() const override;
+    ui::ListPosition positionAfterSave() const override;
 
     void calculateGrossWeight();
     void chooseType();

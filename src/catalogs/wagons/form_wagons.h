@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/catalog_window.h"
+#include "ui/list_window.h"
 
 #include <memory>
 
@@ -11,7 +11,7 @@ class Form_WAGONS;
 // The register of tank cars, filtered by activity or by the beginning of the
 // number; a picker for the operation dialogs. While it is open the tank-car
 // type list picks for its dialog.
-class Form_WAGONS final : public ui::CatalogWindow
+class Form_WAGONS final : public ui::ListWindow
 {
     Q_OBJECT
 public:
@@ -19,13 +19,12 @@ public:
     ~Form_WAGONS() override;
 
 private:
+    QList<ui::ListColumn> columns() const override;
     ui::ListQuery listQuery() const override;
-    QList<ui::GridColumn> columns() const override;
-    int keyColumn() const override { return 0; }
-    void storeCurrentRow(const QVariantList* row) override;
+    void storeCurrentRow(const db::Row* row) override;
     ui::ProcedureCall deleteCall() const override;
-    ui::CatalogDialog* makeDialog() override;
-    bool pick(const QVariantList& row) override;
+    ui::EditDialog* makeDialog(qint16 mode) override;
+    bool pick(const db::Row& row) override;
     void prepareLoad() override;
     void afterRefresh() override;
     void updateRowControls(bool hasRow) override;

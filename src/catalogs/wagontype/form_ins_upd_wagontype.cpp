@@ -5,15 +5,14 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "core/wagon_size.h"
-#include "module1/module1.h"
 #include "ui/key_filter.h"
 
 using namespace Qt::Literals::StringLiterals;
 
-Form_Ins_Upd_WagonType::Form_Ins_Upd_WagonType(ui::CatalogWindow& list)
-    : ui::CatalogDialog(list, u"Создание типа цистерны"_s, u"Изменение типа цистерны"_s)
+Form_Ins_Upd_WagonType::Form_Ins_Upd_WagonType(ui::ListWindow& list, qint16 mode)
+    : ui::EditDialog(list, mode, u"Создание типа цистерны"_s, u"Изменение типа цистерны"_s)
     , m_ui(std::make_unique<Ui::Form_Ins_Upd_WagonType>())
-    , m_id(module1().CurrentWagonType.WT_ID)
+    , m_id(list.state().CurrentWagonType.WT_ID)
 {
     m_ui->setupUi(this);
     setUpDialog(m_ui->Comm_Save, m_ui->Comm_Exit);
@@ -35,7 +34,7 @@ void Form_Ins_Upd_WagonType::fillForCreate()
 
 void Form_Ins_Upd_WagonType::fillForEdit()
 {
-    const WagonTypeRecord& record = module1().CurrentWagonType;
+    const WagonTypeRecord& record = state().CurrentWagonType;
     m_ui->Txt_WT_CODE->setText(record.WT_CODE);
     m_ui->Txt_WT_NAME->setText(record.WT_NAME);
     m_ui->Txt_WT_EMPTY->setText(core::trimmedNumberText(record.WT_EMPTY));
@@ -80,15 +79,21 @@ ui::ProcedureCall Form_Ins_Upd_WagonType::saveCall() const
         core::wagonSizeCode(m_ui->Opt_WT_SIZE8->isChecked()),
     };
     if (creating()) {
-        params.append(module1().UserId);
+        params.append(state().UserId);
         return { u"Proc_Ins_WAGONTYPE"_s, params };
     }
     params.append(m_id);
-    params.append(module1().UserId);
+    params.append(state().UserId);
     return { u"Proc_Upd_WAGONTYPE"_s, params };
 }
 
-QString Form_Ins_Upd_WagonType::typedKey() const
+QList<ui::TextLimit> Form_Ins_Upd_WagonType::textLimits() const
 {
-    return m_ui->Txt_WT_CODE->text();
+    return { { m_ui->Txt_WT_CODE, u"Код типа цистены"_s, 20 },
+        { m_ui->Txt_WT_NAME, u"Название типа цистерны"_s, 100 } };
+}
+
+ui::ListPosition Form_Ins_Upd_WagonType::positionAfterSave() const
+{
+    return ui::ListPosition::keyPrefix(m_ui->Txt_WT_CODE->text());
 }

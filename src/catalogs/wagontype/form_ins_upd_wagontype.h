@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/catalog_dialog.h"
+#include "ui/edit_dialog.h"
 
 #include <memory>
 
@@ -9,19 +9,20 @@ class Form_Ins_Upd_WagonType;
 }
 
 // Creates a tank-car type or edits the current one.
-class Form_Ins_Upd_WagonType final : public ui::CatalogDialog
+class Form_Ins_Upd_WagonType final : public ui::EditDialog
 {
     Q_OBJECT
 public:
-    explicit Form_Ins_Upd_WagonType(ui::CatalogWindow& list);
+    Form_Ins_Upd_WagonType(ui::ListWindow& list, qint16 mode);
     ~Form_Ins_Upd_WagonType() override;
 
 private:
     void fillForCreate() override;
     void fillForEdit() override;
     QString validationMessage() const override;
+    QList<ui::TextLimit> textLimits() const override;
     ui::ProcedureCall saveCall() const override;
-    QString typedKey() const override;
+    ui::ListPosition positionAfterSave() const override;
 
     void calculateGrossWeight();
 

@@ -5,14 +5,11 @@
 #include "catalogs/wagontype/form_ins_upd_wagontype.h"
 #include "core/numbers.h"
 #include "core/wagon_size.h"
-#include "db/values.h"
-#include "module1/module1.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The list's column positions.
 enum Column { Name, Code, LoadVolume, Volume, Empty, MaxWeight, LoadWeight, Size, Id };
 
 constexpr qint16 pickForWagonDialog = 2;
@@ -20,43 +17,47 @@ constexpr qint16 pickForWagonDialog = 2;
 } // namespace
 
 Form_WagonType::Form_WagonType(ui::AppContext& context, QWidget* parent)
-    : ui::CatalogWindow(context, parent)
+    : ui::ListWindow(context, parent)
     , m_ui(std::make_unique<Ui::Form_WagonType>())
 {
     m_ui->setupUi(this);
-    setUpCatalog({ m_ui->DataGrid_WagonType, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete });
+    setUpList({ m_ui->DataGrid_WagonType, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete });
     connect(m_ui->Txt_CODE_SEEK, &QLineEdit::returnPressed, this, &Form_WagonType::searchCode);
     connect(m_ui->Comm_Select, &QPushButton::clicked, this, &Form_WagonType::choose);
 }
 
 Form_WagonType::~Form_WagonType() = default;
 
-ui::ListQuery Form_WagonType::listQuery() const
+QList<ui::ListColumn> Form_WagonType::columns() const
 {
-    return { u"SELECT WT_NAME, WT_CODE, WT_LOADVOL, WT_VOLUME, WT_EMPTY, WT_MAXW, WT_LOADW, WT_SIZE, WT_ID "
-             "FROM dbo.V_WAGONTYPE"_s,
-        {} };
+    using ui::Reads;
+    return {
+        { u"WT_NAME"_s, u"Название"_s, 2500 },
+        { u"WT_CODE"_s, u"Код"_s, 1000, Qt::AlignHCenter },
+        { u"WT_LOADVOL"_s, u"Объем взлива, м3"_s, 2500, Qt::AlignRight, Reads::Number },
+        { u"WT_VOLUME"_s, u"Объем цистерны, м3"_s, 2800, Qt::AlignRight, Reads::Number },
+        { u"WT_EMPTY"_s, u"Вес тары, кг"_s, 1600, Qt::AlignRight, Reads::Number },
+        { u"WT_MAXW"_s, u"Макс.вес брутто, кг"_s, 2500, Qt::AlignRight, Reads::Number },
+        { u"WT_LOADW"_s, u"Макс.вес нетто, кг"_s, 2500, Qt::AlignRight, Reads::Number },
+        { u"WT_SIZE"_s, u"Размер"_s, 1000, Qt::AlignRight, Reads::Number },
+        { u"WT_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
+    };
 }
 
-QList<ui::GridColumn> Form_WagonType::columns() const
+ui::ListQuery Form_WagonType::listQuery() const
 {
-    return {
-        { u"Название"_s, 2500, Qt::AlignLeft },
-        { u"Код"_s, 1000, Qt::AlignHCenter },
-        { u"Объем взлива, м3"_s, 2500, Qt::AlignRight },
-        { u"Объем цистерны, м3"_s, 2800, Qt::AlignRight },
-        { u"Вес тары, кг"_s, 1600, Qt::AlignRight },
-        { u"Макс.вес брутто, кг"_s, 2500, Qt::AlignRight },
-        { u"Макс.вес нетто, кг"_s, 2500, Qt::AlignRight },
-        { u"Размер"_s, 1000, Qt::AlignRight },
-        { QString(), 0, Qt::AlignLeft },
-    };
+    return { u"dbo.V_WAGONTYPE"_s, {}, {} };
+}
+
+int Form_WagonType::keyColumn() const
+{
+    return Code;
 }
 
 void Form_WagonType::prepareLoad()
 {
     m_ui->Txt_CODE_SEEK->clear();
-    const bool picker = module1().WagonTypeMode == pickForWagonDialog;
+    const bool picker = state().WagonTypeMode == pickForWagonDialog;
     m_ui->Comm_Select->setVisible(picker);
     m_ui->Comm_Select->setEnabled(picker);
 }
@@ -66,59 +67,59 @@ void Form_WagonType::afterRefresh()
     m_ui->Txt_CODE_SEEK->clear();
 }
 
-void Form_WagonType::storeCurrentRow(const QVariantList* row)
+void Form_WagonType::storeCurrentRow(const db::Row* row)
 {
-    WagonTypeRecord& record = module1().CurrentWagonType;
+    WagonTypeRecord& record = state().CurrentWagonType;
     record = {};
     if (!row)
         return;
-    record.WT_NAME = db::text(row->at(Name));
-    record.WT_CODE = db::text(row->at(Code));
-    record.WT_LOADVOL = db::number(row->at(LoadVolume));
-    record.WT_VOLUME = db::number(row->at(Volume));
-    record.WT_EMPTY = db::number(row->at(Empty));
-    record.WT_MAXW = db::number(row->at(MaxWeight));
-    record.WT_LOADW = db::number(row->at(LoadWeight));
-    record.WT_SIZE = db::number(row->at(Size));
-    record.WT_ID = db::int32(row->at(Id));
+    record.WT_NAME = row->text(Name);
+    record.WT_CODE = row->text(Code);
+    record.WT_LOADVOL = row->number(LoadVolume);
+    record.WT_VOLUME = row->number(Volume);
+    record.WT_EMPTY = row->number(Empty);
+    record.WT_MAXW = row->number(MaxWeight);
+    record.WT_LOADW = row->number(LoadWeight);
+    record.WT_SIZE = row->number(Size);
+    record.WT_ID = row->int32(Id);
 }
 
 void Form_WagonType::updateRowControls(bool hasRow)
 {
-    ui::CatalogWindow::updateRowControls(hasRow);
+    ui::ListWindow::updateRowControls(hasRow);
     m_ui->Txt_CODE_SEEK->setEnabled(hasRow);
 }
 
 ui::ProcedureCall Form_WagonType::deleteCall() const
 {
-    return { u"Proc_Del_WAGONTYPE"_s, { module1().CurrentWagonType.WT_ID, module1().UserId } };
+    return { u"Proc_Del_WAGONTYPE"_s, { state().CurrentWagonType.WT_ID, state().UserId } };
 }
 
-ui::CatalogDialog* Form_WagonType::makeDialog()
+ui::EditDialog* Form_WagonType::makeDialog(qint16 mode)
 {
-    return new Form_Ins_Upd_WagonType(*this);
+    return new Form_Ins_Upd_WagonType(*this, mode);
 }
 
 void Form_WagonType::searchCode()
 {
-    quickSearch(m_ui->Txt_CODE_SEEK->text(), u"Указанный тип вагона не найден!"_s);
+    quickSearch(Code, m_ui->Txt_CODE_SEEK->text(), u"Указанный тип вагона не найден!"_s);
 }
 
-bool Form_WagonType::pick(const QVariantList& row)
+bool Form_WagonType::pick(const db::Row& row)
 {
-    if (module1().WagonTypeMode != pickForWagonDialog)
+    if (state().WagonTypeMode != pickForWagonDialog)
         return false;
     auto* receiver = context().pickTargets.receiver<ui::WagonTypeReceiver>(ui::PickTarget::WagonDialog);
     if (receiver) {
         receiver->receiveWagonType({
-            db::text(row.at(Code)),
-            QString::number(db::int32(row.at(Id))),
-            core::trimmedNumberText(db::number(row.at(Empty))),
-            core::trimmedNumberText(db::number(row.at(LoadWeight))),
-            core::trimmedNumberText(db::number(row.at(MaxWeight))),
-            core::trimmedNumberText(db::number(row.at(Volume))),
-            core::trimmedNumberText(db::number(row.at(LoadVolume))),
-            core::pickedSizeIsEightAxle(db::number(row.at(Size))),
+            row.text(Code),
+            QString::number(row.int32(Id)),
+            core::trimmedNumberText(row.number(Empty)),
+            core::trimmedNumberText(row.number(LoadWeight)),
+            core::trimmedNumberText(row.number(MaxWeight)),
+            core::trimmedNumberText(row.number(Volume)),
+            core::trimmedNumberText(row.number(LoadVolume)),
+            core::pickedSizeIsEightAxle(row.number(Size)),
         });
     }
     return true;

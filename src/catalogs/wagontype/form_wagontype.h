@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/catalog_window.h"
+#include "ui/list_window.h"
 
 #include <memory>
 
@@ -10,7 +10,7 @@ class Form_WagonType;
 
 // The catalog of tank-car types, with a quick search by code; a picker for
 // the tank-car dialog while the tank-car list is open.
-class Form_WagonType final : public ui::CatalogWindow
+class Form_WagonType final : public ui::ListWindow
 {
     Q_OBJECT
 public:
@@ -18,13 +18,13 @@ public:
     ~Form_WagonType() override;
 
 private:
+    QList<ui::ListColumn> columns() const override;
     ui::ListQuery listQuery() const override;
-    QList<ui::GridColumn> columns() const override;
-    int keyColumn() const override { return 1; }
-    void storeCurrentRow(const QVariantList* row) override;
+    int keyColumn() const override;
+    void storeCurrentRow(const db::Row* row) override;
     ui::ProcedureCall deleteCall() const override;
-    ui::CatalogDialog* makeDialog() override;
-    bool pick(const QVariantList& row) override;
+    ui::EditDialog* makeDialog(qint16 mode) override;
+    bool pick(const db::Row& row) override;
     void prepareLoad() override;
     void afterRefresh() override;
     void updateRowControls(bool hasRow) override;

@@ -2,20 +2,21 @@
 
 #include "gui_helpers.h"
 #include "test_database.h"
+#include "ui/list_window.h"
 #include "work_folder.h"
 
 #include <QStringList>
 
 #include <memory>
 
-// What a catalog test starts from: a database of its own and an empty
+// What a window test starts from: a database of its own and an empty
 // start-up folder, and for every test function the database anew in the
-// fixtures' state, a fresh program context with the catalog windows and a
-// user logged in.
-class CatalogFixture
+// fixtures' state, a fresh program context with every window of the program
+// and a user logged in.
+class WindowFixture
 {
 public:
-    CatalogFixture(QString name, QStringList fixtures);
+    WindowFixture(QString name, QStringList fixtures);
 
     // For initTestCase: an empty text, or what went wrong.
     QString setUp();
@@ -27,16 +28,21 @@ public:
     TestDatabase& db() { return *m_db; }
     TestContext& test() { return *m_test; }
 
-    // Opens a window as its button would; nullptr when it did not open.
+    // Opens a window as its button would and, for a list, waits for its rows;
+    // nullptr when it did not open.
     template <class Window> Window* open(ui::WindowKind kind)
     {
-        return qobject_cast<Window*>(m_test->openers.open(kind));
+        auto* window = qobject_cast<Window*>(m_test->openers.open(kind));
+        if (auto* list = qobject_cast<ui::ListWindow*>(window); list && !waitLoaded(list))
+            return nullptr;
+        return window;
     }
 
     // Presses a button of a list and returns the dialog it opened.
     template <class Dialog> Dialog* openDialog(QWidget* list, const QString& button)
     {
-        click(list, button);
+        if (!click(list, button))
+            return nullptr;
         return openWindow<Dialog>();
     }
 

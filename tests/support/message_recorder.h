@@ -3,7 +3,9 @@
 #include "ui/messages.h"
 
 #include <QList>
+
 #include <QString>
+#include <functional>
 
 namespace ui {
 
@@ -23,6 +25,9 @@ public:
     bool askYesNo(QWidget* parent, const QString& title, const QString& text) override;
 
     void answerNext(bool yes) { m_answers.append(yes); }
+    // Called with each message as it is shown, for checks of the window
+    // behind it.
+    std::function<void(const Message&)> onMessage;
     const QList<Message>& messages() const { return m_messages; }
     // The recorded messages, then forgets them.
     QList<Message> take();

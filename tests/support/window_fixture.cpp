@@ -1,31 +1,30 @@
-#include "catalog_fixture.h"
+#include "window_fixture.h"
 
-#include "catalogs/catalog_windows.h"
+#include "app/program_windows.h"
 
-CatalogFixture::CatalogFixture(QString name, QStringList fixtures)
+WindowFixture::WindowFixture(QString name, QStringList fixtures)
     : m_name(std::move(name))
     , m_fixtures(std::move(fixtures))
 {
 }
 
-QString CatalogFixture::setUp()
+QString WindowFixture::setUp()
 {
     m_db = std::make_unique<TestDatabase>(m_name);
     m_folder = std::make_unique<WorkFolder>();
     return m_db->isReady() ? QString() : m_db->error();
 }
 
-QString CatalogFixture::startTest(const QString& login)
+QString WindowFixture::startTest(const QString& login)
 {
     if (!m_db->reset(m_fixtures))
         return m_db->error();
     m_test = std::make_unique<TestContext>();
-    catalogs::registerCatalogWindows(m_test->context);
-    startSession(*m_db, login);
-    return {};
+    app::registerProgramWindows(m_test->context);
+    return startSession(*m_db, login);
 }
 
-void CatalogFixture::finishTest()
+void WindowFixture::finishTest()
 {
     closeAllWindows();
     m_test.reset();

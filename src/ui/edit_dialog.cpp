@@ -1,9 +1,10 @@
-#include "catalog_dialog.h"
+#include "edit_dialog.h"
 
+#include "core/text.h"
 #include "db/command.h"
-#include "module1/module1.h"
 #include "ui/messages.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -15,10 +16,20 @@ QString missingFieldsMessage()
     return u"Не все реквизиты указаны!"_s;
 }
 
-CatalogDialog::CatalogDialog(CatalogWindow& list, QString createCaption, QString editCaption)
+QString textTooLongMessage(const QList<TextLimit>& limits)
+{
+    for (const TextLimit& limit : limits) {
+        if (core::trimSpaces(limit.box->text()).size() > limit.maxLength) {
+            return u"Поле «%1» не может быть длиннее %2 символов!"_s.arg(limit.caption).arg(limit.maxLength);
+        }
+    }
+    return {};
+}
+
+EditDialog::EditDialog(ListWindow& list, qint16 mode, QString createCaption, QString editCaption)
     : QDialog(&list)
     , m_list(list)
-    , m_mode(module1().EditMode)
+    , m_mode(mode)
     , m_createCaption(std::move(createCaption))
     , m_editCaption(std::move(editCaption))
 {
@@ -26,17 +37,18 @@ CatalogDialog::CatalogDialog(CatalogWindow& list, QString createCaption, QString
         | Qt::WindowCloseButtonHint);
 }
 
-CatalogDialog::~CatalogDialog() = default;
+EditDialog::~EditDialog() = default;
 
-void CatalogDialog::setUpDialog(QPushButton* save, QPushButton* cancel)
+void EditDialog::setUpDialog(QPushButton* save, QPushButton* cancel)
 {
     save->setAutoDefault(false);
     cancel->setAutoDefault(false);
-    connect(save, &QPushButton::clicked, this, &CatalogDialog::save);
-    connect(cancel, &QPushButton::clicked, this, &CatalogDialog::close);
+    connect(save, &QPushButton::clicked, this, &EditDialog::save);
+    connect(cancel, &QPushButton::clicked, this, &EditDialog::close);
+    setFixedSize(size());
 }
 
-void CatalogDialog::load()
+void EditDialog::load()
 {
     if (creating()) {
         setWindowTitle(m_createCaption);
@@ -47,10 +59,12 @@ void CatalogDialog::load()
     }
 }
 
-void CatalogDialog::save()
+void EditDialog::save()
 {
-    Messages& messages = m_list.context().messages;
-    const QString refusal = validationMessage();
+    Messages& messages = context().messages;
+    QString refusal = validationMessage();
+    if (refusal.isEmpty())
+        refusal = textTooLongMessage(textLimits());
     if (!refusal.isEmpty()) {
         messages.warn(this, titles::attention(), refusal);
         return;
@@ -62,7 +76,8 @@ void CatalogDialog::save()
     // The database was not reached: nothing changed, and the input stays.
     if (outcome.kind == db::CommandOutcome::Kind::Failed)
         return;
-    m_list.refreshAndPosition(typedKey());
+    m_list.refresh(positionAfterSave());
+    afterSave();
     close();
 }
 

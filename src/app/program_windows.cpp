@@ -1,0 +1,12 @@
+#include "program_windows.h"
+
+#include "catalogs/catalog_windows.h"
+
+namespace app {
+
+void registerProgramWindows(ui::AppContext& context)
+{
+    catalogs::registerCatalogWindows(context);
+}
+
+} // namespace app

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+// What a result column holds, as its SQL type tells: it decides how a cell is
+// read and how the grid shows it.
+enum class CellKind { Text, Integer, Real, DateTime, Date, Time, Boolean };
+
+struct ResultColumn
+{
+    QString name;
+    CellKind kind = CellKind::Text;
+};
+
+// The cells of a query result, column by column: each cell as its UTF-8 text
+// (numbers in plain decimal, date-times as YYYY-MM-DD HH:MM:SS[.ffffff]) with
+// a null mark. Rows are appended in blocks as they arrive and never change.
+class RowStore
+{
+public:
+    RowStore() = default;
+    explicit RowStore(QList<ResultColumn> columns);
+
+    const QList<ResultColumn>& columns() const { return m_columns; }
+    int columnCount() const { return int(m_columns.size()); }
+    int rowCount() const { return m_rows; }
+    // The result's column names in order.
+    QStringList columnNames() const;
+
+    bool isNull(int row, int column) const;
+    // The stored text of a cell; empty for NULL.
+    QByteArrayView utf8(int row, int column) const;
+    QString text(int row, int column) const;
+    // The text the grid shows: numbers with full precision, date-times as
+    // DD.MM.YYYY hh:mm:ss, NULL as nothing.
+    QString displayText(int row, int column) const;
+
+    // The first row from `from` on whose key in `column` begins like the typed
+    // key (the lists' rule: the first n characters of both are equal, n being
+    // the length of the typed key without its surrounding spaces); a number's
+    // key is its plain decimal text. -1 when there is none.
+    int findKeyPrefix(int column, const QString& typedKey, int from = 0) const;
+    // The first row from `from` on whose whole number in `column` is `value`.
+    int findInteger(int column, qint64 value, int from = 0) const;
+
+    // Building: one row at a time, each cell in column order.
+    void appendCell(QByteArrayView utf8Text);
+    void appendNull();
+    // Moves the rows of a block with the same columns to the end of this one.
+    void appendBlock(RowStore&& block);
+
+    void clear();
+
+private:
+    struct Column
+    {
+        QByteArray text;
+        QList<quint32> ends; // end offset of each row's cell in `text`
+        QList<bool> nulls;
+    };
+
+    QList<ResultColumn> m_columns;
+    QList<Column> m_cells;
+    int m_rows = 0;
+    int m_nextColumn = 0;
+};
+
+} // namespace db

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "ui/list_window.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace ui {
+
+// A text box whose text the database keeps in a column of limited length.
+struct TextLimit
+{
+    const QLineEdit* box;
+    QString caption;
+    int maxLength;
+};
+
+// The dialog a list opens to create or change a record. It keeps the mode it
+// was opened in (1 create, 2 edit, or the list's own) until it closes,
+// validates its fields, sends one procedure through its list window's
+// connection, has the list re-queried and positioned, and closes, also after
+// a refusal. It belongs to its list window and closes with it.
+class EditDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    ~EditDialog() override;
+
+    // Sets the caption of the mode and fills the fields.
+    void load();
+
+    qint16 mode() const { return m_mode; }
+    bool creating() const { return m_mode == 1; }
+
+protected:
+    EditDialog(ListWindow& list, qint16 mode, QString createCaption, QString editCaption);
+    // Called once the dialog's controls exist.
+    void setUpDialog(QPushButton* save, QPushButton* cancel);
+
+    // What each dialog declares.
+    virtual void fillForCreate() = 0;
+    virtual void fillForEdit() = 0;
+    // The first reason not to send, or an empty text.
+    virtual QString validationMessage() const = 0;
+    virtual ProcedureCall saveCall() const = 0;
+    // Where the list stands after the save.
+    virtual ListPosition positionAfterSave() const = 0;
+    // The boxes whose trimmed text the database limits in length.
+    virtual QList<TextLimit> textLimits() const { return {}; }
+    // After an accepted or refused save, before the dialog closes.
+    virtual void afterSave() { }
+
+    ListWindow& list() const { return m_list; }
+    Module1& state() const { return m_list.state(); }
+    AppContext& context() const { return m_list.context(); }
+
+private:
+    void save();
+
+    ListWindow& m_list;
+    const qint16 m_mode;
+    const QString m_createCaption;
+    const QString m_editCaption;
+};
+
+// "Не все реквизиты указаны!"
+QString missingFieldsMessage();
+
+// The first box whose trimmed text is longer than its limit, as a message
+// that names the field; an empty text when every box fits.
+QString textTooLongMessage(const QList<TextLimit>& limits);
+
+} // namespace ui

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "db/row_store.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace ui {
+
+// How the program reads a list column; a result column of another kind is a
+// mismatch that the list reports instead of misreading it.
+enum class Reads { Text, Number, Integer, Flag, DateTime, Date };
+
+// One column of a list, declared once: the field it selects, and how the grid
+// shows it. A width of 0 hides the column (identifiers).
+struct ListColumn
+{
+    QString field;
+    QString caption;
+    int widthTwips = 0;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    Reads reads = Reads::Text;
+};
+
+// "A, B, C": the select list of the declared columns.
+QString selectList(const QList<ListColumn>& columns);
+
+// Empty when the result has the declared columns in order, with kinds the
+// program can read them as; otherwise what differs, for the user.
+QString columnMismatch(const QList<ListColumn>& declared, const QList<db::ResultColumn>& result);
+
+} // namespace ui

@@ -1,0 +1,290 @@
+#include "list_window.h"
+
+#include "core/access_rules.h"
+#include "db/command.h"
+#include "db/list_fetch.h"
+#include "ui/edit_dialog.h"
+#include "ui/grid.h"
+#include "ui/list_model.h"
+#include "ui/messages.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace ui {
+
+ListWindow::ListWindow(AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+{
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowCloseButtonHint);
+}
+
+ListWindow::~ListWindow() = default;
+
+void ListWindow::setUpList(const Controls& controls)
+{
+    m_controls = controls;
+    m_model = new ListModel(columns(), this);
+    setUpGrid(m_controls.grid);
+    m_controls.grid->setModel(m_model);
+    layOutColumns(m_controls.grid, m_model->columns());
+    m_controls.grid->installEventFilter(this);
+    connect(m_controls.grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { loadRow(); });
+    connect(m_controls.grid, &QTableView::doubleClicked, this, [this] { choose(); });
+    if (m_controls.insert)
+        connect(m_controls.insert, &QPushButton::clicked, this, [this] { openDialog(1); });
+    if (m_controls.update)
+        connect(m_controls.update, &QPushButton::clicked, this, [this] { openDialog(2); });
+    if (m_controls.remove)
+        connect(m_controls.remove, &QPushButton::clicked, this, &ListWindow::deleteRecord);
+    // The window keeps the size it was laid out with; only the columns widen.
+    setFixedSize(size());
+}
+
+bool ListWindow::accessAllowsChanges() const
+{
+    return core::allowsChanges(state().UserAccess);
+}
+
+bool ListWindow::load()
+{
+    m_changesAllowed = accessAllowsChanges();
+    for (QPushButton* button : { m_controls.insert, m_controls.update, m_controls.remove }) {
+        if (button)
+            button->setEnabled(m_changesAllowed);
+    }
+    prepareLoad();
+    if (!m_connection.open(state().DbConnectionString)) {
+        m_context.messages.noConnection(this);
+        closing();
+        return false;
+    }
+    m_fetch = new db::ListFetch(state().DbConnectionString, this);
+    connect(m_fetch, &db::ListFetch::columnsArrived, this, &ListWindow::takeColumns);
+    connect(m_fetch, &db::ListFetch::blockArrived, this, &ListWindow::takeBlock);
+    connect(m_fetch, &db::ListFetch::finished, this, &ListWindow::fetchFinished);
+    refresh();
+    return true;
+}
+
+void ListWindow::refresh(const ListPosition& position)
+{
+    if (!m_fetch)
+        return;
+    m_fetch->cancel();
+    m_model->clear();
+    m_seek = Seek { position, {}, 0 };
+    setCurrentRow(m_controls.grid, -1);
+    loadRow();
+    afterRefresh();
+    const ListQuery query = listQuery();
+    setBusy(true);
+    m_fetch->start(u"SELECT "_s + selectList(m_model->columns()) + u" FROM "_s + query.from + query.rest, query.params);
+}
+
+bool ListWindow::isLoading() const
+{
+    return (m_fetch && m_fetch->isRunning()) || m_seek.has_value();
+}
+
+int ListWindow::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+const db::RowStore& ListWindow::rows() const
+{
+    return m_model->store();
+}
+
+std::optional<db::Row> ListWindow::current() const
+{
+    const int row = currentRow(m_controls.grid);
+    if (row < 0 || row >= m_model->rowCount())
+        return std::nullopt;
+    return db::Row(m_model->store(), row);
+}
+
+void ListWindow::takeColumns(const QList<db::ResultColumn>& result)
+{
+    const QString mismatch = columnMismatch(m_model->columns(), result);
+    if (!mismatch.isEmpty()) {
+        // Read by position, such rows would land in the wrong fields.
+        m_fetch->cancel();
+        m_context.messages.warn(this, titles::attention(), mismatch);
+        fetchFinished({});
+        return;
+    }
+    m_model->reset(result);
+    layOutColumns(m_controls.grid, m_model->columns());
+}
+
+void ListWindow::takeBlock(db::RowStore& block)
+{
+    m_model->append(block);
+    advanceSeek(false);
+}
+
+void ListWindow::fetchFinished(const QString& error)
+{
+    setBusy(false);
+    if (!error.isEmpty())
+        m_context.messages.warn(this, titles::attention(), error);
+    advanceSeek(true);
+    emit loaded();
+}
+
+void ListWindow::advanceSeek(bool complete)
+{
+    if (!m_seek)
+        return;
+    const ListPosition& position = m_seek->position;
+    const db::RowStore& store = m_model->store();
+    int found = -1;
+    switch (position.kind) {
+    case ListPosition::Kind::FirstRow:
+        found = store.rowCount() > 0 ? 0 : -1;
+        break;
+    case ListPosition::Kind::KeyPrefix:
+        found = store.findKeyPrefix(
+            position.column >= 0 ? position.column : keyColumn(), position.typedKey, m_seek->scannedRows);
+        break;
+    case ListPosition::Kind::Identifier:
+        found = store.findInteger(position.column, position.id, m_seek->scannedRows);
+        break;
+    }
+    m_seek->scannedRows = store.rowCount();
+    if (found < 0 && !complete)
+        return;
+    settle(found, m_seek->notFoundMessage);
+}
+
+void ListWindow::settle(int row, const QString& notFoundMessage)
+{
+    m_seek.reset();
+    const bool search = !notFoundMessage.isEmpty();
+    if (row < 0 && search) {
+        m_context.messages.warn(this, titles::search(), notFoundMessage);
+        row = m_model->rowCount() > 0 ? 0 : -1;
+    }
+    setCurrentRow(m_controls.grid, row);
+    if (search) {
+        m_controls.grid->setEnabled(true);
+        m_controls.grid->show();
+    }
+    loadRow();
+}
+
+void ListWindow::quickSearch(int column, const QString& typed, const QString& notFoundMessage)
+{
+    m_controls.grid->setEnabled(false);
+    m_controls.grid->hide();
+    ListPosition position = ListPosition::keyPrefix(typed);
+    position.column = column;
+    m_seek = Seek { position, notFoundMessage, 0 };
+    const bool complete = !m_fetch || !m_fetch->isRunning();
+    advanceSeek(complete);
+    if (complete)
+        emit loaded();
+}
+
+void ListWindow::setBusy(bool busy)
+{
+    if (busy)
+        m_controls.grid->viewport()->setCursor(Qt::BusyCursor);
+    else
+        m_controls.grid->viewport()->unsetCursor();
+}
+
+void ListWindow::loadRow()
+{
+    const std::optional<db::Row> row = current();
+    storeCurrentRow(row ? &*row : nullptr);
+    updateRowControls(row.has_value());
+}
+
+void ListWindow::updateRowControls(bool hasRow)
+{
+    if (m_controls.update)
+        m_controls.update->setEnabled(hasRow && m_changesAllowed);
+    if (m_controls.remove)
+        m_controls.remove->setEnabled(hasRow && m_changesAllowed);
+}
+
+EditDialog* ListWindow::makeDialog(qint16)
+{
+    return nullptr;
+}
+
+void ListWindow::openDialog(qint16 mode)
+{
+    beforeOpenDialog(mode);
+    QPointer<EditDialog>& slot = m_dialogs[dialogSlot(mode)];
+    // A dialog that has closed but is not deleted yet does not count.
+    if (slot && slot->isVisible()) {
+        WindowRegistry::bringToFront(slot);
+        return;
+    }
+    EditDialog* dialog = makeDialog(mode);
+    if (!dialog)
+        return;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->load();
+    slot = dialog;
+    dialog->show();
+}
+
+void ListWindow::deleteRecord()
+{
+    if (!m_context.messages.askYesNo(this, titles::attention(), u"Вы хотите удалить запись?"_s))
+        return;
+    const ProcedureCall call = deleteCall();
+    const db::CommandOutcome outcome = db::executeCommand(m_connection, call.procedure, call.params);
+    if (outcome.kind != db::CommandOutcome::Kind::Accepted)
+        m_context.messages.warn(this, titles::attention(), outcome.message);
+    // Nothing reached the database: the list is as it was.
+    if (outcome.kind == db::CommandOutcome::Kind::Failed)
+        return;
+    refresh();
+}
+
+bool ListWindow::pick(const db::Row&)
+{
+    return false;
+}
+
+void ListWindow::choose()
+{
+    const std::optional<db::Row> row = current();
+    if (!row)
+        return;
+    if (pick(*row))
+        close();
+}
+
+void ListWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_fetch)
+        m_fetch->cancel();
+    closing();
+    QWidget::closeEvent(event);
+}
+
+bool ListWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_controls.grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            choose();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace ui

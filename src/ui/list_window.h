@@ -1,0 +1,182 @@
+#pragma once
+
+#include "db/connection.h"
+#include "db/row.h"
+#include "ui/app_context.h"
+#include "ui/list_columns.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QVariantList>
+#include <QWidget>
+
+#include <optional>
+
+class QPushButton;
+class QTableView;
+
+namespace db {
+class ListFetch;
+}
+
+namespace ui {
+
+class EditDialog;
+class ListModel;
+
+// What a list selects its rows from: the source after FROM (a view), then
+// the rest of the statement (condition, order) and its outside values,
+// bound in order. The select list comes from the declared columns.
+struct ListQuery
+{
+    QString from;
+    QString rest;
+    QVariantList params;
+};
+
+// A stored-procedure call and its parameters, bound in order.
+struct ProcedureCall
+{
+    QString procedure;
+    QVariantList params;
+};
+
+// Which row a re-queried list makes current once its rows are in.
+struct ListPosition
+{
+    enum class Kind {
+        FirstRow,
+        // The first row whose key column begins like the typed key; none when
+        // no row does.
+        KeyPrefix,
+        // The row with this identifier; none when the list lost it.
+        Identifier,
+    };
+    Kind kind = Kind::FirstRow;
+    QString typedKey;
+    int column = -1;
+    qint64 id = 0;
+
+    static ListPosition firstRow() { return {}; }
+    static ListPosition keyPrefix(QString typedKey) { return { Kind::KeyPrefix, std::move(typedKey), -1, 0 }; }
+    static ListPosition identifier(int column, qint64 id) { return { Kind::Identifier, {}, column, id }; }
+};
+
+// A list window: its own connection, a read-only grid over a view whose rows
+// arrive in blocks, the current-row record, and, where the list has them,
+// create/edit/delete through its dialogs and the picker step. Each list
+// declares its columns, query, record, procedures, dialogs and differences.
+class ListWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    ~ListWindow() override;
+
+    // The window's load: access rule, connection, first query. False when the
+    // database cannot be reached (the message is shown); the window does not open.
+    bool load();
+
+    const db::Connection& connection() const { return m_connection; }
+    AppContext& context() const { return m_context; }
+    Module1& state() const { return m_context.state; }
+
+    // Re-queries the list; once the rows are in, `position` says which is current.
+    void refresh(const ListPosition& position = ListPosition::firstRow());
+    // True while rows of the last query are still arriving or a search waits for them.
+    bool isLoading() const;
+    int rowCount() const;
+
+signals:
+    // The last query's rows are all in and any search or positioning is done.
+    void loaded();
+
+protected:
+    struct Controls
+    {
+        QTableView* grid = nullptr;
+        QPushButton* insert = nullptr;
+        QPushButton* update = nullptr;
+        QPushButton* remove = nullptr;
+    };
+
+    ListWindow(AppContext& context, QWidget* parent);
+    // Called once the window's controls exist.
+    void setUpList(const Controls& controls);
+
+    // What each list declares.
+    virtual QList<ListColumn> columns() const = 0;
+    virtual ListQuery listQuery() const = 0;
+    // Copies the row into the list's current-row record; nullptr: no row.
+    virtual void storeCurrentRow(const db::Row* row) = 0;
+    // The column that positioning after a save compares.
+    virtual int keyColumn() const { return 0; }
+    // Lists with a delete button.
+    virtual ProcedureCall deleteCall() const { return {}; }
+    // Lists with dialogs: the dialog of a mode (1 create, 2 edit, others of
+    // the list's own), made after beforeOpenDialog.
+    virtual EditDialog* makeDialog(qint16 mode);
+    // Dialogs of modes with the same slot are one window: pressing the other
+    // button while it is open brings it forward.
+    virtual int dialogSlot(qint16) const { return 0; }
+    virtual void beforeOpenDialog(qint16 mode) { state().EditMode = mode; }
+    // The picker step for the current row. True when the picker mode names a
+    // dialog (whether or not it is open): the list then closes.
+    virtual bool pick(const db::Row& row);
+    // Whether the change buttons may work, decided when the window loads.
+    virtual bool accessAllowsChanges() const;
+
+    // Steps of the load that come before the connection (modes, filters).
+    virtual void prepareLoad() { }
+    // Each time a query starts (search boxes emptied and the like).
+    virtual void afterRefresh() { }
+    // When the window closes, also when it could not open.
+    virtual void closing() { }
+    // Enables the controls that need a current row.
+    virtual void updateRowControls(bool hasRow);
+
+    bool changesAllowed() const { return m_changesAllowed; }
+    const Controls& controls() const { return m_controls; }
+    const db::RowStore& rows() const;
+    // The current row, if any.
+    std::optional<db::Row> current() const;
+
+    // Finds the first row whose `column` begins like the typed text, the
+    // grid hidden meanwhile; when none does, says so under "Поиск" and stands
+    // on the first row. Rows still arriving are waited for.
+    void quickSearch(int column, const QString& typed, const QString& notFoundMessage);
+    // The picker step (double-click, Enter in the grid, a select button).
+    void choose();
+    void openDialog(qint16 mode);
+
+private:
+    struct Seek
+    {
+        ListPosition position;
+        QString notFoundMessage; // a search: said when nothing matches
+        int scannedRows = 0;
+    };
+
+    void loadRow();
+    void deleteRecord();
+    void takeColumns(const QList<db::ResultColumn>& result);
+    void takeBlock(db::RowStore& block);
+    void fetchFinished(const QString& error);
+    // Settles the seek on the rows in so far; `complete` when no more come.
+    void advanceSeek(bool complete);
+    void settle(int row, const QString& notFoundMessage);
+    void setBusy(bool busy);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+    AppContext& m_context;
+    db::Connection m_connection;
+    db::ListFetch* m_fetch = nullptr;
+    ListModel* m_model = nullptr;
+    Controls m_controls;
+    QHash<int, QPointer<EditDialog>> m_dialogs;
+    std::optional<Seek> m_seek;
+    bool m_changesAllowed = false;
+};
+
+} // namespace ui

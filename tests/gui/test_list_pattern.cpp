@@ -1,0 +1,160 @@
+#include "catalogs/sealtype/form_ins_upd_sealtype.h"
+#include "catalogs/sealtype/form_sealtype.h"
+#include "catalogs/wagontype/form_wagontype.h"
+#include "window_fixture.h"
+
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolTip>
+
+using namespace Qt::Literals::StringLiterals;
+
+// What every list window and its dialog do, whatever the catalog: found when
+// the lists were tried as a new user would.
+class TestListPattern : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowsKeepTheirSize();
+    void cutCellShowsItsWholeText();
+    void searchMessageKeepsTheControlsInPlace();
+    void tooLongTextIsRefusedByName();
+    void unexpectedColumnsAreReported();
+
+private:
+    WindowFixture m_fx { u"list_pattern"_s, { u"users.sql"_s, u"sealtypes.sql"_s, u"wagons.sql"_s } };
+};
+
+void TestListPattern::initTestCase()
+{
+    const QString error = m_fx.setUp();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestListPattern::init()
+{
+    const QString error = m_fx.startTest();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestListPattern::cleanup()
+{
+    m_fx.finishTest();
+}
+
+void TestListPattern::windowsKeepTheirSize()
+{
+    auto* list = m_fx.open<Form_SealType>(ui::WindowKind::SealTypes);
+    QVERIFY(list);
+    auto* dialog = m_fx.openDialog<Form_Ins_Upd_SealType>(list, u"BTN_Insert"_s);
+    QVERIFY(dialog);
+    for (QWidget* window : { static_cast<QWidget*>(list), static_cast<QWidget*>(dialog) }) {
+        const QSize before = window->size();
+        window->resize(before + QSize(200, 150));
+        QCOMPARE(window->size(), before);
+        window->resize(before - QSize(100, 80));
+        QCOMPARE(window->size(), before);
+    }
+}
+
+void TestListPattern::cutCellShowsItsWholeText()
+{
+    auto* list = m_fx.open<Form_SealType>(ui::WindowKind::SealTypes);
+    QVERIFY(list);
+    auto* grid = child<QTableView>(list, u"DataGrid_SealType"_s);
+    QVERIFY(grid);
+    const QString name = u"Стержневое пломбировочное устройство"_s;
+    QCOMPARE(cellText(grid, 2, 1), name);
+
+    auto tooltipOf = [grid](int row, int column) {
+        QToolTip::hideText();
+        const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
+        QHelpEvent event(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    // Wide enough: no tooltip; cut: the whole text.
+    QCOMPARE(tooltipOf(2, 1), QString());
+    grid->setColumnWidth(1, 40);
+    QCOMPARE(tooltipOf(2, 1), name);
+}
+
+void TestListPattern::searchMessageKeepsTheControlsInPlace()
+{
+    auto* list = m_fx.open<Form_WagonType>(ui::WindowKind::WagonTypes);
+    QVERIFY(list);
+    auto* insert = child<QPushButton>(list, u"BTN_Insert"_s);
+    auto* seek = child<QLineEdit>(list, u"Txt_CODE_SEEK"_s);
+    QVERIFY(insert && seek);
+    const QPoint insertAt = insert->pos();
+    const QPoint seekAt = seek->pos();
+
+    bool gridHidden = false;
+    QPoint insertDuring;
+    QPoint seekDuring;
+    m_fx.test().messages.onMessage = [&](const ui::MessageRecorder::Message&) {
+        gridHidden = isHidden(list, u"DataGrid_WagonType"_s);
+        insertDuring = insert->pos();
+        seekDuring = seek->pos();
+    };
+    typeInto(seek, u"99"_s);
+    QTest::keyClick(seek, Qt::Key_Return);
+    QVERIFY(waitLoaded(list));
+
+    QCOMPARE(m_fx.test().messages.messages().size(), 1);
+    QVERIFY(gridHidden);
+    QCOMPARE(insertDuring, insertAt);
+    QCOMPARE(seekDuring, seekAt);
+}
+
+void TestListPattern::tooLongTextIsRefusedByName()
+{
+    auto* list = m_fx.open<Form_SealType>(ui::WindowKind::SealTypes);
+    auto* dialog = m_fx.openDialog<Form_Ins_Upd_SealType>(list, u"BTN_Insert"_s);
+    QVERIFY(dialog);
+    // Twenty characters fit the code, twenty-one do not.
+    setTextOf(dialog, u"Txt_ST_CODE"_s, u"  "_s + QString(21, u'Ж') + u" "_s);
+    setTextOf(dialog, u"Txt_ST_NAME"_s, u"Пломба"_s);
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+
+    const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).title, u"Внимание!"_s);
+    QCOMPARE(shown.at(0).text, u"Поле «Код типа ЗПУ» не может быть длиннее 20 символов!"_s);
+    QCOMPARE(openWindow<Form_Ins_Upd_SealType>(), dialog);
+    QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.SEALTYPE"_s), u"3"_s);
+
+    setTextOf(dialog, u"Txt_ST_CODE"_s, QString(20, u'Ж'));
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+    QVERIFY(waitLoaded(list));
+    QVERIFY(m_fx.test().messages.messages().isEmpty());
+    QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.SEALTYPE"_s), u"4"_s);
+}
+
+void TestListPattern::unexpectedColumnsAreReported()
+{
+    // A database whose view gives a text where the list reads a number: it
+    // would be read as 0.
+    QVERIFY(m_fx.db().execute(u"DROP VIEW dbo.V_WAGONTYPE; CREATE VIEW dbo.V_WAGONTYPE AS "
+                              "SELECT WT_NAME, WT_CODE, WT_LOADVOL, WT_VOLUME, WT_EMPTY, WT_MAXW, WT_LOADW, "
+                              "WT_CODE AS WT_SIZE, WT_ID FROM dbo.WAGONTYPE; "
+                              "GRANT SELECT ON dbo.V_WAGONTYPE TO veks_user"_s));
+    auto* list = m_fx.open<Form_WagonType>(ui::WindowKind::WagonTypes);
+    QVERIFY(list);
+    const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).title, u"Внимание!"_s);
+    QVERIFY2(shown.at(0).text.contains(u"WT_SIZE"_s), qPrintable(shown.at(0).text));
+    QCOMPARE(list->rowCount(), 0);
+    QVERIFY(!isEnabled(list, u"BTN_Update"_s));
+}
+
+QTEST_MAIN(TestListPattern)
+#include "test_list_pattern.moc"

@@ -1,4 +1,4 @@
--- Users, access types and the login; the base that every later file builds on.
+-- Users and access types; the base that every later file builds on.
 
 CREATE SCHEMA IF NOT EXISTS dbo;
 CREATE EXTENSION IF NOT EXISTS pgcrypto WITH SCHEMA public;
@@ -48,65 +48,3 @@ CREATE FUNCTION dbo.dt19(ts timestamp) RETURNS varchar
     RETURN to_char(ts, 'YYYY-MM-DD HH24:MI:SS');
 
 GRANT EXECUTE ON FUNCTION dbo.dt19(timestamp) TO veks_user;
-
--- NULL when the acting user may make a change that needs p_min_level,
--- otherwise the message of the refusal.
-CREATE FUNCTION dbo.acting_user_refusal(p_user_id integer, p_min_level integer)
-    RETURNS varchar
-    LANGUAGE plpgsql STABLE SECURITY DEFINER
-    SET search_path = dbo, pg_temp
-AS $$
-DECLARE
-    v_user dbo.USERS%ROWTYPE;
-BEGIN
-    SELECT * INTO v_user FROM dbo.USERS WHERE USERS.U_ID = p_user_id;
-    IF NOT FOUND THEN
-        RETURN 'Пользователь не зарегистрирован!';
-    END IF;
-    IF v_user.U_KEY_ACTIVE = 0 THEN
-        RETURN 'Пользователь заблокирован!';
-    END IF;
-    IF v_user.U_ACCESS_ID < p_min_level THEN
-        RETURN 'Недостаточно прав для этого действия!';
-    END IF;
-    RETURN NULL;
-END
-$$;
-
-REVOKE EXECUTE ON FUNCTION dbo.acting_user_refusal(integer, integer) FROM PUBLIC;
-
--- The login answer: U_ID, display text, access level, result code, message.
-CREATE FUNCTION dbo.Proc_USER_REGISTRATION(U_LOGIN varchar, U_PSW varchar)
-    RETURNS TABLE (RES_U_ID integer, RES_CAPTION varchar, RES_ACCESS integer,
-                   RES_CODE integer, RES_MSG varchar)
-    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
-    SET search_path = dbo, pg_temp
-AS $$
-DECLARE
-    v_user dbo.USERS%ROWTYPE;
-    v_hash text;
-    v_caption varchar;
-BEGIN
-    SELECT * INTO v_user FROM dbo.USERS u WHERE u.U_LOGIN = coalesce($1, '');
-    -- An unknown login costs the same hashing as a known one.
-    v_hash := coalesce(v_user.U_PSW_HASH, '$2a$06$' || repeat('.', 53));
-    IF v_user.U_ID IS NULL OR public.crypt(coalesce($2, ''), v_hash) <> v_hash THEN
-        RETURN QUERY SELECT 0, ''::varchar, 0, 1,
-            'Неверное имя пользователя или пароль!'::varchar;
-        RETURN;
-    END IF;
-    IF v_user.U_KEY_ACTIVE = 0 THEN
-        RETURN QUERY SELECT 0, ''::varchar, 0, 2,
-            'Пользователь заблокирован!'::varchar;
-        RETURN;
-    END IF;
-    v_caption := btrim(v_user.U_FAMALY || ' ' || v_user.U_NAME);
-    IF v_caption = '' THEN
-        v_caption := v_user.U_LOGIN;
-    END IF;
-    RETURN QUERY SELECT v_user.U_ID, v_caption, v_user.U_ACCESS_ID::integer, 0, ''::varchar;
-END
-$$;
-
-REVOKE EXECUTE ON FUNCTION dbo.Proc_USER_REGISTRATION(varchar, varchar) FROM PUBLIC;
-GRANT EXECUTE ON FUNCTION dbo.Proc_USER_REGISTRATION(varchar, varchar) TO veks_user;

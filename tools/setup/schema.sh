@@ -7,21 +7,72 @@ vpsql() {
     PGOPTIONS='-c client_min_messages=warning' psql -X -q -v ON_ERROR_STOP=1 "$@"
 }
 
-# schema_migrate <database>: applies every schema file not applied yet, each in
-# one transaction together with its record, so a failed file leaves no trace.
+# Where the schema step finds its files; tests may point them elsewhere.
+: "${veks_schema_dir:=$veks_root/database/postgresql}"
+: "${veks_demo_dir:=$veks_root/database/demo}"
+
+# schema_migrate <database>: brings the database to the schema of this
+# checkout in one transaction, so that a failure leaves it as it was:
+#  - the views and functions of dbo are dropped (tools/setup/schema_drop.sql);
+#  - every numbered file not applied yet is applied (tables, data moves,
+#    drops) and recorded with its checksum;
+#  - the files of functions/ create the views, functions and their rights anew.
+# It stops before changing anything when an applied numbered file was edited
+# since, or when the database holds a file that this checkout lacks.
 schema_migrate() {
-    local db=$1 file version
-    vpsql -d "$db" -c "CREATE TABLE IF NOT EXISTS public.schema_migrations (
-        version text PRIMARY KEY, applied_at timestamptz NOT NULL DEFAULT now())"
-    for file in "$veks_root"/database/postgresql/[0-9]*.sql; do
-        version=$(basename "$file" .sql)
-        if [ -n "$(vpsql -d "$db" -At -c "SELECT 1 FROM public.schema_migrations WHERE version = '$version'")" ]; then
-            continue
+    local db=$1 file version sum recorded
+    vpsql -d "$db" --single-transaction <<'SQL'
+CREATE TABLE IF NOT EXISTS public.schema_migrations (
+    version text PRIMARY KEY, applied_at timestamptz NOT NULL DEFAULT now());
+-- NULL only for files applied before checksums were kept; the step records
+-- their checksum the next time it runs.
+ALTER TABLE public.schema_migrations ADD COLUMN IF NOT EXISTS checksum text;
+CREATE TABLE IF NOT EXISTS public.demo_files_loaded (
+    file text PRIMARY KEY, loaded_at timestamptz NOT NULL DEFAULT now());
+-- The demo data was once recorded as a whole, when it had these two files.
+INSERT INTO public.demo_files_loaded (file)
+SELECT f FROM unnest(ARRAY['001_users', '002_rack']) AS f
+WHERE EXISTS (SELECT 1 FROM public.schema_migrations WHERE version = 'demo')
+ON CONFLICT DO NOTHING;
+DELETE FROM public.schema_migrations WHERE version = 'demo';
+SQL
+    local -A applied=()
+    while IFS='|' read -r version sum; do
+        [ -n "$version" ] && applied[$version]=$sum
+    done < <(vpsql -d "$db" -At -c "SELECT version, coalesce(checksum, '') FROM public.schema_migrations")
+
+    for version in "${!applied[@]}"; do
+        file=$veks_schema_dir/$version.sql
+        if [ ! -f "$file" ]; then
+            echo "The database $db holds the schema file $version.sql, which this checkout does not have:" >&2
+            echo "it was set up by a newer version of the program. Use that version with it." >&2
+            return 1
         fi
-        echo "Applying $version"
-        vpsql -d "$db" --single-transaction -f "$file" \
-            -c "INSERT INTO public.schema_migrations (version) VALUES ('$version')"
+        recorded=${applied[$version]}
+        if [ -n "$recorded" ] && [ "$recorded" != "$(sha256sum "$file" | cut -d ' ' -f 1)" ]; then
+            echo "The schema file $file was changed after it was applied to the database $db." >&2
+            echo "An applied file must stay as it was: restore it (for example with git checkout)" >&2
+            echo "and put the change into a new numbered file." >&2
+            return 1
+        fi
     done
+
+    local script="\\i '$veks_root/tools/setup/schema_drop.sql'"$'\n'
+    for file in "$veks_schema_dir"/[0-9]*.sql; do
+        version=$(basename "$file" .sql)
+        sum=$(sha256sum "$file" | cut -d ' ' -f 1)
+        if [ -z "${applied[$version]+set}" ]; then
+            echo "Applying $version"
+            script+="\\i '$file'"$'\n'
+            script+="INSERT INTO public.schema_migrations (version, checksum) VALUES ('$version', '$sum');"$'\n'
+        elif [ -z "${applied[$version]}" ]; then
+            script+="UPDATE public.schema_migrations SET checksum = '$sum' WHERE version = '$version';"$'\n'
+        fi
+    done
+    for file in "$veks_schema_dir"/functions/[0-9]*.sql; do
+        script+="\\i '$file'"$'\n'
+    done
+    printf '%s' "$script" | vpsql -d "$db" --single-transaction
 }
 
 # create_app_login: the login role of the workstations, allowed only what
@@ -38,28 +89,38 @@ random_password() {
     od -An -N12 -tx1 /dev/urandom | tr -d ' \n'
 }
 
-demo_loaded() {
-    [ -n "$(vpsql -d "$1" -At -c "SELECT 1 FROM public.schema_migrations WHERE version = 'demo'")" ]
-}
-
-# load_demo <database> <logins file>: the demo rack, with new random passwords
-# for the demo users, kept only in the logins file (mode 600). Recorded as the
-# version 'demo' in the same transaction, so a failed load is tried again.
+# load_demo <database> <logins file>: every demo file not loaded yet, each in
+# one transaction with its record, so that a demo file added later reaches an
+# existing database too. When it loads the demo users (001_users.sql) they
+# get new random passwords, kept only in the logins file (mode 600), and
+# veks_demo_users_loaded is set to yes.
 load_demo() {
-    local db=$1 logins=$2 file
+    local db=$1 logins=$2 file name
     local pw_admin pw_operator pw_guest
+    veks_demo_users_loaded=no
     pw_admin=$(random_password)
     pw_operator=$(random_password)
     pw_guest=$(random_password)
-    {
-        echo "\\set pw_admin '$pw_admin'"
-        echo "\\set pw_operator '$pw_operator'"
-        echo "\\set pw_guest '$pw_guest'"
-        for file in "$veks_root"/database/demo/[0-9]*.sql; do
+    for file in "$veks_demo_dir"/[0-9]*.sql; do
+        name=$(basename "$file" .sql)
+        if [ -n "$(vpsql -d "$db" -At -c "SELECT 1 FROM public.demo_files_loaded WHERE file = '$name'")" ]; then
+            continue
+        fi
+        echo "Loading demo data $name"
+        {
+            echo "\\set pw_admin '$pw_admin'"
+            echo "\\set pw_operator '$pw_operator'"
+            echo "\\set pw_guest '$pw_guest'"
             echo "\\i '$file'"
-        done
-        echo "INSERT INTO public.schema_migrations (version) VALUES ('demo');"
-    } | vpsql -d "$db" --single-transaction
+            echo "INSERT INTO public.demo_files_loaded (file) VALUES ('$name');"
+        } | vpsql -d "$db" --single-transaction
+        if [ "$name" = 001_users ]; then
+            veks_demo_users_loaded=yes
+        fi
+    done
+    if [ "$veks_demo_users_loaded" = no ]; then
+        return 0
+    fi
     (
         umask 077
         {

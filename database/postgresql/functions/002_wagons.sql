@@ -1,0 +1,487 @@
+-- Seal types, tank-car types and tank cars: views and procedures, and the
+-- helpers that every later catalog file reuses.
+--
+-- Every changing function answers one status row (RES_ID, RES_CODE, RES_MSG).
+-- RES_CODE groups the refusals so that callers and tests can tell them apart:
+--   0 accepted, 1 acting user not permitted, 2 bad value, 3 row not found,
+--   4 duplicate, 5 refused because of the row's state or its use elsewhere.
+
+-- Fallback text for a constraint or data error that slipped past the explicit
+-- checks of a procedure (a concurrent change, an over-long text).
+CREATE FUNCTION dbo.refusal_text(p_sqlstate text) RETURNS varchar
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    RETURN CASE p_sqlstate
+        WHEN '23505' THEN 'Такая запись уже существует!'
+        WHEN '23503' THEN 'Запись связана с другими данными!'
+        WHEN '22001' THEN 'Слишком длинное значение!'
+        WHEN '22003' THEN 'Число вне допустимого диапазона!'
+        WHEN '23502' THEN 'Не указано обязательное значение!'
+        ELSE 'Недопустимое значение!'
+    END;
+
+REVOKE EXECUTE ON FUNCTION dbo.refusal_text(text) FROM PUBLIC;
+
+------------------------------------------------------------------------------
+-- Seal types
+
+CREATE VIEW dbo.V_SEALTYPE AS
+    SELECT s.ST_CODE, s.ST_NAME, s.ST_ID
+    FROM dbo.SEALTYPE s
+    ORDER BY s.ST_CODE;
+
+GRANT SELECT ON dbo.V_SEALTYPE TO veks_user;
+
+CREATE FUNCTION dbo.Proc_Ins_SEALTYPE(ST_CODE varchar, ST_NAME varchar, U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_code varchar := btrim(coalesce(ST_CODE, ''));
+    v_name varchar := btrim(coalesce(ST_NAME, ''));
+    v_id integer;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    IF v_code = '' OR v_name = '' THEN
+        RETURN QUERY VALUES (0, 2, 'Не указан код или название типа ЗПУ!'::varchar); RETURN;
+    END IF;
+    BEGIN
+        INSERT INTO dbo.SEALTYPE AS s (ST_CODE, ST_NAME)
+        VALUES (v_code, v_name)
+        RETURNING s.ST_ID INTO v_id;
+    EXCEPTION
+        WHEN unique_violation THEN
+            RETURN QUERY VALUES (0, 4, format('Тип ЗПУ с кодом «%s» уже существует!', v_code)::varchar);
+            RETURN;
+        WHEN integrity_constraint_violation OR data_exception THEN
+            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+CREATE FUNCTION dbo.Proc_Upd_SEALTYPE(ST_CODE varchar, ST_NAME varchar, ST_ID integer,
+                                      U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_code varchar := btrim(coalesce(ST_CODE, ''));
+    v_name varchar := btrim(coalesce(ST_NAME, ''));
+    v_id integer := ST_ID;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    IF v_code = '' OR v_name = '' THEN
+        RETURN QUERY VALUES (0, 2, 'Не указан код или название типа ЗПУ!'::varchar); RETURN;
+    END IF;
+    BEGIN
+        UPDATE dbo.SEALTYPE s SET ST_CODE = v_code, ST_NAME = v_name
+        WHERE s.ST_ID = v_id;
+        IF NOT FOUND THEN
+            RETURN QUERY VALUES (0, 3, 'Тип ЗПУ не найден!'::varchar); RETURN;
+        END IF;
+    EXCEPTION
+        WHEN unique_violation THEN
+            RETURN QUERY VALUES (0, 4, format('Тип ЗПУ с кодом «%s» уже существует!', v_code)::varchar);
+            RETURN;
+        WHEN integrity_constraint_violation OR data_exception THEN
+            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+CREATE FUNCTION dbo.Proc_Del_SEALTYPE(ST_ID integer, U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_id integer := ST_ID;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    BEGIN
+        DELETE FROM dbo.SEALTYPE s WHERE s.ST_ID = v_id;
+        IF NOT FOUND THEN
+            RETURN QUERY VALUES (0, 3, 'Тип ЗПУ не найден!'::varchar); RETURN;
+        END IF;
+    EXCEPTION
+        -- the operations keep their seal type; their tables refer to this one
+        WHEN foreign_key_violation THEN
+            RETURN QUERY VALUES (0, 5, 'Тип ЗПУ указан в заказах, удаление невозможно!'::varchar);
+            RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+------------------------------------------------------------------------------
+-- Tank-car types
+
+CREATE VIEW dbo.V_WAGONTYPE AS
+    SELECT t.WT_NAME, t.WT_CODE, t.WT_LOADVOL, t.WT_VOLUME, t.WT_EMPTY, t.WT_MAXW,
+           t.WT_LOADW, t.WT_SIZE, t.WT_ID
+    FROM dbo.WAGONTYPE t
+    ORDER BY t.WT_CODE;
+
+GRANT SELECT ON dbo.V_WAGONTYPE TO veks_user;
+
+-- Shared checks of the five figures and the size of a type or a car; NULL
+-- when they are acceptable, otherwise the refusal text.
+CREATE FUNCTION dbo.wagon_figures_refusal(p_empty double precision, p_maxw double precision,
+                                          p_loadw double precision, p_volume double precision,
+                                          p_loadvol double precision, p_size integer)
+    RETURNS varchar
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    RETURN CASE
+        WHEN NOT coalesce(p_empty > 0 AND dbo.finite(p_empty), false)
+            THEN 'Вес тары должен быть больше нуля!'
+        WHEN NOT coalesce(p_loadw > 0 AND dbo.finite(p_loadw), false)
+            THEN 'Максимальный вес нетто должен быть больше нуля!'
+        WHEN NOT coalesce(p_maxw > 0 AND dbo.finite(p_maxw), false)
+            THEN 'Максимальный вес брутто должен быть больше нуля!'
+        WHEN NOT coalesce(p_volume > 0 AND dbo.finite(p_volume), false)
+            THEN 'Объем цистерны должен быть больше нуля!'
+        WHEN NOT coalesce(p_loadvol > 0 AND dbo.finite(p_loadvol), false)
+            THEN 'Объем взлива должен быть больше нуля!'
+        WHEN p_loadw > p_maxw
+            THEN 'Максимальный вес нетто больше максимального веса брутто!'
+        WHEN p_loadvol > p_volume
+            THEN 'Объем взлива больше объема цистерны!'
+        WHEN p_size IS NULL OR p_size NOT IN (1, 3)
+            THEN 'Размер цистерны указан неверно (1 - четырехосная, 3 - восьмиосная)!'
+    END;
+
+REVOKE EXECUTE ON FUNCTION dbo.wagon_figures_refusal(double precision, double precision,
+    double precision, double precision, double precision, integer) FROM PUBLIC;
+
+CREATE FUNCTION dbo.Proc_Ins_WAGONTYPE(WT_CODE varchar, WT_NAME varchar,
+                                       WT_EMPTY double precision, WT_MAXW double precision,
+                                       WT_LOADW double precision, WT_VOLUME double precision,
+                                       WT_LOADVOL double precision, WT_SIZE integer,
+                                       U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_code varchar := btrim(coalesce(WT_CODE, ''));
+    v_name varchar := btrim(coalesce(WT_NAME, ''));
+    v_id integer;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    v_refusal := CASE WHEN v_code = '' OR v_name = ''
+                      THEN 'Не указан код или название типа цистерны!'
+                      ELSE dbo.wagon_figures_refusal(WT_EMPTY, WT_MAXW, WT_LOADW, WT_VOLUME,
+                                                     WT_LOADVOL, WT_SIZE) END;
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
+    END IF;
+    BEGIN
+        INSERT INTO dbo.WAGONTYPE AS t (WT_CODE, WT_NAME, WT_EMPTY, WT_MAXW, WT_LOADW,
+                                        WT_VOLUME, WT_LOADVOL, WT_SIZE)
+        VALUES (v_code, v_name, WT_EMPTY, WT_MAXW, WT_LOADW, WT_VOLUME, WT_LOADVOL, WT_SIZE)
+        RETURNING t.WT_ID INTO v_id;
+    EXCEPTION
+        WHEN unique_violation THEN
+            RETURN QUERY VALUES (0, 4, format('Тип цистерны с кодом «%s» уже существует!', v_code)::varchar);
+            RETURN;
+        WHEN integrity_constraint_violation OR data_exception THEN
+            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+CREATE FUNCTION dbo.Proc_Upd_WAGONTYPE(WT_CODE varchar, WT_NAME varchar,
+                                       WT_EMPTY double precision, WT_MAXW double precision,
+                                       WT_LOADW double precision, WT_VOLUME double precision,
+                                       WT_LOADVOL double precision, WT_SIZE integer,
+                                       WT_ID integer, U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_code varchar := btrim(coalesce(WT_CODE, ''));
+    v_name varchar := btrim(coalesce(WT_NAME, ''));
+    v_id integer := WT_ID;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    v_refusal := CASE WHEN v_code = '' OR v_name = ''
+                      THEN 'Не указан код или название типа цистерны!'
+                      ELSE dbo.wagon_figures_refusal(WT_EMPTY, WT_MAXW, WT_LOADW, WT_VOLUME,
+                                                     WT_LOADVOL, WT_SIZE) END;
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
+    END IF;
+    BEGIN
+        -- The cars keep their own figures: they were copied when the type was chosen.
+        UPDATE dbo.WAGONTYPE t
+        SET WT_CODE = v_code, WT_NAME = v_name, WT_EMPTY = Proc_Upd_WAGONTYPE.WT_EMPTY,
+            WT_MAXW = Proc_Upd_WAGONTYPE.WT_MAXW, WT_LOADW = Proc_Upd_WAGONTYPE.WT_LOADW,
+            WT_VOLUME = Proc_Upd_WAGONTYPE.WT_VOLUME,
+            WT_LOADVOL = Proc_Upd_WAGONTYPE.WT_LOADVOL, WT_SIZE = Proc_Upd_WAGONTYPE.WT_SIZE
+        WHERE t.WT_ID = v_id;
+        IF NOT FOUND THEN
+            RETURN QUERY VALUES (0, 3, 'Тип цистерны не найден!'::varchar); RETURN;
+        END IF;
+    EXCEPTION
+        WHEN unique_violation THEN
+            RETURN QUERY VALUES (0, 4, format('Тип цистерны с кодом «%s» уже существует!', v_code)::varchar);
+            RETURN;
+        WHEN integrity_constraint_violation OR data_exception THEN
+            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+CREATE FUNCTION dbo.Proc_Del_WAGONTYPE(WT_ID integer, U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_id integer := WT_ID;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    BEGIN
+        DELETE FROM dbo.WAGONTYPE t WHERE t.WT_ID = v_id;
+        IF NOT FOUND THEN
+            RETURN QUERY VALUES (0, 3, 'Тип цистерны не найден!'::varchar); RETURN;
+        END IF;
+    EXCEPTION
+        WHEN foreign_key_violation THEN
+            RETURN QUERY VALUES (0, 5, 'Тип цистерны указан у цистерн, удаление невозможно!'::varchar);
+            RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+------------------------------------------------------------------------------
+-- Tank cars
+
+CREATE VIEW dbo.V_WAGONS AS
+    SELECT w.W_NOMER, t.WT_CODE, w.W_EMPTY_W, w.W_MAX_W, w.W_LOAD_W, w.W_LOAD_VOL,
+           w.W_VOLUME, w.W_SIZE,
+           (CASE w.W_KEY_ACTIVE WHEN 1 THEN 'Нет' ELSE 'Да' END)::varchar AS W_KEY,
+           w.W_COMMENT, w.W_ID, w.W_TYPE_ID, w.W_PASS_NOMER, w.W_ZEUGN_NOMER, w.W_KEY_ACTIVE
+    FROM dbo.WAGONS w
+    JOIN dbo.WAGONTYPE t ON t.WT_ID = w.W_TYPE_ID
+    ORDER BY w.W_NOMER;
+
+GRANT SELECT ON dbo.V_WAGONS TO veks_user;
+
+-- Shared checks of a car's own values; NULL when acceptable.
+CREATE FUNCTION dbo.wagon_refusal(p_nomer varchar,
+                                  p_empty double precision, p_maxw double precision,
+                                  p_loadw double precision, p_volume double precision,
+                                  p_loadvol double precision, p_size integer,
+                                  p_key_active integer)
+    RETURNS varchar
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    RETURN CASE
+        WHEN NOT coalesce(dbo.wagon_number_valid(p_nomer), false)
+            THEN 'Номер цистерны введен некорректно!'
+        WHEN p_key_active IS NULL OR p_key_active NOT IN (0, 1)
+            THEN 'Признак блокировки цистерны указан неверно!'
+        ELSE dbo.wagon_figures_refusal(p_empty, p_maxw, p_loadw, p_volume, p_loadvol, p_size)
+    END;
+
+REVOKE EXECUTE ON FUNCTION dbo.wagon_refusal(varchar, double precision,
+    double precision, double precision, double precision, double precision, integer,
+    integer) FROM PUBLIC;
+
+CREATE FUNCTION dbo.Proc_Ins_WAGON(W_TYPE_ID integer, W_NOMER varchar, W_PASS_NOMER varchar,
+                                   W_ZEUGN_NOMER varchar, W_EMPTY_W double precision,
+                                   W_MAX_W double precision, W_LOAD_W double precision,
+                                   W_VOLUME double precision, W_LOAD_VOL double precision,
+                                   W_SIZE integer, W_KEY_ACTIVE integer, W_COMMENT varchar,
+                                   U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_nomer varchar := btrim(coalesce(W_NOMER, ''));
+    v_type_id integer := W_TYPE_ID;
+    v_id integer;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    v_refusal := dbo.wagon_refusal(v_nomer, W_EMPTY_W, W_MAX_W, W_LOAD_W, W_VOLUME,
+                                   W_LOAD_VOL, W_SIZE, W_KEY_ACTIVE);
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM dbo.WAGONTYPE t WHERE t.WT_ID = v_type_id) THEN
+        RETURN QUERY VALUES (0, 3, 'Тип цистерны не найден!'::varchar); RETURN;
+    END IF;
+    BEGIN
+        INSERT INTO dbo.WAGONS AS w (W_NOMER, W_TYPE_ID, W_PASS_NOMER, W_ZEUGN_NOMER,
+                                     W_EMPTY_W, W_MAX_W, W_LOAD_W, W_VOLUME, W_LOAD_VOL,
+                                     W_SIZE, W_KEY_ACTIVE, W_COMMENT)
+        VALUES (v_nomer, W_TYPE_ID, btrim(coalesce(W_PASS_NOMER, '')),
+                btrim(coalesce(W_ZEUGN_NOMER, '')), W_EMPTY_W, W_MAX_W, W_LOAD_W, W_VOLUME,
+                W_LOAD_VOL, W_SIZE, W_KEY_ACTIVE, btrim(coalesce(W_COMMENT, '')))
+        RETURNING w.W_ID INTO v_id;
+    EXCEPTION
+        WHEN unique_violation THEN
+            RETURN QUERY VALUES (0, 4, format('Цистерна с номером %s уже существует!', v_nomer)::varchar);
+            RETURN;
+        WHEN foreign_key_violation THEN
+            RETURN QUERY VALUES (0, 3, 'Тип цистерны не найден!'::varchar); RETURN;
+        WHEN integrity_constraint_violation OR data_exception THEN
+            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+CREATE FUNCTION dbo.Proc_Upd_WAGON(W_TYPE_ID integer, W_NOMER varchar, W_PASS_NOMER varchar,
+                                   W_ZEUGN_NOMER varchar, W_EMPTY_W double precision,
+                                   W_MAX_W double precision, W_LOAD_W double precision,
+                                   W_VOLUME double precision, W_LOAD_VOL double precision,
+                                   W_SIZE integer, W_KEY_ACTIVE integer, W_COMMENT varchar,
+                                   W_ID integer, U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_nomer varchar := btrim(coalesce(W_NOMER, ''));
+    v_type_id integer := W_TYPE_ID;
+    v_id integer := W_ID;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    v_refusal := dbo.wagon_refusal(v_nomer, W_EMPTY_W, W_MAX_W, W_LOAD_W, W_VOLUME,
+                                   W_LOAD_VOL, W_SIZE, W_KEY_ACTIVE);
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM dbo.WAGONTYPE t WHERE t.WT_ID = v_type_id) THEN
+        RETURN QUERY VALUES (0, 3, 'Тип цистерны не найден!'::varchar); RETURN;
+    END IF;
+    BEGIN
+        UPDATE dbo.WAGONS w
+        SET W_NOMER = v_nomer, W_TYPE_ID = Proc_Upd_WAGON.W_TYPE_ID,
+            W_PASS_NOMER = btrim(coalesce(Proc_Upd_WAGON.W_PASS_NOMER, '')),
+            W_ZEUGN_NOMER = btrim(coalesce(Proc_Upd_WAGON.W_ZEUGN_NOMER, '')),
+            W_EMPTY_W = Proc_Upd_WAGON.W_EMPTY_W, W_MAX_W = Proc_Upd_WAGON.W_MAX_W,
+            W_LOAD_W = Proc_Upd_WAGON.W_LOAD_W, W_VOLUME = Proc_Upd_WAGON.W_VOLUME,
+            W_LOAD_VOL = Proc_Upd_WAGON.W_LOAD_VOL, W_SIZE = Proc_Upd_WAGON.W_SIZE,
+            W_KEY_ACTIVE = Proc_Upd_WAGON.W_KEY_ACTIVE,
+            W_COMMENT = btrim(coalesce(Proc_Upd_WAGON.W_COMMENT, ''))
+        WHERE w.W_ID = v_id;
+        IF NOT FOUND THEN
+            RETURN QUERY VALUES (0, 3, 'Цистерна не найдена!'::varchar); RETURN;
+        END IF;
+    EXCEPTION
+        WHEN unique_violation THEN
+            RETURN QUERY VALUES (0, 4, format('Цистерна с номером %s уже существует!', v_nomer)::varchar);
+            RETURN;
+        WHEN foreign_key_violation THEN
+            RETURN QUERY VALUES (0, 3, 'Тип цистерны не найден!'::varchar); RETURN;
+        WHEN integrity_constraint_violation OR data_exception THEN
+            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+-- Only a blocked car may be deleted, and only while nothing refers to it.
+CREATE FUNCTION dbo.Proc_Del_WAGON(W_ID integer, U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_id integer := W_ID;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    BEGIN
+        DELETE FROM dbo.WAGONS w WHERE w.W_ID = v_id AND w.W_KEY_ACTIVE = 0;
+        IF NOT FOUND THEN
+            IF EXISTS (SELECT 1 FROM dbo.WAGONS w WHERE w.W_ID = v_id) THEN
+                RETURN QUERY VALUES (0, 5,
+                    'Активную цистерну удалить нельзя! Сначала заблокируйте ее.'::varchar);
+            ELSE
+                RETURN QUERY VALUES (0, 3, 'Цистерна не найдена!'::varchar);
+            END IF;
+            RETURN;
+        END IF;
+    EXCEPTION
+        WHEN foreign_key_violation THEN
+            RETURN QUERY VALUES (0, 5, 'Цистерна указана в заказах, удаление невозможно!'::varchar);
+            RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+------------------------------------------------------------------------------
+
+REVOKE EXECUTE ON FUNCTION
+    dbo.Proc_Ins_SEALTYPE(varchar, varchar, integer),
+    dbo.Proc_Upd_SEALTYPE(varchar, varchar, integer, integer),
+    dbo.Proc_Del_SEALTYPE(integer, integer),
+    dbo.Proc_Ins_WAGONTYPE(varchar, varchar, double precision, double precision,
+        double precision, double precision, double precision, integer, integer),
+    dbo.Proc_Upd_WAGONTYPE(varchar, varchar, double precision, double precision,
+        double precision, double precision, double precision, integer, integer, integer),
+    dbo.Proc_Del_WAGONTYPE(integer, integer),
+    dbo.Proc_Ins_WAGON(integer, varchar, varchar, varchar, double precision,
+        double precision, double precision, double precision, double precision, integer,
+        integer, varchar, integer),
+    dbo.Proc_Upd_WAGON(integer, varchar, varchar, varchar, double precision,
+        double precision, double precision, double precision, double precision, integer,
+        integer, varchar, integer, integer),
+    dbo.Proc_Del_WAGON(integer, integer)
+FROM PUBLIC;
+
+GRANT EXECUTE ON FUNCTION
+    dbo.Proc_Ins_SEALTYPE(varchar, varchar, integer),
+    dbo.Proc_Upd_SEALTYPE(varchar, varchar, integer, integer),
+    dbo.Proc_Del_SEALTYPE(integer, integer),
+    dbo.Proc_Ins_WAGONTYPE(varchar, varchar, double precision, double precision,
+        double precision, double precision, double precision, integer, integer),
+    dbo.Proc_Upd_WAGONTYPE(varchar, varchar, double precision, double precision,
+        double precision, double precision, double precision, integer, integer, integer),
+    dbo.Proc_Del_WAGONTYPE(integer, integer),
+    dbo.Proc_Ins_WAGON(integer, varchar, varchar, varchar, double precision,
+        double precision, double precision, double precision, double precision, integer,
+        integer, varchar, integer),
+    dbo.Proc_Upd_WAGON(integer, varchar, varchar, varchar, double precision,
+        double precision, double precision, double precision, double precision, integer,
+        integer, varchar, integer, integer),
+    dbo.Proc_Del_WAGON(integer, integer)
+TO veks_user;

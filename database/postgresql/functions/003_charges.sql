@@ -1,0 +1,477 @@
+-- Storage tanks, products and charges (batches of one product in one or two
+-- tanks). Status rows as in 002_wagons.sql.
+
+------------------------------------------------------------------------------
+-- Tanks
+
+CREATE VIEW dbo.V_TANKS AS
+    SELECT t.T_NOMER, t.T_CODE, t.T_NAME, t.T_ID
+    FROM dbo.TANKS t
+    ORDER BY t.T_NOMER;
+
+GRANT SELECT ON dbo.V_TANKS TO veks_user;
+
+-- The message for a duplicate among several unique constraints.
+CREATE FUNCTION dbo.duplicate_text(p_constraint text) RETURNS varchar
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    RETURN CASE p_constraint
+        WHEN 'tanks_nomer_key' THEN 'Резервуар с таким номером уже существует!'
+        WHEN 'tanks_code_key' THEN 'Резервуар с таким кодом уже существует!'
+        WHEN 'products_nomer_key' THEN 'Продукт с таким номером уже существует!'
+        WHEN 'products_code_key' THEN 'Продукт с таким кодом уже существует!'
+        ELSE 'Такая запись уже существует!'
+    END;
+
+REVOKE EXECUTE ON FUNCTION dbo.duplicate_text(text) FROM PUBLIC;
+
+CREATE FUNCTION dbo.Proc_Ins_TANK(T_NOMER integer, T_CODE varchar, T_NAME varchar, U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_nomer integer := T_NOMER;
+    v_code varchar := btrim(coalesce(T_CODE, ''));
+    v_name varchar := btrim(coalesce(T_NAME, ''));
+    v_constraint text;
+    v_id integer;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    IF v_code = '' OR v_name = '' THEN
+        RETURN QUERY VALUES (0, 2, 'Не указан код или название резервуара!'::varchar); RETURN;
+    END IF;
+    IF v_nomer IS NULL OR v_nomer <= 0 THEN
+        RETURN QUERY VALUES (0, 2, 'Номер резервуара должен быть больше нуля!'::varchar); RETURN;
+    END IF;
+    BEGIN
+        INSERT INTO dbo.TANKS AS t (T_NOMER, T_CODE, T_NAME)
+        VALUES (v_nomer, v_code, v_name)
+        RETURNING t.T_ID INTO v_id;
+    EXCEPTION
+        WHEN unique_violation THEN
+            GET STACKED DIAGNOSTICS v_constraint = CONSTRAINT_NAME;
+            RETURN QUERY VALUES (0, 4, dbo.duplicate_text(v_constraint)); RETURN;
+        WHEN integrity_constraint_violation OR data_exception THEN
+            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+CREATE FUNCTION dbo.Proc_Upd_TANK(T_NOMER integer, T_CODE varchar, T_NAME varchar,
+                                  T_ID integer, U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_nomer integer := T_NOMER;
+    v_code varchar := btrim(coalesce(T_CODE, ''));
+    v_name varchar := btrim(coalesce(T_NAME, ''));
+    v_id integer := T_ID;
+    v_constraint text;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    IF v_code = '' OR v_name = '' THEN
+        RETURN QUERY VALUES (0, 2, 'Не указан код или название резервуара!'::varchar); RETURN;
+    END IF;
+    IF v_nomer IS NULL OR v_nomer <= 0 THEN
+        RETURN QUERY VALUES (0, 2, 'Номер резервуара должен быть больше нуля!'::varchar); RETURN;
+    END IF;
+    BEGIN
+        UPDATE dbo.TANKS t SET T_NOMER = v_nomer, T_CODE = v_code, T_NAME = v_name
+        WHERE t.T_ID = v_id;
+        IF NOT FOUND THEN
+            RETURN QUERY VALUES (0, 3, 'Резервуар не найден!'::varchar); RETURN;
+        END IF;
+    EXCEPTION
+        WHEN unique_violation THEN
+            GET STACKED DIAGNOSTICS v_constraint = CONSTRAINT_NAME;
+            RETURN QUERY VALUES (0, 4, dbo.duplicate_text(v_constraint)); RETURN;
+        WHEN integrity_constraint_violation OR data_exception THEN
+            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+CREATE FUNCTION dbo.Proc_Del_TANK(T_ID integer, U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_id integer := T_ID;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    BEGIN
+        DELETE FROM dbo.TANKS t WHERE t.T_ID = v_id;
+        IF NOT FOUND THEN
+            RETURN QUERY VALUES (0, 3, 'Резервуар не найден!'::varchar); RETURN;
+        END IF;
+    EXCEPTION
+        WHEN foreign_key_violation THEN
+            RETURN QUERY VALUES (0, 5, 'Резервуар указан в загрузках, удаление невозможно!'::varchar);
+            RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+------------------------------------------------------------------------------
+-- Products
+
+CREATE VIEW dbo.V_PRODUCTS AS
+    SELECT p.P_NAME, p.P_NOMER, p.P_CODE, p.P_DENSITY, p.P_PIPE_NOMER, p.P_SORT_NOMER, p.P_ID
+    FROM dbo.PRODUCTS p
+    ORDER BY p.P_NOMER;
+
+GRANT SELECT ON dbo.V_PRODUCTS TO veks_user;
+
+CREATE FUNCTION dbo.product_refusal(p_nomer integer, p_code varchar, p_name varchar,
+                                    p_density double precision, p_pipe integer,
+                                    p_sort integer)
+    RETURNS varchar
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    RETURN CASE
+        WHEN btrim(coalesce(p_code, '')) = '' OR btrim(coalesce(p_name, '')) = ''
+            THEN 'Не указан код или название продукта!'
+        WHEN p_nomer IS NULL OR p_nomer <= 0
+            THEN 'Номер продукта должен быть больше нуля!'
+        WHEN NOT coalesce(p_density > 0 AND dbo.finite(p_density), false)
+            THEN 'Плотность продукта должна быть больше нуля!'
+        WHEN p_pipe IS NULL OR p_pipe <= 0
+            THEN 'Номер маршрута должен быть больше нуля!'
+        WHEN p_sort IS NULL OR p_sort <= 0
+            THEN 'Номер сорта должен быть больше нуля!'
+    END;
+
+REVOKE EXECUTE ON FUNCTION dbo.product_refusal(integer, varchar, varchar, double precision,
+    integer, integer) FROM PUBLIC;
+
+CREATE FUNCTION dbo.Proc_Ins_PRODUCT(P_NOMER integer, P_CODE varchar, P_NAME varchar,
+                                     P_DENSITY double precision, P_PIPE_NOMER integer,
+                                     P_SORT_NOMER integer, U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_constraint text;
+    v_id integer;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    v_refusal := dbo.product_refusal(P_NOMER, P_CODE, P_NAME, P_DENSITY, P_PIPE_NOMER,
+                                     P_SORT_NOMER);
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
+    END IF;
+    BEGIN
+        INSERT INTO dbo.PRODUCTS AS p (P_NOMER, P_CODE, P_NAME, P_DENSITY, P_PIPE_NOMER,
+                                       P_SORT_NOMER)
+        VALUES (P_NOMER, btrim(P_CODE), btrim(P_NAME), P_DENSITY, P_PIPE_NOMER, P_SORT_NOMER)
+        RETURNING p.P_ID INTO v_id;
+    EXCEPTION
+        WHEN unique_violation THEN
+            GET STACKED DIAGNOSTICS v_constraint = CONSTRAINT_NAME;
+            RETURN QUERY VALUES (0, 4, dbo.duplicate_text(v_constraint)); RETURN;
+        WHEN integrity_constraint_violation OR data_exception THEN
+            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+CREATE FUNCTION dbo.Proc_Upd_PRODUCT(P_NOMER integer, P_CODE varchar, P_NAME varchar,
+                                     P_DENSITY double precision, P_PIPE_NOMER integer,
+                                     P_SORT_NOMER integer, P_ID integer, U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_id integer := P_ID;
+    v_constraint text;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    v_refusal := dbo.product_refusal(P_NOMER, P_CODE, P_NAME, P_DENSITY, P_PIPE_NOMER,
+                                     P_SORT_NOMER);
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
+    END IF;
+    BEGIN
+        -- Charges keep their own density at 15 °C; it was only proposed from here.
+        UPDATE dbo.PRODUCTS p
+        SET P_NOMER = Proc_Upd_PRODUCT.P_NOMER, P_CODE = btrim(Proc_Upd_PRODUCT.P_CODE),
+            P_NAME = btrim(Proc_Upd_PRODUCT.P_NAME), P_DENSITY = Proc_Upd_PRODUCT.P_DENSITY,
+            P_PIPE_NOMER = Proc_Upd_PRODUCT.P_PIPE_NOMER,
+            P_SORT_NOMER = Proc_Upd_PRODUCT.P_SORT_NOMER
+        WHERE p.P_ID = v_id;
+        IF NOT FOUND THEN
+            RETURN QUERY VALUES (0, 3, 'Продукт не найден!'::varchar); RETURN;
+        END IF;
+    EXCEPTION
+        WHEN unique_violation THEN
+            GET STACKED DIAGNOSTICS v_constraint = CONSTRAINT_NAME;
+            RETURN QUERY VALUES (0, 4, dbo.duplicate_text(v_constraint)); RETURN;
+        WHEN integrity_constraint_violation OR data_exception THEN
+            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+CREATE FUNCTION dbo.Proc_Del_PRODUCT(P_ID integer, U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_id integer := P_ID;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    BEGIN
+        DELETE FROM dbo.PRODUCTS p WHERE p.P_ID = v_id;
+        IF NOT FOUND THEN
+            RETURN QUERY VALUES (0, 3, 'Продукт не найден!'::varchar); RETURN;
+        END IF;
+    EXCEPTION
+        WHEN foreign_key_violation THEN
+            RETURN QUERY VALUES (0, 5, 'Продукт указан в загрузках, удаление невозможно!'::varchar);
+            RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+------------------------------------------------------------------------------
+-- Charges
+
+CREATE VIEW dbo.V_CHARGES AS
+    SELECT c.CH_NOMER, c.CH_NAME, p.P_NAME, c.CH_DENSITY15, t1.T_NOMER, c.CH_PASSPORT,
+           coalesce(t2.T_NOMER::varchar, '')::varchar AS T_NOMER2, c.CH_PASSPORT2,
+           (CASE c.CH_KEY_ACTIVE WHEN 1 THEN 'Да' ELSE 'Нет' END)::varchar AS CH_ACTIVE,
+           c.CH_ID, c.CH_PRODUCT_ID, c.CH_TANK_ID, coalesce(c.CH_TANK2_ID, 0) AS CH_TANK2_ID,
+           c.CH_KEY_ACTIVE
+    FROM dbo.CHARGES c
+    JOIN dbo.PRODUCTS p ON p.P_ID = c.CH_PRODUCT_ID
+    JOIN dbo.TANKS t1 ON t1.T_ID = c.CH_TANK_ID
+    LEFT JOIN dbo.TANKS t2 ON t2.T_ID = c.CH_TANK2_ID
+    ORDER BY c.CH_NOMER;
+
+GRANT SELECT ON dbo.V_CHARGES TO veks_user;
+
+-- Checks shared by create and update; the code and the text of the refusal,
+-- or NULL when the charge may be stored. A second tank of 0 means none.
+CREATE FUNCTION dbo.charge_refusal(p_nomer varchar, p_product_id integer, p_name varchar,
+                                   p_density double precision, p_tank_id integer,
+                                   p_passport varchar, p_key_active integer,
+                                   p_tank2_id integer, OUT code integer, OUT msg varchar)
+    LANGUAGE plpgsql STABLE
+    SET search_path = dbo, pg_temp
+AS $$
+BEGIN
+    code := 2;
+    IF btrim(coalesce(p_nomer, '')) = '' OR btrim(coalesce(p_name, '')) = '' THEN
+        msg := 'Не указан номер или название загрузки!';
+    ELSIF btrim(coalesce(p_passport, '')) = '' THEN
+        msg := 'Не указан паспорт загрузки!';
+    ELSIF NOT coalesce(p_density > 0 AND dbo.finite(p_density), false) THEN
+        msg := 'Плотность при 15 гр.С должна быть больше нуля!';
+    ELSIF p_key_active IS NULL OR p_key_active NOT IN (0, 1) THEN
+        msg := 'Признак блокировки загрузки указан неверно!';
+    ELSIF p_tank2_id <> 0 AND p_tank2_id = p_tank_id THEN
+        msg := 'Второй резервуар совпадает с первым!';
+    ELSE
+        code := 3;
+        IF NOT EXISTS (SELECT 1 FROM dbo.PRODUCTS p WHERE p.P_ID = p_product_id) THEN
+            msg := 'Продукт загрузки не найден!';
+        ELSIF NOT EXISTS (SELECT 1 FROM dbo.TANKS t WHERE t.T_ID = p_tank_id) THEN
+            msg := 'Резервуар загрузки не найден!';
+        ELSIF coalesce(p_tank2_id, 0) <> 0
+              AND NOT EXISTS (SELECT 1 FROM dbo.TANKS t WHERE t.T_ID = p_tank2_id) THEN
+            msg := 'Второй резервуар загрузки не найден!';
+        ELSE
+            code := 0;
+        END IF;
+    END IF;
+END
+$$;
+
+REVOKE EXECUTE ON FUNCTION dbo.charge_refusal(varchar, integer, varchar, double precision,
+    integer, varchar, integer, integer) FROM PUBLIC;
+
+CREATE FUNCTION dbo.Proc_Ins_CHARGE(CH_NOMER varchar, CH_PRODUCT_ID integer, CH_NAME varchar,
+                                    CH_DENSITY15 double precision, CH_TANK_ID integer,
+                                    CH_PASSPORT varchar, CH_KEY_ACTIVE integer,
+                                    CH_TANK2_ID integer, CH_PASSPORT2 varchar, U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_check record;
+    v_nomer varchar := btrim(coalesce(CH_NOMER, ''));
+    v_tank2 integer := nullif(CH_TANK2_ID, 0);
+    v_id integer;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    v_check := dbo.charge_refusal(CH_NOMER, CH_PRODUCT_ID, CH_NAME, CH_DENSITY15, CH_TANK_ID,
+                                  CH_PASSPORT, CH_KEY_ACTIVE, CH_TANK2_ID);
+    IF v_check.code <> 0 THEN
+        RETURN QUERY VALUES (0, v_check.code, v_check.msg); RETURN;
+    END IF;
+    BEGIN
+        INSERT INTO dbo.CHARGES AS c (CH_NOMER, CH_NAME, CH_PRODUCT_ID, CH_DENSITY15, CH_TANK_ID,
+                                      CH_PASSPORT, CH_TANK2_ID, CH_PASSPORT2, CH_KEY_ACTIVE)
+        VALUES (v_nomer, btrim(CH_NAME), CH_PRODUCT_ID, CH_DENSITY15, CH_TANK_ID,
+                btrim(CH_PASSPORT), v_tank2,
+                CASE WHEN v_tank2 IS NULL THEN '' ELSE btrim(coalesce(CH_PASSPORT2, '')) END,
+                CH_KEY_ACTIVE)
+        RETURNING c.CH_ID INTO v_id;
+    EXCEPTION
+        WHEN unique_violation THEN
+            RETURN QUERY VALUES (0, 4, format('Загрузка с номером «%s» уже существует!', v_nomer)::varchar);
+            RETURN;
+        WHEN foreign_key_violation THEN
+            RETURN QUERY VALUES (0, 3, 'Продукт или резервуар загрузки не найден!'::varchar);
+            RETURN;
+        WHEN integrity_constraint_violation OR data_exception THEN
+            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+CREATE FUNCTION dbo.Proc_Upd_CHARGE(CH_NOMER varchar, CH_PRODUCT_ID integer, CH_NAME varchar,
+                                    CH_DENSITY15 double precision, CH_TANK_ID integer,
+                                    CH_PASSPORT varchar, CH_KEY_ACTIVE integer,
+                                    CH_TANK2_ID integer, CH_PASSPORT2 varchar, CH_ID integer,
+                                    U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_check record;
+    v_nomer varchar := btrim(coalesce(CH_NOMER, ''));
+    v_tank2 integer := nullif(CH_TANK2_ID, 0);
+    v_id integer := CH_ID;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    v_check := dbo.charge_refusal(CH_NOMER, CH_PRODUCT_ID, CH_NAME, CH_DENSITY15, CH_TANK_ID,
+                                  CH_PASSPORT, CH_KEY_ACTIVE, CH_TANK2_ID);
+    IF v_check.code <> 0 THEN
+        RETURN QUERY VALUES (0, v_check.code, v_check.msg); RETURN;
+    END IF;
+    BEGIN
+        -- Operations already created keep the density they were given.
+        UPDATE dbo.CHARGES c
+        SET CH_NOMER = v_nomer, CH_NAME = btrim(Proc_Upd_CHARGE.CH_NAME),
+            CH_PRODUCT_ID = Proc_Upd_CHARGE.CH_PRODUCT_ID,
+            CH_DENSITY15 = Proc_Upd_CHARGE.CH_DENSITY15,
+            CH_TANK_ID = Proc_Upd_CHARGE.CH_TANK_ID,
+            CH_PASSPORT = btrim(Proc_Upd_CHARGE.CH_PASSPORT),
+            CH_TANK2_ID = v_tank2,
+            CH_PASSPORT2 = CASE WHEN v_tank2 IS NULL THEN ''
+                                ELSE btrim(coalesce(Proc_Upd_CHARGE.CH_PASSPORT2, '')) END,
+            CH_KEY_ACTIVE = Proc_Upd_CHARGE.CH_KEY_ACTIVE
+        WHERE c.CH_ID = v_id;
+        IF NOT FOUND THEN
+            RETURN QUERY VALUES (0, 3, 'Загрузка не найдена!'::varchar); RETURN;
+        END IF;
+    EXCEPTION
+        WHEN unique_violation THEN
+            RETURN QUERY VALUES (0, 4, format('Загрузка с номером «%s» уже существует!', v_nomer)::varchar);
+            RETURN;
+        WHEN foreign_key_violation THEN
+            RETURN QUERY VALUES (0, 3, 'Продукт или резервуар загрузки не найден!'::varchar);
+            RETURN;
+        WHEN integrity_constraint_violation OR data_exception THEN
+            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+CREATE FUNCTION dbo.Proc_Del_CHARGE(CH_ID integer, U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_id integer := CH_ID;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    BEGIN
+        DELETE FROM dbo.CHARGES c WHERE c.CH_ID = v_id;
+        IF NOT FOUND THEN
+            RETURN QUERY VALUES (0, 3, 'Загрузка не найдена!'::varchar); RETURN;
+        END IF;
+    EXCEPTION
+        WHEN foreign_key_violation THEN
+            RETURN QUERY VALUES (0, 5, 'Загрузка указана в заказах, удаление невозможно!'::varchar);
+            RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+------------------------------------------------------------------------------
+
+REVOKE EXECUTE ON FUNCTION
+    dbo.Proc_Ins_TANK(integer, varchar, varchar, integer),
+    dbo.Proc_Upd_TANK(integer, varchar, varchar, integer, integer),
+    dbo.Proc_Del_TANK(integer, integer),
+    dbo.Proc_Ins_PRODUCT(integer, varchar, varchar, double precision, integer, integer, integer),
+    dbo.Proc_Upd_PRODUCT(integer, varchar, varchar, double precision, integer, integer, integer,
+        integer),
+    dbo.Proc_Del_PRODUCT(integer, integer),
+    dbo.Proc_Ins_CHARGE(varchar, integer, varchar, double precision, integer, varchar, integer,
+        integer, varchar, integer),
+    dbo.Proc_Upd_CHARGE(varchar, integer, varchar, double precision, integer, varchar, integer,
+        integer, varchar, integer, integer),
+    dbo.Proc_Del_CHARGE(integer, integer)
+FROM PUBLIC;
+
+GRANT EXECUTE ON FUNCTION
+    dbo.Proc_Ins_TANK(integer, varchar, varchar, integer),
+    dbo.Proc_Upd_TANK(integer, varchar, varchar, integer, integer),
+    dbo.Proc_Del_TANK(integer, integer),
+    dbo.Proc_Ins_PRODUCT(integer, varchar, varchar, double precision, integer, integer, integer),
+    dbo.Proc_Upd_PRODUCT(integer, varchar, varchar, double precision, integer, integer, integer,
+        integer),
+    dbo.Proc_Del_PRODUCT(integer, integer),
+    dbo.Proc_Ins_CHARGE(varchar, integer, varchar, double precision, integer, varchar, integer,
+        integer, varchar, integer),
+    dbo.Proc_Upd_CHARGE(varchar, integer, varchar, double precision, integer, varchar, integer,
+        integer, varchar, integer, integer),
+    dbo.Proc_Del_CHARGE(integer, integer)
+TO veks_user;

@@ -1,0 +1,190 @@
+-- Loading orders. Status rows as in 002_wagons.sql.
+
+CREATE VIEW dbo.V_ORDERDAT AS
+    SELECT o.OD_ORDER_NOMER, o.OD_ORDER_DATE, o.OD_DEST_STATION, o.OD_ID
+    FROM dbo.ORDERDAT o
+    ORDER BY o.OD_ORDER_DATE DESC, o.OD_ORDER_NOMER DESC;
+
+GRANT SELECT ON dbo.V_ORDERDAT TO veks_user;
+
+-- An order date as the dialog sends it: DD.MM.YYYY or YYYY-MM-DD, blanks
+-- around it ignored. NULL when the text is not a real date.
+CREATE FUNCTION dbo.order_date(p_text varchar) RETURNS date
+    LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE
+AS $$
+DECLARE
+    v text := btrim(coalesce(p_text, ''));
+BEGIN
+    IF v ~ '^[0-9]{1,2}\.[0-9]{1,2}\.[0-9]{4}$' THEN
+        RETURN make_date(split_part(v, '.', 3)::integer, split_part(v, '.', 2)::integer,
+                         split_part(v, '.', 1)::integer);
+    ELSIF v ~ '^[0-9]{4}-[0-9]{1,2}-[0-9]{1,2}$' THEN
+        RETURN make_date(split_part(v, '-', 1)::integer, split_part(v, '-', 2)::integer,
+                         split_part(v, '-', 3)::integer);
+    END IF;
+    RETURN NULL;
+EXCEPTION
+    WHEN data_exception THEN  -- 31.02.2024, month 13, year 0
+        RETURN NULL;
+END
+$$;
+
+-- An order number as decimal text (leading zeros allowed); NULL otherwise.
+CREATE FUNCTION dbo.order_number(p_text varchar) RETURNS bigint
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    RETURN CASE WHEN btrim(coalesce(p_text, '')) ~ '^[0-9]{1,18}$'
+                THEN btrim(p_text)::bigint END;
+
+REVOKE EXECUTE ON FUNCTION dbo.order_date(varchar), dbo.order_number(varchar) FROM PUBLIC;
+
+-- Checks shared by create and update: the refusal text, or NULL.
+CREATE FUNCTION dbo.order_refusal(p_nomer varchar, p_date varchar, p_station varchar)
+    RETURNS varchar
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    RETURN CASE
+        WHEN dbo.order_number(p_nomer) IS NULL
+            THEN 'Номер приказа должен быть числом!'
+        WHEN dbo.order_number(p_nomer) = 0
+            THEN 'Номер приказа должен быть больше нуля!'
+        WHEN dbo.order_date(p_date) IS NULL
+            THEN 'Дата приказа указана неверно (ДД.ММ.ГГГГ или ГГГГ-ММ-ДД)!'
+        WHEN btrim(coalesce(p_station, '')) = ''
+            THEN 'Не указана станция отправления!'
+    END;
+
+REVOKE EXECUTE ON FUNCTION dbo.order_refusal(varchar, varchar, varchar) FROM PUBLIC;
+
+CREATE FUNCTION dbo.Proc_Ins_ORDERDAT(OD_INFO_NOMER varchar, OD_INFO_DATE varchar,
+                                      OD_ORDER_NOMER varchar, OD_ORDER_DATE varchar,
+                                      OD_DEST_STATION varchar, OD_SOUR_STATION varchar,
+                                      OD_RESEIVER_NOMER varchar, OD_RESEIVER varchar,
+                                      OD_PAY_NOMER varchar, U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_nomer bigint := dbo.order_number(OD_ORDER_NOMER);
+    v_id integer;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    v_refusal := dbo.order_refusal(OD_ORDER_NOMER, OD_ORDER_DATE, OD_DEST_STATION);
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
+    END IF;
+    BEGIN
+        INSERT INTO dbo.ORDERDAT AS o (OD_ORDER_NOMER, OD_ORDER_DATE, OD_DEST_STATION,
+                                       OD_SOUR_STATION, OD_INFO_NOMER, OD_INFO_DATE,
+                                       OD_RESEIVER_NOMER, OD_RESEIVER, OD_PAY_NOMER)
+        VALUES (v_nomer, dbo.order_date(OD_ORDER_DATE), btrim(OD_DEST_STATION),
+                btrim(coalesce(OD_SOUR_STATION, '')), btrim(coalesce(OD_INFO_NOMER, '')),
+                btrim(coalesce(OD_INFO_DATE, '')), btrim(coalesce(OD_RESEIVER_NOMER, '')),
+                btrim(coalesce(OD_RESEIVER, '')), btrim(coalesce(OD_PAY_NOMER, '')))
+        RETURNING o.OD_ID INTO v_id;
+    EXCEPTION
+        WHEN unique_violation THEN
+            RETURN QUERY VALUES (0, 4, format('Приказ с номером %s уже существует!', v_nomer)::varchar);
+            RETURN;
+        WHEN integrity_constraint_violation OR data_exception THEN
+            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+CREATE FUNCTION dbo.Proc_Upd_ORDERDAT(OD_INFO_NOMER varchar, OD_INFO_DATE varchar,
+                                      OD_ORDER_NOMER varchar, OD_ORDER_DATE varchar,
+                                      OD_DEST_STATION varchar, OD_SOUR_STATION varchar,
+                                      OD_RESEIVER_NOMER varchar, OD_RESEIVER varchar,
+                                      OD_PAY_NOMER varchar, OD_KEY_ACTIVE varchar,
+                                      OD_ID integer, U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_nomer bigint := dbo.order_number(OD_ORDER_NOMER);
+    v_key text := btrim(coalesce(OD_KEY_ACTIVE, ''));
+    v_id integer := OD_ID;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    v_refusal := coalesce(dbo.order_refusal(OD_ORDER_NOMER, OD_ORDER_DATE, OD_DEST_STATION),
+                          CASE WHEN v_key NOT IN ('0', '1')
+                               THEN 'Признак активности приказа указан неверно!' END);
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
+    END IF;
+    BEGIN
+        UPDATE dbo.ORDERDAT o
+        SET OD_ORDER_NOMER = v_nomer,
+            OD_ORDER_DATE = dbo.order_date(Proc_Upd_ORDERDAT.OD_ORDER_DATE),
+            OD_DEST_STATION = btrim(Proc_Upd_ORDERDAT.OD_DEST_STATION),
+            OD_SOUR_STATION = btrim(coalesce(Proc_Upd_ORDERDAT.OD_SOUR_STATION, '')),
+            OD_INFO_NOMER = btrim(coalesce(Proc_Upd_ORDERDAT.OD_INFO_NOMER, '')),
+            OD_INFO_DATE = btrim(coalesce(Proc_Upd_ORDERDAT.OD_INFO_DATE, '')),
+            OD_RESEIVER_NOMER = btrim(coalesce(Proc_Upd_ORDERDAT.OD_RESEIVER_NOMER, '')),
+            OD_RESEIVER = btrim(coalesce(Proc_Upd_ORDERDAT.OD_RESEIVER, '')),
+            OD_PAY_NOMER = btrim(coalesce(Proc_Upd_ORDERDAT.OD_PAY_NOMER, '')),
+            OD_KEY_ACTIVE = v_key::smallint
+        WHERE o.OD_ID = v_id;
+        IF NOT FOUND THEN
+            RETURN QUERY VALUES (0, 3, 'Приказ не найден!'::varchar); RETURN;
+        END IF;
+    EXCEPTION
+        WHEN unique_violation THEN
+            RETURN QUERY VALUES (0, 4, format('Приказ с номером %s уже существует!', v_nomer)::varchar);
+            RETURN;
+        WHEN integrity_constraint_violation OR data_exception THEN
+            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+CREATE FUNCTION dbo.Proc_Del_ORDERDAT(OD_ID integer, U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_id integer := OD_ID;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    BEGIN
+        DELETE FROM dbo.ORDERDAT o WHERE o.OD_ID = v_id;
+        IF NOT FOUND THEN
+            RETURN QUERY VALUES (0, 3, 'Приказ не найден!'::varchar); RETURN;
+        END IF;
+    EXCEPTION
+        WHEN foreign_key_violation THEN
+            RETURN QUERY VALUES (0, 5, 'Приказ указан в заказах, удаление невозможно!'::varchar);
+            RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+REVOKE EXECUTE ON FUNCTION
+    dbo.Proc_Ins_ORDERDAT(varchar, varchar, varchar, varchar, varchar, varchar, varchar,
+        varchar, varchar, integer),
+    dbo.Proc_Upd_ORDERDAT(varchar, varchar, varchar, varchar, varchar, varchar, varchar,
+        varchar, varchar, varchar, integer, integer),
+    dbo.Proc_Del_ORDERDAT(integer, integer)
+FROM PUBLIC;
+
+GRANT EXECUTE ON FUNCTION
+    dbo.Proc_Ins_ORDERDAT(varchar, varchar, varchar, varchar, varchar, varchar, varchar,
+        varchar, varchar, integer),
+    dbo.Proc_Upd_ORDERDAT(varchar, varchar, varchar, varchar, varchar, varchar, varchar,
+        varchar, varchar, varchar, integer, integer),
+    dbo.Proc_Del_ORDERDAT(integer, integer)
+TO veks_user;

@@ -1,0 +1,225 @@
+-- User administration: the list of users and the procedures of the
+-- administrators. Here the acting user is USER_ID and U_ID the user being
+-- changed, except in Proc_Del_USER, whose names are the other way round.
+-- Status rows as in 002_wagons.sql.
+--
+-- An administrator can neither lock himself out (block himself, lower his own
+-- level, delete himself) nor act on or grant a level above his own, so at
+-- least one active administrator always remains. The user with identifier 1
+-- is the built-in administrator: only his password can be changed.
+
+CREATE VIEW dbo.V_USERS AS
+    SELECT u.U_LOGIN, u.U_FAMALY, u.U_NAME, a.AT_NAME,
+           (CASE u.U_KEY_ACTIVE WHEN 1 THEN 'Да' ELSE 'Нет' END)::varchar AS U_ACTIVE,
+           u.U_ID, u.U_ACCESS_ID, u.U_KEY_ACTIVE
+    FROM dbo.USERS u
+    JOIN dbo.ACCESS_TYPES a ON a.AT_ID = u.U_ACCESS_ID
+    ORDER BY u.U_LOGIN;
+
+GRANT SELECT ON dbo.V_USERS TO veks_user;
+
+-- The level of an active administrator, or NULL with the refusal in p_msg.
+CREATE FUNCTION dbo.admin_level(p_user_id integer, OUT level integer, OUT msg varchar)
+    LANGUAGE plpgsql STABLE
+    SET search_path = dbo, pg_temp
+AS $$
+BEGIN
+    msg := dbo.acting_user_refusal(p_user_id, 3);
+    IF msg IS NULL THEN
+        SELECT u.U_ACCESS_ID INTO level FROM dbo.USERS u WHERE u.U_ID = p_user_id;
+    END IF;
+END
+$$;
+
+REVOKE EXECUTE ON FUNCTION dbo.admin_level(integer) FROM PUBLIC;
+
+CREATE FUNCTION dbo.Proc_Ins_USER(U_LOGIN varchar, U_NAME varchar, U_FAMALY varchar,
+                                  U_ACCESS_ID integer, U_PASSWORD varchar, USER_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_actor record := dbo.admin_level(USER_ID);
+    v_login varchar := btrim(coalesce(U_LOGIN, ''));
+    v_level integer := U_ACCESS_ID;
+    v_id integer;
+BEGIN
+    IF v_actor.msg IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_actor.msg); RETURN;
+    END IF;
+    IF v_login = '' THEN
+        RETURN QUERY VALUES (0, 2, 'Не указан Login пользователя!'::varchar); RETURN;
+    END IF;
+    IF coalesce(U_PASSWORD, '') = '' THEN
+        RETURN QUERY VALUES (0, 2, 'Пароль не может быть пустым!'::varchar); RETURN;
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM dbo.ACCESS_TYPES a WHERE a.AT_ID = v_level) THEN
+        RETURN QUERY VALUES (0, 2, 'Тип доступа указан неверно!'::varchar); RETURN;
+    END IF;
+    IF v_level > v_actor.level THEN
+        RETURN QUERY VALUES (0, 1, 'Нельзя назначить уровень доступа выше собственного!'::varchar);
+        RETURN;
+    END IF;
+    BEGIN
+        INSERT INTO dbo.USERS AS u (U_LOGIN, U_FAMALY, U_NAME, U_ACCESS_ID, U_KEY_ACTIVE, U_PSW_HASH)
+        VALUES (v_login, btrim(coalesce(U_FAMALY, '')), btrim(coalesce(U_NAME, '')), v_level, 1,
+                public.crypt(U_PASSWORD, public.gen_salt('bf')))
+        RETURNING u.U_ID INTO v_id;
+    EXCEPTION
+        WHEN unique_violation THEN
+            RETURN QUERY VALUES (0, 4, format('Пользователь с Login «%s» уже существует!', v_login)::varchar);
+            RETURN;
+        WHEN integrity_constraint_violation OR data_exception THEN
+            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+CREATE FUNCTION dbo.Proc_Upd_USER(U_ID integer, U_LOGIN varchar, U_NAME varchar,
+                                  U_FAMALY varchar, U_ACCESS_ID integer, U_KEY_ACTIVE integer,
+                                  USER_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_actor record := dbo.admin_level(USER_ID);
+    v_actor_id integer := USER_ID;
+    v_id integer := U_ID;
+    v_login varchar := btrim(coalesce(U_LOGIN, ''));
+    v_level integer := U_ACCESS_ID;
+    v_active integer := U_KEY_ACTIVE;
+    v_target dbo.USERS%ROWTYPE;
+BEGIN
+    IF v_actor.msg IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_actor.msg); RETURN;
+    END IF;
+    SELECT * INTO v_target FROM dbo.USERS u WHERE u.U_ID = v_id FOR UPDATE;
+    IF NOT FOUND THEN
+        RETURN QUERY VALUES (0, 3, 'Пользователь не найден!'::varchar); RETURN;
+    END IF;
+    IF v_id = 1 THEN
+        RETURN QUERY VALUES (0, 5, 'Встроенного администратора изменить нельзя!'::varchar); RETURN;
+    END IF;
+    IF v_target.U_ACCESS_ID > v_actor.level OR v_level > v_actor.level THEN
+        RETURN QUERY VALUES (0, 1, 'Нельзя назначить уровень доступа выше собственного!'::varchar);
+        RETURN;
+    END IF;
+    IF v_login = '' THEN
+        RETURN QUERY VALUES (0, 2, 'Не указан Login пользователя!'::varchar); RETURN;
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM dbo.ACCESS_TYPES a WHERE a.AT_ID = v_level) THEN
+        RETURN QUERY VALUES (0, 2, 'Тип доступа указан неверно!'::varchar); RETURN;
+    END IF;
+    IF v_active IS NULL OR v_active NOT IN (0, 1) THEN
+        RETURN QUERY VALUES (0, 2, 'Признак блокировки указан неверно!'::varchar); RETURN;
+    END IF;
+    IF v_id = v_actor_id AND (v_active = 0 OR v_level < v_actor.level) THEN
+        RETURN QUERY VALUES (0, 5,
+            'Нельзя заблокировать себя или понизить свой уровень доступа!'::varchar);
+        RETURN;
+    END IF;
+    BEGIN
+        UPDATE dbo.USERS u
+        SET U_LOGIN = v_login, U_NAME = btrim(coalesce(Proc_Upd_USER.U_NAME, '')),
+            U_FAMALY = btrim(coalesce(Proc_Upd_USER.U_FAMALY, '')), U_ACCESS_ID = v_level,
+            U_KEY_ACTIVE = v_active
+        WHERE u.U_ID = v_id;
+    EXCEPTION
+        WHEN unique_violation THEN
+            RETURN QUERY VALUES (0, 4, format('Пользователь с Login «%s» уже существует!', v_login)::varchar);
+            RETURN;
+        WHEN integrity_constraint_violation OR data_exception THEN
+            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+CREATE FUNCTION dbo.Proc_Upd_Psw_USER(U_ID integer, U_PASSWORD varchar, USER_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_actor record := dbo.admin_level(USER_ID);
+    v_id integer := U_ID;
+    v_level integer;
+BEGIN
+    IF v_actor.msg IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_actor.msg); RETURN;
+    END IF;
+    SELECT u.U_ACCESS_ID INTO v_level FROM dbo.USERS u WHERE u.U_ID = v_id FOR UPDATE;
+    IF NOT FOUND THEN
+        RETURN QUERY VALUES (0, 3, 'Пользователь не найден!'::varchar); RETURN;
+    END IF;
+    IF v_level > v_actor.level THEN
+        RETURN QUERY VALUES (0, 1, 'Недостаточно прав для этого действия!'::varchar); RETURN;
+    END IF;
+    IF coalesce(U_PASSWORD, '') = '' THEN
+        RETURN QUERY VALUES (0, 2, 'Пароль не может быть пустым!'::varchar); RETURN;
+    END IF;
+    UPDATE dbo.USERS u SET U_PSW_HASH = public.crypt(U_PASSWORD, public.gen_salt('bf'))
+    WHERE u.U_ID = v_id;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+-- USER_ID is the user to delete, U_ID the acting administrator.
+CREATE FUNCTION dbo.Proc_Del_USER(USER_ID integer, U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_actor record := dbo.admin_level(U_ID);
+    v_actor_id integer := U_ID;
+    v_id integer := USER_ID;
+    v_target dbo.USERS%ROWTYPE;
+BEGIN
+    IF v_actor.msg IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_actor.msg); RETURN;
+    END IF;
+    SELECT * INTO v_target FROM dbo.USERS u WHERE u.U_ID = v_id FOR UPDATE;
+    IF NOT FOUND THEN
+        RETURN QUERY VALUES (0, 3, 'Пользователь не найден!'::varchar); RETURN;
+    END IF;
+    IF v_id = 1 OR v_id = v_actor_id THEN
+        RETURN QUERY VALUES (0, 5, 'Этого пользователя удалить нельзя!'::varchar); RETURN;
+    END IF;
+    IF v_target.U_ACCESS_ID > v_actor.level THEN
+        RETURN QUERY VALUES (0, 1, 'Недостаточно прав для этого действия!'::varchar); RETURN;
+    END IF;
+    IF v_target.U_KEY_ACTIVE <> 0 THEN
+        RETURN QUERY VALUES (0, 5,
+            'Удалить можно только заблокированного пользователя!'::varchar);
+        RETURN;
+    END IF;
+    BEGIN
+        DELETE FROM dbo.USERS u WHERE u.U_ID = v_id;
+    EXCEPTION
+        -- operations keep who created and who loaded them
+        WHEN foreign_key_violation THEN
+            RETURN QUERY VALUES (0, 5,
+                'Пользователь указан в заказах, удаление невозможно!'::varchar);
+            RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+REVOKE EXECUTE ON FUNCTION
+    dbo.Proc_Ins_USER(varchar, varchar, varchar, integer, varchar, integer),
+    dbo.Proc_Upd_USER(integer, varchar, varchar, varchar, integer, integer, integer),
+    dbo.Proc_Upd_Psw_USER(integer, varchar, integer),
+    dbo.Proc_Del_USER(integer, integer)
+FROM PUBLIC;
+
+GRANT EXECUTE ON FUNCTION
+    dbo.Proc_Ins_USER(varchar, varchar, varchar, integer, varchar, integer),
+    dbo.Proc_Upd_USER(integer, varchar, varchar, varchar, integer, integer, integer),
+    dbo.Proc_Upd_Psw_USER(integer, varchar, integer),
+    dbo.Proc_Del_USER(integer, integer)
+TO veks_user;

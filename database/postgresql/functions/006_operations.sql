@@ -1,0 +1,461 @@
+-- Loading operations and their archive: the views over both and the
+-- procedures. Status rows as in 002_wagons.sql.
+--
+-- Load states (OP_LSTATE): 1 ready for loading, 2 shipping, 3 closed,
+-- 4 suspended, 5 overfill, 6 selected for loading.
+
+------------------------------------------------------------------------------
+-- Views. One internal view joins every operation, current or archived, with
+-- what it refers to; the program's views take their columns from it, and
+-- their conditions reach the tables' indexes through the union.
+
+CREATE VIEW dbo.OPER_DETAILS AS
+    SELECT o.*, w.W_NOMER, wt.WT_CODE, w.W_EMPTY_W, w.W_LOAD_VOL, w.W_LOAD_W, w.W_SIZE,
+           c.CH_NOMER, c.CH_DENSITY15, t.T_NOMER, p.P_NAME,
+           od.OD_ORDER_NOMER::varchar AS OD_ORDER_NOMER, st.ST_NAME,
+           coalesce(btrim(ud.U_FAMALY || ' ' || ud.U_NAME), '')::varchar AS USER_DS,
+           coalesce(btrim(ul.U_FAMALY || ' ' || ul.U_NAME), '')::varchar AS USER_LD,
+           -- the weighed tare once there is one, else the car's own
+           coalesce(nullif(o.OP_EMPTY_REAL, 0), w.W_EMPTY_W) AS OP_W_EMPTY
+    FROM (SELECT 0::smallint AS OP_ARCHIVED, OP_ID, OP_NOMER, OP_WAGON_ID, OP_CHARGE_ID,
+                 OP_ORDER_ID, OP_SEALTYPE_ID, OP_TRACK_NOMER, OP_RASCH_NOMER, OP_MASSA_PRESET,
+                 OP_TEMPER_SET, OP_DENSITY_SET, OP_SEAL_NOMER, OP_SEAL_NOMER2, OP_IS_ACTIVE,
+                 OP_LSTATE, OP_DISPO_DATE, OP_DISPO_USER_ID, OP_LOAD_USER_ID, OP_ERROR,
+                 OP_START_TIME, OP_END_TIME, OP_EMPTY_REAL, OP_MASSA_SHIP, OP_VOLUM_SHIP,
+                 OP_TEMPER_LOAD, OP_DENSITY_LOAD, OP_MASSA_DELTA, OP_VOLUM_DELTA, OP_LEVEL_POS
+          FROM dbo.OPERS
+          UNION ALL
+          SELECT 1::smallint, OP_ID, OP_NOMER, OP_WAGON_ID, OP_CHARGE_ID,
+                 OP_ORDER_ID, OP_SEALTYPE_ID, OP_TRACK_NOMER, OP_RASCH_NOMER, OP_MASSA_PRESET,
+                 OP_TEMPER_SET, OP_DENSITY_SET, OP_SEAL_NOMER, OP_SEAL_NOMER2, OP_IS_ACTIVE,
+                 OP_LSTATE, OP_DISPO_DATE, OP_DISPO_USER_ID, OP_LOAD_USER_ID, OP_ERROR,
+                 OP_START_TIME, OP_END_TIME, OP_EMPTY_REAL, OP_MASSA_SHIP, OP_VOLUM_SHIP,
+                 OP_TEMPER_LOAD, OP_DENSITY_LOAD, OP_MASSA_DELTA, OP_VOLUM_DELTA, OP_LEVEL_POS
+          FROM dbo.OPERS_ARCHIV) AS o
+    JOIN dbo.WAGONS w ON w.W_ID = o.OP_WAGON_ID
+    JOIN dbo.WAGONTYPE wt ON wt.WT_ID = w.W_TYPE_ID
+    JOIN dbo.CHARGES c ON c.CH_ID = o.OP_CHARGE_ID
+    JOIN dbo.TANKS t ON t.T_ID = c.CH_TANK_ID
+    JOIN dbo.PRODUCTS p ON p.P_ID = c.CH_PRODUCT_ID
+    JOIN dbo.ORDERDAT od ON od.OD_ID = o.OP_ORDER_ID
+    JOIN dbo.SEALTYPE st ON st.ST_ID = o.OP_SEALTYPE_ID
+    LEFT JOIN dbo.USERS ud ON ud.U_ID = o.OP_DISPO_USER_ID
+    LEFT JOIN dbo.USERS ul ON ul.U_ID = o.OP_LOAD_USER_ID;
+
+-- The 23 columns of the operation lists.
+CREATE VIEW dbo.V_OPERS AS
+    SELECT d.OP_NOMER, d.W_NOMER, d.P_NAME, d.OD_ORDER_NOMER, d.OP_MASSA_PRESET, d.OP_W_EMPTY,
+           d.OP_MASSA_SHIP,
+           d.OP_W_EMPTY + d.OP_MASSA_SHIP + coalesce(d.OP_MASSA_DELTA, 0) AS OP_MASSA_BRUTTO,
+           d.OP_END_TIME, d.CH_NOMER, d.OP_TRACK_NOMER, d.OP_RASCH_NOMER, d.OP_DISPO_DATE,
+           d.OP_ID, d.OP_WAGON_ID, d.OP_CHARGE_ID, d.OP_ORDER_ID, d.OP_SEALTYPE_ID,
+           d.OP_DISPO_USER_ID, coalesce(d.OP_LOAD_USER_ID, 0) AS OP_LOAD_USER_ID, d.OP_LSTATE,
+           d.W_SIZE, d.OP_IS_ACTIVE
+    FROM dbo.OPER_DETAILS d
+    WHERE d.OP_ARCHIVED = 0;
+
+CREATE VIEW dbo.V_OPER_Active AS
+    SELECT * FROM dbo.V_OPERS v WHERE v.OP_IS_ACTIVE = 1;
+
+CREATE VIEW dbo.V_OPER_Not_Active AS
+    SELECT * FROM dbo.V_OPERS v WHERE v.OP_IS_ACTIVE = 0;
+
+-- One operation with everything the edit dialog shows (41 columns).
+CREATE VIEW dbo.V_Upd_OPER AS
+    SELECT d.OP_ID, d.OP_WAGON_ID, d.OP_CHARGE_ID, d.OP_ORDER_ID, d.OP_NOMER, d.OP_TRACK_NOMER,
+           d.OP_RASCH_NOMER, d.OP_MASSA_PRESET, d.OP_EMPTY_REAL, d.OP_TEMPER_SET,
+           d.OP_DENSITY_SET, d.OP_DISPO_DATE, d.OP_DISPO_USER_ID, d.OP_IS_ACTIVE, d.OP_LSTATE,
+           d.OP_ERROR, d.OP_START_TIME, d.OP_END_TIME, d.OP_TEMPER_LOAD, d.OP_DENSITY_LOAD,
+           d.OP_MASSA_SHIP, d.OP_VOLUM_SHIP, d.OP_MASSA_DELTA, d.OP_VOLUM_DELTA,
+           d.OP_SEALTYPE_ID, d.OP_SEAL_NOMER, d.OP_SEAL_NOMER2, d.OP_LEVEL_POS, d.W_NOMER,
+           d.WT_CODE, d.W_EMPTY_W, d.W_LOAD_VOL, d.W_LOAD_W, d.CH_NOMER, d.P_NAME,
+           d.OD_ORDER_NOMER, d.ST_NAME, d.USER_DS, d.USER_LD, d.CH_DENSITY15, d.T_NOMER
+    FROM dbo.OPER_DETAILS d
+    WHERE d.OP_ARCHIVED = 0;
+
+-- The archive: every operation whose end of loading is recorded, whether it
+-- is still in OPERS or was moved to OPERS_ARCHIV.
+CREATE VIEW dbo.V_OPERS_A AS
+    SELECT d.OP_NOMER, d.W_NOMER, d.P_NAME, d.OD_ORDER_NOMER, d.OP_MASSA_PRESET, d.OP_W_EMPTY,
+           d.OP_MASSA_SHIP,
+           d.OP_W_EMPTY + d.OP_MASSA_SHIP + coalesce(d.OP_MASSA_DELTA, 0) AS OP_MASSA_BRUTTO,
+           d.OP_END_TIME, d.CH_NOMER, d.OP_TRACK_NOMER, d.OP_RASCH_NOMER, d.OP_DISPO_DATE,
+           d.OP_ID, d.OP_WAGON_ID, d.OP_CHARGE_ID, d.OP_ORDER_ID, d.OP_SEALTYPE_ID,
+           d.OP_DISPO_USER_ID, coalesce(d.OP_LOAD_USER_ID, 0) AS OP_LOAD_USER_ID, d.OP_LSTATE,
+           d.W_SIZE, d.OP_IS_ACTIVE
+    FROM dbo.OPER_DETAILS d
+    WHERE d.OP_END_TIME IS NOT NULL;
+
+CREATE VIEW dbo.V_OPER_ARCHIV AS
+    SELECT d.OP_ID, d.OP_NOMER, d.OP_TRACK_NOMER, d.OP_RASCH_NOMER, d.OP_MASSA_PRESET,
+           d.OP_EMPTY_REAL, d.OP_TEMPER_SET, d.OP_DENSITY_SET, d.OP_DISPO_DATE, d.OP_IS_ACTIVE,
+           d.OP_LSTATE, d.OP_ERROR, d.OP_START_TIME, d.OP_END_TIME, d.OP_TEMPER_LOAD,
+           d.OP_DENSITY_LOAD, d.OP_MASSA_SHIP, d.OP_VOLUM_SHIP, d.OP_MASSA_DELTA,
+           d.OP_VOLUM_DELTA, d.OP_SEAL_NOMER, d.OP_SEAL_NOMER2, d.OP_LEVEL_POS, d.W_NOMER,
+           d.WT_CODE, d.W_EMPTY_W, d.W_LOAD_VOL, d.W_LOAD_W, d.CH_NOMER, d.P_NAME,
+           d.OD_ORDER_NOMER, d.ST_NAME, d.USER_DS, d.USER_LD, d.CH_DENSITY15, d.T_NOMER
+    FROM dbo.OPER_DETAILS d
+    WHERE d.OP_END_TIME IS NOT NULL;
+
+GRANT SELECT ON dbo.V_OPERS, dbo.V_OPER_Active, dbo.V_OPER_Not_Active, dbo.V_Upd_OPER,
+    dbo.V_OPERS_A, dbo.V_OPER_ARCHIV TO veks_user;
+
+------------------------------------------------------------------------------
+-- Procedures
+
+-- The edit dialog sends 0 for every empty field: a 0 over a value never
+-- recorded keeps it unrecorded.
+CREATE FUNCTION dbo.sent_value(p_sent double precision, p_stored double precision)
+    RETURNS double precision
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    RETURN CASE WHEN p_sent = 0 AND p_stored IS NULL THEN NULL ELSE p_sent END;
+
+CREATE FUNCTION dbo.sent_value(p_sent integer, p_stored integer) RETURNS integer
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    RETURN CASE WHEN p_sent = 0 AND p_stored IS NULL THEN NULL ELSE p_sent END;
+
+REVOKE EXECUTE ON FUNCTION dbo.sent_value(double precision, double precision),
+    dbo.sent_value(integer, integer) FROM PUBLIC;
+
+-- Checks of an operation's own values shared by create and update; the
+-- refusal text or NULL.
+CREATE FUNCTION dbo.operation_refusal(p_track integer, p_route integer,
+                                      p_preset double precision, p_temper double precision,
+                                      p_density double precision, p_seal varchar,
+                                      p_is_active integer)
+    RETURNS varchar
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    RETURN CASE
+        WHEN btrim(coalesce(p_seal, '')) = ''
+            THEN 'Не указан номер ЗПУ!'
+        WHEN NOT coalesce(p_preset > 0 AND dbo.finite(p_preset), false)
+            THEN 'Заданный вес должен быть больше нуля!'
+        WHEN NOT coalesce(dbo.finite(p_temper), false)
+            THEN 'Температура при наливе указана неверно!'
+        WHEN NOT coalesce(p_density >= 0 AND dbo.finite(p_density), false)
+            THEN 'Поправочная плотность не может быть отрицательной!'
+        WHEN p_track IS NULL OR p_track <= 0
+            THEN 'Путь налива должен быть больше нуля!'
+        WHEN p_route IS NULL OR p_route <= 0
+            THEN 'Маршрут налива должен быть больше нуля!'
+        WHEN p_is_active IS NULL OR p_is_active NOT IN (0, 1)
+            THEN 'Признак активности заказа указан неверно!'
+    END;
+
+-- Checks of what an operation refers to. A car, charge or order that is
+-- blocked may not be newly chosen; one that an operation already has may stay.
+CREATE FUNCTION dbo.operation_links_refusal(p_wagon_id integer, p_charge_id integer,
+                                            p_order_id integer, p_sealtype_id integer,
+                                            p_preset double precision, p_old_wagon_id integer,
+                                            p_old_charge_id integer, p_old_order_id integer,
+                                            OUT code integer, OUT msg varchar)
+    LANGUAGE plpgsql STABLE
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_wagon dbo.WAGONS%ROWTYPE;
+    v_charge_active smallint;
+    v_order_active smallint;
+BEGIN
+    code := 3;
+    SELECT * INTO v_wagon FROM dbo.WAGONS w WHERE w.W_ID = p_wagon_id;
+    IF NOT FOUND THEN
+        msg := 'Цистерна не найдена!'; RETURN;
+    END IF;
+    SELECT c.CH_KEY_ACTIVE INTO v_charge_active FROM dbo.CHARGES c WHERE c.CH_ID = p_charge_id;
+    IF NOT FOUND THEN
+        msg := 'Загрузка не найдена!'; RETURN;
+    END IF;
+    SELECT o.OD_KEY_ACTIVE INTO v_order_active FROM dbo.ORDERDAT o WHERE o.OD_ID = p_order_id;
+    IF NOT FOUND THEN
+        msg := 'Приказ не найден!'; RETURN;
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM dbo.SEALTYPE s WHERE s.ST_ID = p_sealtype_id) THEN
+        msg := 'Тип ЗПУ не найден!'; RETURN;
+    END IF;
+    code := 5;
+    IF v_wagon.W_KEY_ACTIVE = 0 AND p_wagon_id IS DISTINCT FROM p_old_wagon_id THEN
+        msg := format('Цистерна %s заблокирована!', v_wagon.W_NOMER); RETURN;
+    END IF;
+    IF v_charge_active = 0 AND p_charge_id IS DISTINCT FROM p_old_charge_id THEN
+        msg := 'Загрузка заблокирована!'; RETURN;
+    END IF;
+    IF v_order_active = 0 AND p_order_id IS DISTINCT FROM p_old_order_id THEN
+        msg := 'Приказ неактивен!'; RETURN;
+    END IF;
+    code := 2;
+    IF p_preset > v_wagon.W_LOAD_W THEN
+        msg := format('Заданный вес %s кг больше допустимого веса налива цистерны %s кг!',
+                      p_preset, v_wagon.W_LOAD_W);
+        RETURN;
+    END IF;
+    code := 0;
+END
+$$;
+
+REVOKE EXECUTE ON FUNCTION
+    dbo.operation_refusal(integer, integer, double precision, double precision,
+        double precision, varchar, integer),
+    dbo.operation_links_refusal(integer, integer, integer, integer, double precision, integer,
+        integer, integer)
+FROM PUBLIC;
+
+CREATE FUNCTION dbo.Proc_Ins_OPERATION(OP_WAGON_ID integer, OP_CHARGE_ID integer,
+                                       OP_ORDER_ID integer, OP_SEALTYPE_ID integer,
+                                       OP_TRACK_NOMER integer, OP_RASCH_NOMER integer,
+                                       OP_MASSA_PRESET double precision,
+                                       OP_EMPTY_REAL double precision,
+                                       OP_TEMPER_SET double precision,
+                                       OP_DENSITY_SET double precision,
+                                       OP_SEAL_NOMER varchar, OP_SEAL_NOMER2 varchar,
+                                       OP_IS_ACTIVE integer, U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_user integer := U_ID;
+    v_links record;
+    v_id integer;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    v_refusal := coalesce(
+        dbo.operation_refusal(OP_TRACK_NOMER, OP_RASCH_NOMER, OP_MASSA_PRESET, OP_TEMPER_SET,
+                              OP_DENSITY_SET, OP_SEAL_NOMER, OP_IS_ACTIVE),
+        CASE WHEN NOT coalesce(OP_EMPTY_REAL >= 0 AND dbo.finite(OP_EMPTY_REAL), true)
+             THEN 'Вес тары не может быть отрицательным!' END);
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
+    END IF;
+    v_links := dbo.operation_links_refusal(OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID,
+                                           OP_SEALTYPE_ID, OP_MASSA_PRESET, NULL, NULL, NULL);
+    IF v_links.code <> 0 THEN
+        RETURN QUERY VALUES (0, v_links.code, v_links.msg); RETURN;
+    END IF;
+    BEGIN
+        -- number, creation time, load state 1 and the creator come from here
+        INSERT INTO dbo.OPERS AS o (OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID,
+                                    OP_TRACK_NOMER, OP_RASCH_NOMER, OP_MASSA_PRESET,
+                                    OP_EMPTY_REAL, OP_TEMPER_SET, OP_DENSITY_SET,
+                                    OP_SEAL_NOMER, OP_SEAL_NOMER2, OP_IS_ACTIVE, OP_LSTATE,
+                                    OP_DISPO_USER_ID)
+        VALUES (OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_TRACK_NOMER,
+                OP_RASCH_NOMER, OP_MASSA_PRESET, nullif(OP_EMPTY_REAL, 0), OP_TEMPER_SET,
+                OP_DENSITY_SET, btrim(OP_SEAL_NOMER), btrim(coalesce(OP_SEAL_NOMER2, '')),
+                OP_IS_ACTIVE, 1, v_user)
+        RETURNING o.OP_ID INTO v_id;
+    EXCEPTION
+        WHEN foreign_key_violation THEN  -- a row deleted since the checks above
+            RETURN QUERY VALUES (0, 3, 'Цистерна, загрузка, приказ или тип ЗПУ не найдены!'::varchar);
+            RETURN;
+        WHEN integrity_constraint_violation OR data_exception THEN
+            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+-- Creation time, number, creator, the times of loading and the filling level
+-- are not changed here: they belong to the database and the control system.
+CREATE FUNCTION dbo.Proc_Upd_OPERATION(OP_ID integer, OP_WAGON_ID integer,
+                                       OP_CHARGE_ID integer, OP_ORDER_ID integer,
+                                       OP_TRACK_NOMER integer, OP_RASCH_NOMER integer,
+                                       OP_MASSA_PRESET double precision,
+                                       OP_EMPTY_REAL double precision,
+                                       OP_TEMPER_SET double precision,
+                                       OP_DISPO_USER_ID integer,
+                                       OP_DENSITY_SET double precision,
+                                       OP_IS_ACTIVE integer, OP_LSTATE integer,
+                                       OP_ERROR integer, OP_TEMPER_LOAD double precision,
+                                       OP_DENSITY_LOAD double precision,
+                                       OP_MASSA_SHIP double precision,
+                                       OP_VOLUM_SHIP double precision,
+                                       OP_MASSA_DELTA double precision,
+                                       OP_VOLUM_DELTA double precision,
+                                       OP_SEALTYPE_ID integer, OP_SEAL_NOMER varchar,
+                                       OP_SEAL_NOMER2 varchar, OP_LEVEL_POS double precision,
+                                       U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_id integer := OP_ID;
+    v_old dbo.OPERS%ROWTYPE;
+    v_links record;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    v_refusal := coalesce(
+        dbo.operation_refusal(OP_TRACK_NOMER, OP_RASCH_NOMER, OP_MASSA_PRESET, OP_TEMPER_SET,
+                              OP_DENSITY_SET, OP_SEAL_NOMER, OP_IS_ACTIVE),
+        CASE WHEN OP_LSTATE IS NULL OR OP_LSTATE NOT BETWEEN 1 AND 6
+             THEN 'Состояние заказа указано неверно!' END,
+        CASE WHEN NOT coalesce(OP_EMPTY_REAL >= 0 AND dbo.finite(OP_EMPTY_REAL)
+                               AND OP_MASSA_SHIP >= 0 AND dbo.finite(OP_MASSA_SHIP)
+                               AND OP_VOLUM_SHIP >= 0 AND dbo.finite(OP_VOLUM_SHIP)
+                               AND OP_DENSITY_LOAD >= 0 AND dbo.finite(OP_DENSITY_LOAD), true)
+             THEN 'Масса, объем и плотность налива не могут быть отрицательными!' END,
+        CASE WHEN NOT coalesce(dbo.finite(OP_TEMPER_LOAD) AND dbo.finite(OP_MASSA_DELTA)
+                               AND dbo.finite(OP_VOLUM_DELTA), true)
+             THEN 'Данные налива указаны неверно!' END);
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
+    END IF;
+    SELECT * INTO v_old FROM dbo.OPERS o WHERE o.OP_ID = v_id FOR UPDATE;
+    IF NOT FOUND THEN
+        RETURN QUERY VALUES (0, 3, 'Заказ не найден!'::varchar); RETURN;
+    END IF;
+    v_links := dbo.operation_links_refusal(OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID,
+                                           OP_SEALTYPE_ID, OP_MASSA_PRESET, v_old.OP_WAGON_ID,
+                                           v_old.OP_CHARGE_ID, v_old.OP_ORDER_ID);
+    IF v_links.code <> 0 THEN
+        RETURN QUERY VALUES (0, v_links.code, v_links.msg); RETURN;
+    END IF;
+    BEGIN
+        UPDATE dbo.OPERS o
+        SET OP_WAGON_ID = Proc_Upd_OPERATION.OP_WAGON_ID,
+            OP_CHARGE_ID = Proc_Upd_OPERATION.OP_CHARGE_ID,
+            OP_ORDER_ID = Proc_Upd_OPERATION.OP_ORDER_ID,
+            OP_SEALTYPE_ID = Proc_Upd_OPERATION.OP_SEALTYPE_ID,
+            OP_TRACK_NOMER = Proc_Upd_OPERATION.OP_TRACK_NOMER,
+            OP_RASCH_NOMER = Proc_Upd_OPERATION.OP_RASCH_NOMER,
+            OP_MASSA_PRESET = Proc_Upd_OPERATION.OP_MASSA_PRESET,
+            OP_TEMPER_SET = Proc_Upd_OPERATION.OP_TEMPER_SET,
+            OP_DENSITY_SET = Proc_Upd_OPERATION.OP_DENSITY_SET,
+            OP_SEAL_NOMER = btrim(Proc_Upd_OPERATION.OP_SEAL_NOMER),
+            OP_SEAL_NOMER2 = btrim(coalesce(Proc_Upd_OPERATION.OP_SEAL_NOMER2, '')),
+            OP_IS_ACTIVE = Proc_Upd_OPERATION.OP_IS_ACTIVE,
+            OP_LSTATE = Proc_Upd_OPERATION.OP_LSTATE,
+            OP_ERROR = dbo.sent_value(Proc_Upd_OPERATION.OP_ERROR, v_old.OP_ERROR),
+            OP_EMPTY_REAL = dbo.sent_value(Proc_Upd_OPERATION.OP_EMPTY_REAL, v_old.OP_EMPTY_REAL),
+            OP_TEMPER_LOAD = dbo.sent_value(Proc_Upd_OPERATION.OP_TEMPER_LOAD, v_old.OP_TEMPER_LOAD),
+            OP_DENSITY_LOAD = dbo.sent_value(Proc_Upd_OPERATION.OP_DENSITY_LOAD, v_old.OP_DENSITY_LOAD),
+            OP_MASSA_SHIP = dbo.sent_value(Proc_Upd_OPERATION.OP_MASSA_SHIP, v_old.OP_MASSA_SHIP),
+            OP_VOLUM_SHIP = dbo.sent_value(Proc_Upd_OPERATION.OP_VOLUM_SHIP, v_old.OP_VOLUM_SHIP),
+            OP_MASSA_DELTA = dbo.sent_value(Proc_Upd_OPERATION.OP_MASSA_DELTA, v_old.OP_MASSA_DELTA),
+            OP_VOLUM_DELTA = dbo.sent_value(Proc_Upd_OPERATION.OP_VOLUM_DELTA, v_old.OP_VOLUM_DELTA)
+        WHERE o.OP_ID = v_id;
+    EXCEPTION
+        WHEN foreign_key_violation THEN
+            RETURN QUERY VALUES (0, 3, 'Цистерна, загрузка, приказ или тип ЗПУ не найдены!'::varchar);
+            RETURN;
+        WHEN integrity_constraint_violation OR data_exception THEN
+            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+    END;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+-- An operation may be deleted only while nothing is happening to it and
+-- nothing was shipped under it: inactive, not at the rack, no end of loading.
+CREATE FUNCTION dbo.Proc_Del_OPERATION(OP_ID integer, U_ID integer)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_id integer := OP_ID;
+    v_old dbo.OPERS%ROWTYPE;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    SELECT * INTO v_old FROM dbo.OPERS o WHERE o.OP_ID = v_id FOR UPDATE;
+    IF NOT FOUND THEN
+        RETURN QUERY VALUES (0, 3, 'Заказ не найден!'::varchar); RETURN;
+    END IF;
+    IF v_old.OP_IS_ACTIVE <> 0 THEN
+        RETURN QUERY VALUES (0, 5, 'Активный заказ удалить нельзя!'::varchar); RETURN;
+    END IF;
+    IF v_old.OP_LSTATE IN (2, 6) THEN
+        RETURN QUERY VALUES (0, 5, 'Заказ находится на наливе, удаление невозможно!'::varchar);
+        RETURN;
+    END IF;
+    IF v_old.OP_END_TIME IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 5, 'По заказу произведена отгрузка, удаление невозможно!'::varchar);
+        RETURN;
+    END IF;
+    DELETE FROM dbo.OPERS o WHERE o.OP_ID = v_id;
+    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+END
+$$;
+
+REVOKE EXECUTE ON FUNCTION
+    dbo.Proc_Ins_OPERATION(integer, integer, integer, integer, integer, integer,
+        double precision, double precision, double precision, double precision, varchar,
+        varchar, integer, integer),
+    dbo.Proc_Upd_OPERATION(integer, integer, integer, integer, integer, integer,
+        double precision, double precision, double precision, integer, double precision,
+        integer, integer, integer, double precision, double precision, double precision,
+        double precision, double precision, double precision, integer, varchar, varchar,
+        double precision, integer),
+    dbo.Proc_Del_OPERATION(integer, integer)
+FROM PUBLIC;
+
+GRANT EXECUTE ON FUNCTION
+    dbo.Proc_Ins_OPERATION(integer, integer, integer, integer, integer, integer,
+        double precision, double precision, double precision, double precision, varchar,
+        varchar, integer, integer),
+    dbo.Proc_Upd_OPERATION(integer, integer, integer, integer, integer, integer,
+        double precision, double precision, double precision, integer, double precision,
+        integer, integer, integer, double precision, double precision, double precision,
+        double precision, double precision, double precision, integer, varchar, varchar,
+        double precision, integer),
+    dbo.Proc_Del_OPERATION(integer, integer)
+TO veks_user;
+
+------------------------------------------------------------------------------
+-- Archive maintenance, run by the maintainer or a scheduled job (not by the
+-- program): moves closed operations whose loading ended more than
+-- p_days days ago (default: the setting ARCHIVE_AFTER_DAYS) into OPERS_ARCHIV.
+-- One statement deletes and inserts, so a row is either moved or left.
+-- RES_ID is the number of operations moved.
+CREATE FUNCTION dbo.archive_closed_operations(p_days integer DEFAULT NULL)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_days integer := coalesce(p_days,
+        (SELECT s.S_VALUE FROM dbo.SETTINGS s WHERE s.S_NAME = 'ARCHIVE_AFTER_DAYS'));
+    v_moved integer;
+BEGIN
+    IF v_days IS NULL OR v_days < 0 THEN
+        RETURN QUERY VALUES (0, 2, 'Срок хранения заказов до архивации указан неверно!'::varchar);
+        RETURN;
+    END IF;
+    WITH moved AS (
+        DELETE FROM dbo.OPERS o
+        WHERE o.OP_LSTATE = 3
+          AND o.OP_END_TIME < date_trunc('second', localtimestamp) - make_interval(days => v_days)
+        RETURNING o.*
+    )
+    INSERT INTO dbo.OPERS_ARCHIV (OP_ID, OP_NOMER, OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID,
+                                  OP_SEALTYPE_ID, OP_TRACK_NOMER, OP_RASCH_NOMER,
+                                  OP_MASSA_PRESET, OP_TEMPER_SET, OP_DENSITY_SET,
+                                  OP_SEAL_NOMER, OP_SEAL_NOMER2, OP_IS_ACTIVE, OP_LSTATE,
+                                  OP_DISPO_DATE, OP_DISPO_USER_ID, OP_LOAD_USER_ID, OP_ERROR,
+                                  OP_START_TIME, OP_END_TIME, OP_EMPTY_REAL, OP_MASSA_SHIP,
+                                  OP_VOLUM_SHIP, OP_TEMPER_LOAD, OP_DENSITY_LOAD,
+                                  OP_MASSA_DELTA, OP_VOLUM_DELTA, OP_LEVEL_POS)
+    SELECT m.OP_ID, m.OP_NOMER, m.OP_WAGON_ID, m.OP_CHARGE_ID, m.OP_ORDER_ID,
+           m.OP_SEALTYPE_ID, m.OP_TRACK_NOMER, m.OP_RASCH_NOMER, m.OP_MASSA_PRESET,
+           m.OP_TEMPER_SET, m.OP_DENSITY_SET, m.OP_SEAL_NOMER, m.OP_SEAL_NOMER2,
+           m.OP_IS_ACTIVE, m.OP_LSTATE, m.OP_DISPO_DATE, m.OP_DISPO_USER_ID,
+           m.OP_LOAD_USER_ID, m.OP_ERROR, m.OP_START_TIME, m.OP_END_TIME, m.OP_EMPTY_REAL,
+           m.OP_MASSA_SHIP, m.OP_VOLUM_SHIP, m.OP_TEMPER_LOAD, m.OP_DENSITY_LOAD,
+           m.OP_MASSA_DELTA, m.OP_VOLUM_DELTA, m.OP_LEVEL_POS
+    FROM moved m;
+    GET DIAGNOSTICS v_moved = ROW_COUNT;
+    RETURN QUERY VALUES (v_moved, 0, ''::varchar);
+END
+$$;
+
+REVOKE EXECUTE ON FUNCTION dbo.archive_closed_operations(integer) FROM PUBLIC;

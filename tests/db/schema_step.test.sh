@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The schema step of the set-up scripts on a copy of the schema files: what it
+# records, what it re-creates on every run, and where it stops. Needs the
+# environment of ./test (PGHOST, VEKS_SOURCE_DIR).
+set -euo pipefail
+
+db="schema_step_$$"
+work=$(mktemp -d)
+trap 'dropdb --if-exists "$db"; rm -rf "$work"' EXIT
+cp -r "$VEKS_SOURCE_DIR/database/postgresql" "$work/schema"
+cp -r "$VEKS_SOURCE_DIR/database/demo" "$work/demo"
+veks_root=$VEKS_SOURCE_DIR
+veks_schema_dir=$work/schema
+veks_demo_dir=$work/demo
+source "$VEKS_SOURCE_DIR/tools/setup/schema.sh"
+source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
+sql() { psql -X -At -v ON_ERROR_STOP=1 -d "$db" -c "$1"; }
+# How many views and functions of dbo there are, and their whole text.
+dbo_objects() {
+    sql "SELECT count(*) FROM pg_class WHERE relnamespace = 'dbo'::regnamespace AND relkind = 'v'"
+    sql "SELECT count(*) || ' ' || md5(string_agg(pg_get_functiondef(oid) || coalesce(proacl::text, ''), '' ORDER BY oid::regprocedure::text))
+         FROM pg_proc WHERE pronamespace = 'dbo'::regnamespace"
+}
+migrate() { schema_migrate "$db" 2>"$work/stderr"; }
+
+createdb "$db"
+migrate >/dev/null
+check "every numbered file is recorded with its checksum" \
+    "$(cd "$work/schema" && sha256sum [0-9]*.sql | sed 's/\.sql$//' | awk '{ print $2 " " $1 }')" \
+    "$(sql "SELECT version || ' ' || checksum FROM public.schema_migrations ORDER BY version")"
+before=$(dbo_objects)
+check "a second run applies no numbered file" "" "$(migrate)"
+check "and makes the views and functions anew exactly as they were" "$before" "$(dbo_objects)"
+
+# A function file is the one current text: a change, an addition and a
+# removal reach the database at the next run.
+sed -i 's/Тип ЗПУ не найден!/Тип ЗПУ не найден.../' "$work/schema/functions/002_wagons.sql"
+rm "$work/schema/functions/009_rack_views.sql"
+migrate >/dev/null
+check "a changed function has its new text" "1" \
+    "$(sql "SELECT count(*) FROM pg_proc WHERE proname = 'proc_del_sealtype' AND prosrc LIKE '%не найден...%'")"
+check "a view whose file is gone is gone" "" "$(sql "SELECT to_regclass('dbo.v_rack_queue')")"
+check "a function that an index needs stays" "dbo.dt19(timestamp without time zone)" \
+    "$(sql "SELECT 'dbo.dt19(timestamp)'::regprocedure")"
+
+# An edited numbered file stops the step before it changes anything.
+cp "$work/schema/003_charges.sql" "$work/003_charges.sql"
+echo "-- edited" >>"$work/schema/003_charges.sql"
+sed -i 's/Тип ЗПУ не найден\.\.\./Тип ЗПУ не найден!/' "$work/schema/functions/002_wagons.sql"
+check "an edited applied file stops the step" "stopped" "$(migrate >/dev/null && echo applied || echo stopped)"
+check "with a message naming the file" "yes" \
+    "$(grep -q "003_charges.sql was changed after it was applied" "$work/stderr" && echo yes)"
+check "and the database is left as it was" "1" \
+    "$(sql "SELECT count(*) FROM pg_proc WHERE proname = 'proc_del_sealtype' AND prosrc LIKE '%не найден...%'")"
+cp "$work/003_charges.sql" "$work/schema/003_charges.sql"
+
+# A new numbered file that fails leaves everything as it was.
+echo "CREATE TABLE dbo.LATER (L_ID integer); SELECT 1 / 0;" >"$work/schema/900_broken.sql"
+check "a failing new file fails the step" "stopped" "$(migrate >/dev/null && echo applied || echo stopped)"
+check "and leaves neither its table nor a missing function" "none 1" \
+    "$(sql "SELECT coalesce(to_regclass('dbo.later')::text, 'none') || ' ' || count(*)
+            FROM pg_proc WHERE proname = 'proc_del_sealtype'")"
+rm "$work/schema/900_broken.sql"
+
+# A database of an older set-up: no checksums, the demo recorded as a whole.
+sql "ALTER TABLE public.schema_migrations DROP COLUMN checksum; DROP TABLE public.demo_files_loaded;
+     INSERT INTO public.schema_migrations (version) VALUES ('demo')" >/dev/null
+migrate >/dev/null
+check "files applied before checksums were kept get theirs at the next run" "0" \
+    "$(sql "SELECT count(*) FROM public.schema_migrations WHERE checksum IS NULL OR version = 'demo'")"
+check "the demo recorded as a whole counts as its two files of that time" "001_users 002_rack" \
+    "$(sql "SELECT string_agg(file, ' ' ORDER BY file) FROM public.demo_files_loaded")"
+
+# A demo file added later reaches the existing database; the users stay.
+echo "INSERT INTO dbo.SEALTYPE (ST_CODE, ST_NAME) VALUES ('Н-1', 'Новая пломба');" >"$work/demo/003_later.sql"
+echo "the old logins" >"$work/logins.txt"
+load_demo "$db" "$work/logins.txt" >/dev/null
+check "a demo file added later is loaded once" "1 001_users 002_rack 003_later" \
+    "$(sql "SELECT (SELECT count(*) FROM dbo.SEALTYPE WHERE ST_CODE = 'Н-1') || ' '
+                   || string_agg(file, ' ' ORDER BY file) FROM public.demo_files_loaded")"
+check "without new users or passwords" "no the old logins" "$veks_demo_users_loaded $(cat "$work/logins.txt")"
+
+# A database set up by a newer checkout.
+sql "INSERT INTO public.schema_migrations (version, checksum) VALUES ('999_newer', 'x')" >/dev/null
+check "a database with a file this checkout lacks stops the step" "stopped" "$(migrate >/dev/null && echo applied || echo stopped)"
+check "with a message saying so" "yes" \
+    "$(grep -q "holds the schema file 999_newer.sql, which this checkout does not have" "$work/stderr" && echo yes)"
+
+tap_finish

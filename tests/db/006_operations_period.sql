@@ -1,0 +1,64 @@
+-- The operations list's period condition, dbo.dt19(OP_DISPO_DATE) between
+-- two texts, reads a day of a busy rack through the index on the creation
+-- time: for all states and for the closed ones, with literal bounds and with
+-- the bound parameters of a generic plan.
+BEGIN;
+SELECT plan(4);
+
+\ir fixtures/users.sql
+\ir fixtures/catalog.sql
+
+-- A year of operations, one every five minutes, most of them closed.
+INSERT INTO dbo.OPERS (OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_MASSA_PRESET, OP_TEMPER_SET,
+                       OP_DENSITY_SET, OP_SEAL_NOMER, OP_IS_ACTIVE, OP_LSTATE, OP_DISPO_DATE, OP_DISPO_USER_ID)
+SELECT :wagon, :charge, :order, :st, 60000, 50, 845.3, 'С-' || i, (i % 7 <> 0)::int,
+       CASE WHEN i % 50 = 0 THEN 1 + i % 6 ELSE 3 END,
+       TIMESTAMP '2024-01-01 00:00:00' + i * interval '5 minutes', :oper
+FROM generate_series(1, 105000) AS i;
+ANALYZE dbo.OPERS;
+
+CREATE FUNCTION pg_temp.plan_of(p_query text) RETURNS text
+    LANGUAGE plpgsql
+AS $$
+DECLARE
+    v_line text;
+    v_plan text := '';
+BEGIN
+    FOR v_line IN EXECUTE 'EXPLAIN ' || p_query LOOP
+        v_plan := v_plan || v_line || E'\n';
+    END LOOP;
+    RETURN v_plan;
+END
+$$;
+
+-- The queries of the filters "Все" / "Все" and "Закрыт" / "Активные".
+PREPARE all_states(varchar, varchar) AS
+    SELECT OP_NOMER, W_NOMER, P_NAME, OD_ORDER_NOMER, OP_MASSA_PRESET, OP_W_EMPTY, OP_MASSA_SHIP,
+           OP_MASSA_BRUTTO, OP_END_TIME, CH_NOMER, OP_TRACK_NOMER, OP_RASCH_NOMER, OP_DISPO_DATE, OP_ID,
+           OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_DISPO_USER_ID, OP_LOAD_USER_ID, OP_LSTATE,
+           W_SIZE, OP_IS_ACTIVE
+    FROM dbo.V_OPERS WHERE (dbo.dt19(OP_DISPO_DATE) >= $1) AND (dbo.dt19(OP_DISPO_DATE) <= $2)
+    ORDER BY OP_NOMER;
+PREPARE closed_active(varchar, varchar) AS
+    SELECT OP_NOMER, W_NOMER, P_NAME, OD_ORDER_NOMER, OP_MASSA_PRESET, OP_W_EMPTY, OP_MASSA_SHIP,
+           OP_MASSA_BRUTTO, OP_END_TIME, CH_NOMER, OP_TRACK_NOMER, OP_RASCH_NOMER, OP_DISPO_DATE, OP_ID,
+           OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_DISPO_USER_ID, OP_LOAD_USER_ID, OP_LSTATE,
+           W_SIZE, OP_IS_ACTIVE
+    FROM dbo.V_OPER_Active WHERE (OP_LSTATE = 3) AND (dbo.dt19(OP_DISPO_DATE) >= $1)
+        AND (dbo.dt19(OP_DISPO_DATE) <= $2)
+    ORDER BY OP_NOMER;
+
+SELECT matches(pg_temp.plan_of($$EXECUTE all_states('2024-06-01 00:00:00', '2024-06-02 23:59:59')$$),
+               'Index Scan using opers_dispo_dt19_idx|Bitmap Index Scan on opers_dispo_dt19_idx',
+               'two days of every state are read through the index on dbo.dt19(OP_DISPO_DATE)');
+SELECT matches(pg_temp.plan_of($$EXECUTE closed_active('2024-06-01 00:00:00', '2024-06-02 23:59:59')$$),
+               'opers_dispo_dt19_idx', 'the closed active operations too');
+
+SET LOCAL plan_cache_mode = force_generic_plan;
+SELECT matches(pg_temp.plan_of($$EXECUTE all_states('2024-06-01 00:00:00', '2024-06-02 23:59:59')$$),
+               'opers_dispo_dt19_idx', 'with the bounds as parameters of a generic plan too');
+SELECT matches(pg_temp.plan_of($$EXECUTE closed_active('2024-06-01 00:00:00', '2024-06-02 23:59:59')$$),
+               'opers_dispo_dt19_idx', 'the closed active operations too');
+
+SELECT * FROM finish();
+ROLLBACK;

@@ -1,9 +1,10 @@
 -- The operations list's period condition, dbo.dt19(OP_DISPO_DATE) between
 -- two texts, reads a day of a busy rack through the index on the creation
 -- time: for all states and for the closed ones, with literal bounds and with
--- the bound parameters of a generic plan.
+-- the bound parameters of a generic plan. The planner also knows how many
+-- operations such a period holds, so it does not join them row by row.
 BEGIN;
-SELECT plan(4);
+SELECT plan(6);
 
 \ir fixtures/users.sql
 \ir fixtures/catalog.sql
@@ -15,7 +16,8 @@ SELECT :wagon, :charge, :order, :st, 60000, 50, 845.3, 'С-' || i, (i % 7 <> 0):
        CASE WHEN i % 50 = 0 THEN 1 + i % 6 ELSE 3 END,
        TIMESTAMP '2024-01-01 00:00:00' + i * interval '5 minutes', :oper
 FROM generate_series(1, 105000) AS i;
-ANALYZE dbo.OPERS;
+ANALYZE dbo.OPERS, dbo.WAGONS, dbo.WAGONTYPE, dbo.CHARGES, dbo.TANKS, dbo.PRODUCTS, dbo.ORDERDAT, dbo.SEALTYPE,
+    dbo.USERS;
 
 CREATE FUNCTION pg_temp.plan_of(p_query text) RETURNS text
     LANGUAGE plpgsql
@@ -53,6 +55,23 @@ SELECT matches(pg_temp.plan_of($$EXECUTE all_states('2024-06-01 00:00:00', '2024
                'two days of every state are read through the index on dbo.dt19(OP_DISPO_DATE)');
 SELECT matches(pg_temp.plan_of($$EXECUTE closed_active('2024-06-01 00:00:00', '2024-06-02 23:59:59')$$),
                'opers_dispo_dt19_idx', 'the closed active operations too');
+
+-- Two days hold 576 operations; an estimate of a handful means nested loops
+-- over every tank car for each of them.
+CREATE FUNCTION pg_temp.estimated_rows(p_query text) RETURNS numeric
+    LANGUAGE plpgsql
+AS $$
+DECLARE
+    v_plan json;
+BEGIN
+    EXECUTE 'EXPLAIN (FORMAT JSON) ' || p_query INTO v_plan;
+    RETURN (v_plan -> 0 -> 'Plan' ->> 'Plan Rows')::numeric;
+END
+$$;
+SELECT cmp_ok(pg_temp.estimated_rows($$EXECUTE all_states('2024-06-01 00:00:00', '2024-06-02 23:59:59')$$),
+              '>', 200::numeric, 'the planner expects the period''s hundreds of operations');
+SELECT cmp_ok(pg_temp.estimated_rows($$EXECUTE closed_active('2024-06-01 00:00:00', '2024-06-02 23:59:59')$$),
+              '>', 100::numeric, 'and most of them closed and active');
 
 SET LOCAL plan_cache_mode = force_generic_plan;
 SELECT matches(pg_temp.plan_of($$EXECUTE all_states('2024-06-01 00:00:00', '2024-06-02 23:59:59')$$),

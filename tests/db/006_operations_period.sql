@@ -56,7 +56,7 @@ SELECT matches(pg_temp.plan_of($$EXECUTE all_states('2024-06-01 00:00:00', '2024
 SELECT matches(pg_temp.plan_of($$EXECUTE closed_active('2024-06-01 00:00:00', '2024-06-02 23:59:59')$$),
                'opers_dispo_dt19_idx', 'the closed active operations too');
 
--- Two days hold 576 operations; an estimate of a handful means nested loops
+-- June holds 8,640 operations; an estimate of a handful means nested loops
 -- over every tank car for each of them.
 CREATE FUNCTION pg_temp.estimated_rows(p_query text) RETURNS numeric
     LANGUAGE plpgsql
@@ -68,10 +68,10 @@ BEGIN
     RETURN (v_plan -> 0 -> 'Plan' ->> 'Plan Rows')::numeric;
 END
 $$;
-SELECT cmp_ok(pg_temp.estimated_rows($$EXECUTE all_states('2024-06-01 00:00:00', '2024-06-02 23:59:59')$$),
-              '>', 200::numeric, 'the planner expects the period''s hundreds of operations');
-SELECT cmp_ok(pg_temp.estimated_rows($$EXECUTE closed_active('2024-06-01 00:00:00', '2024-06-02 23:59:59')$$),
-              '>', 100::numeric, 'and most of them closed and active');
+SELECT cmp_ok(pg_temp.estimated_rows($$EXECUTE all_states('2024-06-01 00:00:00', '2024-06-30 23:59:59')$$),
+              '>', 4000::numeric, 'the planner expects the thousands of operations of a month');
+SELECT cmp_ok(pg_temp.estimated_rows($$EXECUTE closed_active('2024-06-01 00:00:00', '2024-06-30 23:59:59')$$),
+              '>', 2000::numeric, 'and most of them closed and active');
 
 SET LOCAL plan_cache_mode = force_generic_plan;
 SELECT matches(pg_temp.plan_of($$EXECUTE all_states('2024-06-01 00:00:00', '2024-06-02 23:59:59')$$),

@@ -27,7 +27,8 @@ const QStringList& routeItems()
     return items;
 }
 
-// Boxes the user reads but does not type into look like labels with a frame.
+// Boxes the user reads but does not type into look like labels with a frame
+// and show the beginning of a text too long for them.
 void lookReadOnly(QWidget* root)
 {
     for (QLineEdit* box : root->findChildren<QLineEdit*>()) {
@@ -36,6 +37,7 @@ void lookReadOnly(QWidget* root)
         QPalette palette = box->palette();
         palette.setColor(QPalette::Base, palette.color(QPalette::Window));
         box->setPalette(palette);
+        QObject::connect(box, &QLineEdit::textChanged, box, [box] { box->setCursorPosition(0); });
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/form_registration.h"
 #include "app/settings.h"
 #include "core/access_rules.h"
+#include "db/session.h"
 #include "module1/module1.h"
 #include "ui/twips.h"
 
@@ -50,6 +51,7 @@ bool Form_Main::load()
 {
     Module1& state = module1();
     state.reset(QDir::currentPath());
+    db::session::clearSecret();
     applyAccessRights();
     app::loadSettings(state);
 
@@ -82,6 +84,7 @@ void Form_Main::openRegistration()
 
 void Form_Main::logOut()
 {
+    db::session::end(module1().DbConnectionString);
     module1().logOut();
     applyAccessRights();
 }

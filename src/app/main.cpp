@@ -2,6 +2,8 @@
 #include "app/single_instance.h"
 #include "app/translation.h"
 #include "catalogs/catalog_windows.h"
+#include "db/session.h"
+#include "module1/module1.h"
 
 #include <QApplication>
 
@@ -25,5 +27,7 @@ int main(int argc, char* argv[])
     mainWindow->setAttribute(Qt::WA_DeleteOnClose);
     mainWindow->load();
     mainWindow->showMaximized();
-    return application.exec();
+    const int status = application.exec();
+    db::session::end(module1().DbConnectionString);
+    return status;
 }

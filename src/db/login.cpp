@@ -29,6 +29,7 @@ LoginAnswer registerUser(const Connection& connection, const QString& login, con
     }
     answer.userId = int32(row.at(0));
     answer.caption = text(row.at(1));
+    answer.session = row.size() > 5 ? text(row.at(5)) : QString();
     // A level that does not fit is no level the program knows: nothing opens.
     answer.access = core::toInt16(number(row.at(2))).value_or(qint16(-1));
     return answer;

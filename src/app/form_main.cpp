@@ -5,6 +5,7 @@
 #include "app/form_registration.h"
 #include "app/settings.h"
 #include "core/access_rules.h"
+#include "db/session.h"
 #include "module1/module1.h"
 #include "ui/twips.h"
 
@@ -63,6 +64,7 @@ bool Form_Main::load()
 {
     Module1& state = m_context.state;
     state.reset(QDir::currentPath());
+    db::session::clearSecret();
     applyAccessRights();
     app::loadSettings(state);
 
@@ -95,6 +97,7 @@ void Form_Main::openRegistration()
 
 void Form_Main::logOut()
 {
+    db::session::end(m_context.state.DbConnectionString);
     m_context.state.logOut();
     applyAccessRights();
 }

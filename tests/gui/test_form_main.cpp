@@ -27,6 +27,7 @@ private slots:
     void init();
     void cleanup();
 
+    void lampGreenWithDatabase_data();
     void lampGreenWithDatabase();
     void lampRedWithoutDataSource();
     void startsLoggedOut();
@@ -113,9 +114,20 @@ void TestFormMain::logIn(Form_Main* window, const QString& login, const QString&
     QVERIFY(!openWindow<Form_Registration>());
 }
 
+void TestFormMain::lampGreenWithDatabase_data()
+{
+    QTest::addColumn<QString>("line3");
+    QTest::newRow("data-source name") << m_db->connectionString();
+    QTest::newRow("DSN= with an attribute") << u"DSN=to_VEKS;Database="_s + m_db->name();
+    QTest::newRow("driver string") << u"Driver=PostgreSQL Unicode;Servername="_s + qEnvironmentVariable("PGHOST")
+            + u";Port="_s + qEnvironmentVariable("PGPORT") + u";Database="_s + m_db->name() + u";Username="_s
+            + qEnvironmentVariable("VEKS_APP_LOGIN");
+}
+
 void TestFormMain::lampGreenWithDatabase()
 {
-    Form_Main* window = start(m_db->connectionString());
+    QFETCH(QString, line3);
+    Form_Main* window = start(line3);
     QVERIFY(!child<QWidget>(window, u"Shape_Green"_s)->isHidden());
     QVERIFY(child<QWidget>(window, u"Shape_Red"_s)->isHidden());
     QCOMPARE(child<QLabel>(window, u"Label1"_s)->text(), u"Связь с базой данных установлена"_s);

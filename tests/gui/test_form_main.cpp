@@ -45,6 +45,7 @@ private slots:
     void buttonsOpenTheirWindows();
     void closingMainWindowKeepsOtherWindows();
     void resizeSpringsBack();
+    void pictureStaysUnderTheButtons();
 
 private:
     Form_Main* start(const QString& connectionString);
@@ -379,6 +380,19 @@ void TestFormMain::resizeSpringsBack()
     const QWidget* picture = child<QWidget>(window, u"Image1"_s);
     QCOMPARE(picture->x(), window->frameGeometry().width() - 200);
     QCOMPARE(picture->y(), qRound(window->frameGeometry().height() - 3100 / 15.0));
+}
+
+void TestFormMain::pictureStaysUnderTheButtons()
+{
+    Form_Main* window = start(m_db->connectionString());
+    logIn(window, u"admin"_s, u"admin-pw"_s);
+    window->showNormal();
+    window->resize(400, 200);
+    QCoreApplication::processEvents();
+    const auto* journal = child<QPushButton>(window, u"Com_Journal"_s);
+    const QRect shared = child<QWidget>(window, u"Image1"_s)->geometry().intersected(journal->geometry());
+    QTRY_VERIFY(!shared.isEmpty());
+    QCOMPARE(window->childAt(shared.center()), journal);
 }
 
 QTEST_MAIN(TestFormMain)

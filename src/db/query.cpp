@@ -1,5 +1,7 @@
 #include "query.h"
 
+#include "core/bound_text.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -48,6 +50,13 @@ QueryResult runQuery(const Connection& connection, const QString& sql, const QVa
     if (!connection.isOpen()) {
         result.error = u"Нет соединения с базой данных SQL!"_s;
         return result;
+    }
+    for (const QVariant& value : params) {
+        if (value.typeId() == QMetaType::QString) {
+            result.error = core::boundTextProblem(value.toString());
+            if (!result.error.isEmpty())
+                return result;
+        }
     }
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);

@@ -36,6 +36,7 @@ private slots:
     void refusedLoginKeepsSession_data();
     void refusedLoginKeepsSession();
     void enterInPasswordLogsIn();
+    void passwordWithControlCharacterIsRefused();
     void cancelChangesNothing();
     void logOutDisablesButtons();
     void registrationWithoutDatabase();
@@ -247,6 +248,24 @@ void TestFormMain::enterInPasswordLogsIn()
     QVERIFY(!openWindow<Form_Registration>());
     QCOMPARE(module1().UserAccess, qint16(3));
     QVERIFY(enabled(window, u"Com_Journal"_s));
+}
+
+void TestFormMain::passwordWithControlCharacterIsRefused()
+{
+    Form_Main* window = start(m_db->connectionString());
+    Form_Registration* dialog = openRegistration(window);
+    QVERIFY(dialog);
+    QTest::keyClicks(child<QLineEdit>(dialog, u"Txt_Login"_s), u"admin"_s);
+    // Pasted: the right password, NUL and junk.
+    child<QLineEdit>(dialog, u"Txt_Psw"_s)->setText(u"admin-pw"_s + QChar(0) + u"junk"_s);
+    QTest::mouseClick(child<QPushButton>(dialog, u"Comm_OK"_s), Qt::LeftButton);
+
+    const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).title, u"Внимание!"_s);
+    QCOMPARE(shown.at(0).text, u"Текст содержит недопустимые символы (управляющие или неполные символы Юникода)!"_s);
+    QCOMPARE(module1().UserId, 0);
+    QVERIFY(!enabled(window, u"Com_OPER"_s));
 }
 
 void TestFormMain::cancelChangesNothing()

@@ -27,6 +27,7 @@ private slots:
     void init();
     void cleanup();
 
+    void lampGreenWithDatabase_data();
     void lampGreenWithDatabase();
     void lampRedWithoutDataSource();
     void startsLoggedOut();
@@ -35,6 +36,7 @@ private slots:
     void refusedLoginKeepsSession_data();
     void refusedLoginKeepsSession();
     void enterInPasswordLogsIn();
+    void passwordWithControlCharacterIsRefused();
     void cancelChangesNothing();
     void logOutDisablesButtons();
     void registrationWithoutDatabase();
@@ -45,6 +47,7 @@ private slots:
     void listsOpenClearOfTheButtons();
     void closingMainWindowKeepsOtherWindows();
     void resizeSpringsBack();
+    void pictureStaysUnderTheButtons();
 
 private:
     Form_Main* start(const QString& connectionString);
@@ -114,9 +117,20 @@ void TestFormMain::logIn(Form_Main* window, const QString& login, const QString&
     QVERIFY(!openWindow<Form_Registration>());
 }
 
+void TestFormMain::lampGreenWithDatabase_data()
+{
+    QTest::addColumn<QString>("line3");
+    QTest::newRow("data-source name") << m_db->connectionString();
+    QTest::newRow("DSN= with an attribute") << u"DSN=to_VEKS;Database="_s + m_db->name();
+    QTest::newRow("driver string") << u"Driver=PostgreSQL Unicode;Servername="_s + qEnvironmentVariable("PGHOST")
+            + u";Port="_s + qEnvironmentVariable("PGPORT") + u";Database="_s + m_db->name() + u";Username="_s
+            + qEnvironmentVariable("VEKS_APP_LOGIN");
+}
+
 void TestFormMain::lampGreenWithDatabase()
 {
-    Form_Main* window = start(m_db->connectionString());
+    QFETCH(QString, line3);
+    Form_Main* window = start(line3);
     QVERIFY(!isHidden(window, u"Shape_Green"_s));
     QVERIFY(isHidden(window, u"Shape_Red"_s));
     QCOMPARE(textOf(window, u"Label1"_s), u"Связь с базой данных установлена"_s);
@@ -235,6 +249,24 @@ void TestFormMain::enterInPasswordLogsIn()
     QVERIFY(!openWindow<Form_Registration>());
     QCOMPARE(module1().UserAccess, qint16(3));
     QVERIFY(enabled(window, u"Com_Journal"_s));
+}
+
+void TestFormMain::passwordWithControlCharacterIsRefused()
+{
+    Form_Main* window = start(m_db->connectionString());
+    Form_Registration* dialog = openRegistration(window);
+    QVERIFY(dialog);
+    QTest::keyClicks(child<QLineEdit>(dialog, u"Txt_Login"_s), u"admin"_s);
+    // Pasted: the right password, NUL and junk.
+    setTextOf(dialog, u"Txt_Psw"_s, u"admin-pw"_s + QChar(0) + u"junk"_s);
+    QTest::mouseClick(child<QPushButton>(dialog, u"Comm_OK"_s), Qt::LeftButton);
+
+    const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).title, u"Внимание!"_s);
+    QCOMPARE(shown.at(0).text, u"Текст содержит недопустимые символы (управляющие или неполные символы Юникода)!"_s);
+    QCOMPARE(module1().UserId, 0);
+    QVERIFY(!enabled(window, u"Com_OPER"_s));
 }
 
 void TestFormMain::cancelChangesNothing()
@@ -389,6 +421,19 @@ void TestFormMain::resizeSpringsBack()
     const QWidget* picture = child<QWidget>(window, u"Image1"_s);
     QCOMPARE(picture->x(), window->frameGeometry().width() - 200);
     QCOMPARE(picture->y(), qRound(window->frameGeometry().height() - 3100 / 15.0));
+}
+
+void TestFormMain::pictureStaysUnderTheButtons()
+{
+    Form_Main* window = start(m_db->connectionString());
+    logIn(window, u"admin"_s, u"admin-pw"_s);
+    window->showNormal();
+    window->resize(400, 200);
+    QCoreApplication::processEvents();
+    const auto* journal = child<QPushButton>(window, u"Com_Journal"_s);
+    const QRect shared = child<QWidget>(window, u"Image1"_s)->geometry().intersected(journal->geometry());
+    QTRY_VERIFY(!shared.isEmpty());
+    QCOMPARE(window->childAt(shared.center()), journal);
 }
 
 QTEST_MAIN(TestFormMain)

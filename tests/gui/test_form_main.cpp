@@ -2,7 +2,11 @@
 #include "app/form_registration.h"
 #include "app/program_windows.h"
 #include "app/translation.h"
+#include "catalogs/charges/form_charges.h"
+#include "catalogs/orders/form_orderdat.h"
+#include "catalogs/products/form_products.h"
 #include "catalogs/sealtype/form_sealtype.h"
+#include "catalogs/tanks/form_tanks.h"
 #include "catalogs/wagons/form_wagons.h"
 #include "gui_helpers.h"
 #include "module1/module1.h"
@@ -44,6 +48,7 @@ private slots:
     void standardButtonsAreRussian();
     void openWindowIsBroughtForward();
     void buttonsOpenTheirWindows();
+    void unbuiltWindowButtonDoesNothing();
     void listsOpenClearOfTheButtons();
     void closingMainWindowKeepsOtherWindows();
     void resizeSpringsBack();
@@ -368,11 +373,32 @@ void TestFormMain::buttonsOpenTheirWindows()
     QTest::mouseClick(child<QPushButton>(window, u"Com_WAGONS"_s), Qt::LeftButton);
     QCOMPARE(openWindow<Form_WAGONS>(), wagons);
 
-    // A window that is not built yet: its button does nothing.
+    QTest::mouseClick(child<QPushButton>(window, u"Com_Tanks"_s), Qt::LeftButton);
+    QVERIFY(openWindow<Form_Tanks>());
+    QTest::mouseClick(child<QPushButton>(window, u"Com_Products"_s), Qt::LeftButton);
+    QVERIFY(openWindow<Form_Products>());
+    QTest::mouseClick(child<QPushButton>(window, u"Com_CHARGE"_s), Qt::LeftButton);
+    QVERIFY(openWindow<Form_CHARGES>());
+    QTest::mouseClick(child<QPushButton>(window, u"Com_ORDERDAT"_s), Qt::LeftButton);
+    QVERIFY(openWindow<Form_OrderDat>());
+    QVERIFY(m_test->messages.messages().isEmpty());
+}
+
+void TestFormMain::unbuiltWindowButtonDoesNothing()
+{
+    // A program whose only window is the seal-type list.
+    m_test->openers.setOpener(ui::WindowKind::SealTypes, [this]() -> QWidget* {
+        return m_test->windows.open<Form_SealType>([this] { return new Form_SealType(m_test->context); });
+    });
+    Form_Main* window = start(m_db->connectionString());
+    logIn(window, u"oper"_s, u"oper-pw"_s);
+
     const int before = QApplication::topLevelWidgets().size();
     QTest::mouseClick(child<QPushButton>(window, u"Com_Tanks"_s), Qt::LeftButton);
     QCOMPARE(QApplication::topLevelWidgets().size(), before);
     QVERIFY(m_test->messages.messages().isEmpty());
+    QTest::mouseClick(child<QPushButton>(window, u"Com_SealType"_s), Qt::LeftButton);
+    QVERIFY(openWindow<Form_SealType>());
 }
 
 void TestFormMain::listsOpenClearOfTheButtons()

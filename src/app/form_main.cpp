@@ -5,6 +5,7 @@
 #include "app/form_registration.h"
 #include "app/settings.h"
 #include "core/access_rules.h"
+#include "db/session.h"
 #include "module1/module1.h"
 #include "ui/twips.h"
 
@@ -33,6 +34,8 @@ Form_Main::Form_Main(ui::AppContext& context, QWidget* parent)
     , m_context(context)
 {
     m_ui->setupUi(this);
+    // The picture's corner overlaps the buttons of a small window; they stay clickable.
+    m_ui->Image1->lower();
     connect(m_ui->Comm_Registration, &QPushButton::clicked, this, &Form_Main::openRegistration);
     connect(m_ui->Comm_EXIT, &QPushButton::clicked, this, &Form_Main::logOut);
     const std::pair<QPushButton*, ui::WindowKind> windowButtons[] = {
@@ -63,6 +66,7 @@ bool Form_Main::load()
 {
     Module1& state = m_context.state;
     state.reset(QDir::currentPath());
+    db::session::clearSecret();
     applyAccessRights();
     app::loadSettings(state);
 
@@ -95,6 +99,7 @@ void Form_Main::openRegistration()
 
 void Form_Main::logOut()
 {
+    db::session::end(m_context.state.DbConnectionString);
     m_context.state.logOut();
     applyAccessRights();
 }

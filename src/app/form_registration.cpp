@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "db/login.h"
+#include "db/session.h"
 #include "module1/module1.h"
 
 Form_Registration::Form_Registration(ui::AppContext& context, QWidget* parent)
@@ -38,6 +39,7 @@ void Form_Registration::logIn()
     m_ui->Txt_Psw->clear();
     const db::LoginAnswer answer = db::registerUser(m_connRegistration, login, password);
     if (answer.accepted) {
+        db::session::begin(m_connRegistration, answer.session);
         m_context.state.logIn(answer.userId, answer.caption, answer.access);
         emit sessionChanged();
     } else {

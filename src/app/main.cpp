@@ -3,6 +3,7 @@
 #include "app/single_instance.h"
 #include "app/translation.h"
 #include "core/clock.h"
+#include "db/session.h"
 #include "module1/module1.h"
 
 #include <QApplication>
@@ -28,5 +29,7 @@ int main(int argc, char* argv[])
     mainWindow->setAttribute(Qt::WA_DeleteOnClose);
     mainWindow->load();
     mainWindow->showMaximized();
-    return application.exec();
+    const int status = application.exec();
+    db::session::end(module1().DbConnectionString);
+    return status;
 }

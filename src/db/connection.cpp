@@ -1,5 +1,8 @@
 #include "connection.h"
 
+#include "db/connection_string.h"
+#include "db/session.h"
+
 #include <atomic>
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,6 +26,7 @@ Connection::Connection()
 
 Connection::~Connection()
 {
+    session::untrack(this);
     if (QSqlDatabase::contains(m_name)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -41,8 +45,12 @@ bool Connection::open(const QString& connectionString)
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, m_name);
     if (!db.isValid())
         return false;
-    db.setDatabaseName(connectionString);
-    return db.open();
+    db.setDatabaseName(odbcConnectionString(connectionString));
+    if (!db.open())
+        return false;
+    session::presentOn(db);
+    session::track(this);
+    return true;
 }
 
 bool Connection::isOpen() const

@@ -28,6 +28,7 @@ LoginAnswer registerUser(const Connection& connection, const QString& login, con
     }
     answer.userId = row.int32(0);
     answer.caption = row.text(1);
+    answer.session = result.rows.columnCount() > 5 ? row.text(5) : QString();
     // A level that does not fit is no level the program knows: nothing opens.
     answer.access = core::toInt16(row.number(2)).value_or(qint16(-1));
     return answer;

@@ -14,6 +14,7 @@ struct LoginAnswer
     QString caption;
     qint16 access = 0;
     QString message;
+    QString session; // the secret of the new session (db/session.h)
 };
 
 // Asks dbo.Proc_USER_REGISTRATION whether the login and password are valid.

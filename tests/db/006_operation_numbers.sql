@@ -1,11 +1,12 @@
 -- Two workstations creating operations at the same moment get different
--- numbers. The workstations are two more sessions (dblink); they share this
--- session's login and address, so the operator's login counts for them too.
--- The fixture and the login are committed first; the database is thrown away
--- after the test.
+-- numbers. The workstations are two more connections (dblink) that present
+-- the operator's session, as the connections of his program do. The fixture
+-- and the login are committed first; the database is thrown away after the
+-- test.
 \ir fixtures/users.sql
 \ir fixtures/catalog.sql
-SELECT pg_temp.login_as('t_oper');
+SELECT res_session AS oper_secret FROM dbo.Proc_USER_REGISTRATION('t_oper', 't_oper-pw') \gset
+SELECT dbo.Proc_USER_SESSION(:'oper_secret') \g /dev/null
 CREATE EXTENSION IF NOT EXISTS dblink;
 
 SELECT format('host=%s port=%s dbname=%s user=%s',
@@ -19,6 +20,8 @@ BEGIN;
 SELECT plan(5);
 
 SELECT dblink_connect('ws1', :'conn'), dblink_connect('ws2', :'conn');
+SELECT format('SELECT res_code FROM dbo.Proc_USER_SESSION(%L)', :'oper_secret') AS present \gset
+SELECT * FROM dblink('ws1', :'present') AS ws1(code integer), dblink('ws2', :'present') AS ws2(code integer) \g /dev/null
 -- numbering that made one workstation wait for the other fails here instead of hanging
 SELECT dblink_exec('ws1', 'SET lock_timeout = ''5s'''), dblink_exec('ws2', 'SET lock_timeout = ''5s''');
 SELECT dblink_exec('ws1', 'BEGIN'), dblink_exec('ws2', 'BEGIN');

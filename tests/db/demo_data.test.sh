@@ -12,7 +12,7 @@ trap 'dropdb --if-exists "$db"; rm -rf "$work"' EXIT
 veks_root=$VEKS_SOURCE_DIR
 source "$VEKS_SOURCE_DIR/tools/setup/schema.sh"
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
-load_demo "$db" "$work/logins.txt"
+load_demo "$db" "$work/logins.txt" >/dev/null
 
 sql() { psql -X -At -v ON_ERROR_STOP=1 -d "$db" -c "$1"; }
 

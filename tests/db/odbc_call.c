@@ -4,9 +4,11 @@
  * SQL_WVARCHAR, integers as SQL_INTEGER, measures as SQL_DOUBLE), and prints
  * every row of the answer: columns separated by tabs, NULL as \N.
  *
- *   odbc_call "DSN=to_VEKS;Database=x" "{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}" \
- *             s:ЗПУ-1 s:Спрут i:1
+ *   odbc_call [--session SECRET] "DSN=to_VEKS;Database=x" \
+ *             "{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}" s:ЗПУ-1 s:Спрут i:1
  *
+ * With --session, the connection first presents that session, as the
+ * program does on every connection it opens.
  * Parameters: s:<text>, i:<integer>, d:<double>. Exit status 1 on any ODBC
  * error, with the driver's diagnostics on stderr.
  */
@@ -87,10 +89,31 @@ static void put_utf8(const SQLWCHAR* in, size_t units)
     }
 }
 
+static void present_session(SQLHDBC dbc, const char* secret)
+{
+    SQLHSTMT stmt;
+    static SQLWCHAR text[512], call[64];
+    to_utf16("{call dbo.Proc_USER_SESSION(?)}", call, 64);
+    SQLLEN len = (SQLLEN)(to_utf16(secret, text, 512) * sizeof(SQLWCHAR));
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    if (!SQL_SUCCEEDED(
+            SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 64, 0, text, sizeof text, &len)))
+        fail(SQL_HANDLE_STMT, stmt, "bind the session");
+    if (!SQL_SUCCEEDED(SQLExecDirectW(stmt, call, SQL_NTS)))
+        fail(SQL_HANDLE_STMT, stmt, "present the session");
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
 int main(int argc, char** argv)
 {
+    const char* session = NULL;
+    if (argc > 2 && strcmp(argv[1], "--session") == 0) {
+        session = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 3 || argc - 3 > MAX_PARAMS) {
-        fprintf(stderr, "usage: odbc_call <connection string> <statement> [s:|i:|d:value]...\n");
+        fprintf(stderr, "usage: odbc_call [--session SECRET] <connection string> <statement> [s:|i:|d:value]...\n");
         return 2;
     }
     SQLHENV env;
@@ -104,6 +127,8 @@ int main(int argc, char** argv)
     to_utf16(argv[1], conn, 1024);
     if (!SQL_SUCCEEDED(SQLDriverConnectW(dbc, NULL, conn, SQL_NTS, NULL, 0, NULL, SQL_DRIVER_NOPROMPT)))
         fail(SQL_HANDLE_DBC, dbc, "connect");
+    if (session)
+        present_session(dbc, session);
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
 
     static SQLWCHAR texts[MAX_PARAMS][512];

@@ -15,7 +15,10 @@ psql -X -q -v ON_ERROR_STOP=1 -d "$db" -f "$VEKS_SOURCE_DIR/tests/db/fixtures/us
 admin=$(psql -X -At -d "$db" -c "SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = 't_admin'")
 
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
-odbc() { "$work/odbc_call" "DSN=to_VEKS;Database=$db" "$@"; }
+# Each call is a connection of its own, as each window of the program has,
+# and presents the session of the last login, as the program does.
+session=
+odbc() { "$work/odbc_call" ${session:+--session "$session"} "DSN=to_VEKS;Database=$db" "$@"; }
 sql() { psql -X -At -v ON_ERROR_STOP=1 -d "$db" -c "$1"; }
 
 # run <procedure> <params...>: calls it; the status row's identifier goes to
@@ -34,22 +37,25 @@ accepted() { # accepted <procedure> <params...>
     run "$@"
     check "$1 is accepted through ODBC" "0	" "$result"
 }
-# login_as <fixture login>: the workstation's user from now on.
-login_as() {
-    if [ "$(odbc '{call dbo.Proc_USER_REGISTRATION(?, ?)}' "s:$1" "s:$1-pw" | cut -f4)" != 0 ]; then
-        echo "Bail out! the login as $1 was refused"
-        exit 1
+# log_in <login> <password>: the login answer without its secret goes to
+# $login_answer; when accepted, the secret becomes the session of the
+# following calls.
+login_answer=
+log_in() {
+    local answer
+    answer=$(odbc '{call dbo.Proc_USER_REGISTRATION(?, ?)}' "s:$1" "s:$2")
+    login_answer=$(cut -f1-5 <<<"$answer")
+    if [ "$(cut -f4 <<<"$answer")" = 0 ]; then
+        session=$(cut -f6 <<<"$answer")
     fi
 }
 
-# The login answer: identifier, display text, level, code, message. Each call
-# is a connection of its own, as each window of the program has: the login
-# counts for the workstation, not for the connection.
-check "the login answers its five columns" "$admin	Админов Олег	3	0	" \
-    "$(odbc '{call dbo.Proc_USER_REGISTRATION(?, ?)}' s:t_admin s:t_admin-pw)"
+log_in t_admin t_admin-pw
+check "the login answers its five columns" "$admin	Админов Олег	3	0	" "$login_answer"
+check "and the secret of its session as the sixth" "64" "$(tr -dc 0-9a-f <<<"$session" | wc -c)"
+log_in t_admin wrong
 check "a wrong password is refused with the database's Russian message" \
-    "1	Неверное имя пользователя или пароль!" \
-    "$(odbc '{call dbo.Proc_USER_REGISTRATION(?, ?)}' s:t_admin s:wrong | cut -f4-)"
+    "1	Неверное имя пользователя или пароль!" "$(cut -f4- <<<"$login_answer")"
 
 # Catalogs, created and updated; the identifiers for the operation are kept.
 accepted Proc_Ins_SEALTYPE s:ЗПУ-1 "s:Спрут «777»" i:$admin; st=$id
@@ -73,13 +79,14 @@ accepted Proc_Ins_ORDERDAT s: s: s:1045 s:05.03.2007 s:Ярославль s: s: 
 accepted Proc_Upd_ORDERDAT s: s: s:1045 s:2007-03-05 s:Ярославль s: s: s: s: s:1 i:$order i:$admin
 accepted Proc_Ins_USER s:t_new s:Мария s:Новикова i:2 "s:секрет 1" i:$admin; user=$id
 accepted Proc_Upd_Psw_USER i:$user "s:секрет 2" i:$admin
-check "the new password logs in" "0" \
-    "$(odbc '{call dbo.Proc_USER_REGISTRATION(?, ?)}' s:t_new "s:секрет 2" | cut -f4)"
+admin_session=$session
+log_in t_new "секрет 2"
+check "the new password logs in" "0" "$(cut -f4 <<<"$login_answer")"
 run Proc_Upd_USER i:$user s:t_new s:Мария s:Новикова i:3 i:1 i:$admin
 check "the operator logged in now cannot raise his level with the administrator's identifier" \
     "1	Пользователь не зарегистрирован на этом рабочем месте!" "$result"
 check "his level is unchanged" "2" "$(sql "SELECT U_ACCESS_ID FROM dbo.USERS WHERE U_ID = $user")"
-login_as t_admin
+session=$admin_session
 # blocked, so that it can be deleted at the end
 accepted Proc_Upd_USER i:$user s:t_new s:Мария s:Новикова i:2 i:0 i:$admin
 

@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/login.h"
+#include "db/session.h"
 #include "module1/module1.h"
 #include "test_database.h"
 #include "ui/list_window.h"
@@ -145,16 +146,19 @@ QString startSession(TestDatabase& db, const QString& login)
     Module1& state = module1();
     state.reset(QDir::currentPath());
     state.DbConnectionString = db.connectionString();
+    db::session::clearSecret();
     if (login.isEmpty())
         return {};
-    // Through the login procedure, as the login dialog does: the database
-    // accepts changes only from the user logged in at the workstation.
+    // Through the login procedure, as the login dialog does, and with its
+    // session kept: the database accepts changes only over connections that
+    // present the session of the acting user.
     db::Connection connection;
     if (!connection.open(state.DbConnectionString))
         return u"no connection to log in"_s;
     const db::LoginAnswer answer = db::registerUser(connection, login, login + u"-pw"_s);
     if (!answer.accepted)
         return u"login refused: "_s + answer.message;
+    db::session::begin(connection, answer.session);
     state.logIn(answer.userId, answer.caption, answer.access);
     return {};
 }

@@ -20,7 +20,7 @@ GRANT SELECT ON dbo.V_USERS TO veks_user;
 
 -- The level of an active administrator, or NULL with the refusal in p_msg.
 CREATE FUNCTION dbo.admin_level(p_user_id integer, OUT level integer, OUT msg varchar)
-    LANGUAGE plpgsql STABLE
+    LANGUAGE plpgsql VOLATILE
     SET search_path = dbo, pg_temp
 AS $$
 BEGIN
@@ -64,7 +64,7 @@ BEGIN
     BEGIN
         INSERT INTO dbo.USERS AS u (U_LOGIN, U_FAMALY, U_NAME, U_ACCESS_ID, U_KEY_ACTIVE, U_PSW_HASH)
         VALUES (v_login, btrim(coalesce(U_FAMALY, '')), btrim(coalesce(U_NAME, '')), v_level, 1,
-                public.crypt(U_PASSWORD, public.gen_salt('bf')))
+                dbo.password_hash(U_PASSWORD))
         RETURNING u.U_ID INTO v_id;
     EXCEPTION
         WHEN unique_violation THEN
@@ -161,7 +161,7 @@ BEGIN
     IF coalesce(U_PASSWORD, '') = '' THEN
         RETURN QUERY VALUES (0, 2, 'Пароль не может быть пустым!'::varchar); RETURN;
     END IF;
-    UPDATE dbo.USERS u SET U_PSW_HASH = public.crypt(U_PASSWORD, public.gen_salt('bf'))
+    UPDATE dbo.USERS u SET U_PSW_HASH = dbo.password_hash(U_PASSWORD)
     WHERE u.U_ID = v_id;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END

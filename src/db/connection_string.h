@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+
+// What the QODBC driver must be given for line 3 of the settings file: a bare
+// data-source name ("to_VEKS"), a data source with attributes
+// ("DSN=to_VEKS;Database=x"), or a string that names its driver or server
+// ("Driver=PostgreSQL Unicode;Servername=..."). QODBC puts "DSN=" before any
+// text that names neither a driver nor a server, so a leading "DSN=" is
+// taken off here. Blanks and semicolons at either end are dropped; more
+// attributes may be appended to the result as ";Key=value".
+QString odbcConnectionString(const QString& settingsLine3);
+
+} // namespace db

@@ -1,0 +1,151 @@
+#include "app/form_main.h"
+#include "app/form_registration.h"
+#include "db/command.h"
+#include "db/connection.h"
+#include "gui_helpers.h"
+#include "module1/module1.h"
+#include "test_database.h"
+#include "work_folder.h"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+// The database session of the real program: its connections act for the user
+// logged in through it, logout ends the session in the database, and another
+// process of the same database login gets no rights.
+class TestSession : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void openConnectionActsForEachNewLogin();
+    void logoutEndsTheSession();
+    void anotherProcessOfTheLoginGetsNoRights();
+
+private:
+    void logIn(const QString& login);
+    QString newSealType(const db::Connection& connection, const QString& code);
+    QString sessionsOf(const QString& login);
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<WorkFolder> m_folder;
+    std::unique_ptr<TestContext> m_test;
+    Form_Main* m_window = nullptr;
+};
+
+void TestSession::initTestCase()
+{
+    m_db = std::make_unique<TestDatabase>(u"session"_s, QStringList { u"users.sql"_s });
+    QVERIFY2(m_db->isReady(), qPrintable(m_db->error()));
+}
+
+void TestSession::init()
+{
+    QVERIFY2(m_db->reset({ u"users.sql"_s }), qPrintable(m_db->error()));
+    m_test = std::make_unique<TestContext>();
+    m_folder = std::make_unique<WorkFolder>();
+    m_folder->writeSettings({ u"c:"_s, m_folder->path() + u"/Reports"_s, m_db->connectionString() });
+    m_window = new Form_Main(m_test->context);
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    m_window->load();
+    m_window->show();
+}
+
+void TestSession::cleanup()
+{
+    closeAllWindows();
+    m_folder.reset();
+    m_test.reset();
+}
+
+// Through the real login dialog, with the password of the fixture.
+void TestSession::logIn(const QString& login)
+{
+    QTest::mouseClick(child<QPushButton>(m_window, u"Comm_Registration"_s), Qt::LeftButton);
+    auto* dialog = openWindow<Form_Registration>();
+    QVERIFY(dialog);
+    QTest::keyClicks(child<QLineEdit>(dialog, u"Txt_Login"_s), login);
+    QTest::keyClicks(child<QLineEdit>(dialog, u"Txt_Psw"_s), login + u"-pw"_s);
+    QTest::mouseClick(child<QPushButton>(dialog, u"Comm_OK"_s), Qt::LeftButton);
+    QVERIFY2(m_test->messages.messages().isEmpty(), qPrintable(m_test->messages.messages().value(0).text));
+}
+
+// A change sent as the logged-in user: "accepted" or the refusal.
+QString TestSession::newSealType(const db::Connection& connection, const QString& code)
+{
+    const db::CommandOutcome outcome
+        = db::executeCommand(connection, u"Proc_Ins_SEALTYPE"_s, { code, u"Пломба"_s, module1().UserId });
+    return outcome.kind == db::CommandOutcome::Kind::Accepted ? u"accepted"_s : outcome.message;
+}
+
+QString TestSession::sessionsOf(const QString& login)
+{
+    return m_db->scalar(u"SELECT count(*) FROM dbo.USER_SESSIONS s JOIN dbo.USERS u ON u.U_ID = s.US_U_ID "
+                        "WHERE u.U_LOGIN = '"_s
+        + login + u'\'');
+}
+
+void TestSession::openConnectionActsForEachNewLogin()
+{
+    // A window's connection, opened while nobody is logged in.
+    db::Connection window;
+    QVERIFY(window.open(module1().DbConnectionString));
+
+    logIn(u"oper"_s);
+    QCOMPARE(newSealType(window, u"А-1"_s), u"accepted"_s);
+
+    const qint32 operId = module1().UserId;
+    logIn(u"admin"_s);
+    QCOMPARE(newSealType(window, u"А-2"_s), u"accepted"_s);
+    QCOMPARE(sessionsOf(u"oper"_s), u"0"_s);
+    const db::CommandOutcome asOperator
+        = db::executeCommand(window, u"Proc_Ins_SEALTYPE"_s, { u"А-3"_s, u"Пломба"_s, operId });
+    QCOMPARE(asOperator.message, u"Пользователь не зарегистрирован на этом рабочем месте!"_s);
+}
+
+void TestSession::logoutEndsTheSession()
+{
+    db::Connection window;
+    QVERIFY(window.open(module1().DbConnectionString));
+    logIn(u"admin"_s);
+    const qint32 adminId = module1().UserId;
+    QCOMPARE(sessionsOf(u"admin"_s), u"1"_s);
+
+    QTest::mouseClick(child<QPushButton>(m_window, u"Comm_EXIT"_s), Qt::LeftButton);
+
+    QCOMPARE(sessionsOf(u"admin"_s), u"0"_s);
+    // The window stays open; even a change that names the administrator is refused now.
+    const db::CommandOutcome outcome
+        = db::executeCommand(window, u"Proc_Ins_SEALTYPE"_s, { u"А-4"_s, u"Пломба"_s, adminId });
+    QCOMPARE(outcome.message, u"Пользователь не зарегистрирован на этом рабочем месте!"_s);
+    QVERIFY(m_test->messages.messages().isEmpty());
+}
+
+void TestSession::anotherProcessOfTheLoginGetsNoRights()
+{
+    logIn(u"admin"_s);
+    const QString raiseGuest = u"SELECT res_msg FROM dbo.Proc_Upd_USER("_s
+        + m_db->scalar(u"SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = 'guest'"_s)
+        + u", 'guest', 'Иван', 'Гостев', 3, 1, "_s + QString::number(module1().UserId) + u')';
+    // psql of the workstation's own database login, on the same machine.
+    QProcess psql;
+    psql.start(u"psql"_s,
+        { u"-X"_s, u"-At"_s, u"-U"_s, qEnvironmentVariable("VEKS_APP_LOGIN"), u"-d"_s, m_db->name(), u"-c"_s,
+            raiseGuest });
+    QVERIFY(psql.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(psql.readAllStandardOutput()).trimmed(),
+        u"Пользователь не зарегистрирован на этом рабочем месте!"_s);
+    QCOMPARE(m_db->scalar(u"SELECT U_ACCESS_ID FROM dbo.USERS WHERE U_LOGIN = 'guest'"_s), u"1"_s);
+}
+
+QTEST_MAIN(TestSession)
+#include "test_session.moc"

@@ -104,7 +104,7 @@ Form_OPERS::Form_OPERS(ui::AppContext& context, QWidget* parent)
 
 Form_OPERS::~Form_OPERS() = default;
 
-// The captions of the track, route and charge columns and the date-times
+// The one-word captions of the track and route columns and the date-times
 // with their seconds need more room than the grid's usual widths give.
 QList<ui::ListColumn> Form_OPERS::columns() const
 {
@@ -119,7 +119,7 @@ QList<ui::ListColumn> Form_OPERS::columns() const
         { u"OP_MASSA_SHIP"_s, u"Отгружено, кг"_s, 1700, Qt::AlignRight, Reads::Number },
         { u"OP_MASSA_BRUTTO"_s, u"Вес брутто, кг"_s, 1600, Qt::AlignRight, Reads::Number },
         { u"OP_END_TIME"_s, u"Дата налива"_s, 2400, Qt::AlignLeft, Reads::DateTime },
-        { u"CH_NOMER"_s, u"№ загрузки"_s, 1300 },
+        { u"CH_NOMER"_s, u"№ загрузки"_s, 1000 },
         { u"OP_TRACK_NOMER"_s, u"Путь"_s, 600, Qt::AlignHCenter, Reads::Integer },
         { u"OP_RASCH_NOMER"_s, u"Маршрут"_s, 1000, Qt::AlignHCenter, Reads::Integer },
         { u"OP_DISPO_DATE"_s, u"Дата создания"_s, 2400, Qt::AlignLeft, Reads::DateTime },

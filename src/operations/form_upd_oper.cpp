@@ -163,9 +163,26 @@ QString Form_Upd_OPER::validationMessage() const
     const QString refusal = OperationDialog::validationMessage();
     if (!refusal.isEmpty())
         return refusal;
+    const std::pair<const QLineEdit*, QString> measures[] = { { m_ui->Txt_EMPTY_REAL, u"Тара [кг]"_s },
+        { m_ui->Txt_MASSA_SHIP, u"Отгружено [кг]"_s }, { m_ui->Txt_VOLUME_SHIP, u"Отгружено [м3]"_s },
+        { m_ui->Txt_TEMPER_AVER, u"Усредненная температура [гр.С]"_s },
+        { m_ui->Txt_DENSITY_AVER, u"Усредненная плотность [кг/куб.м]"_s },
+        { m_ui->Txt_MASSA_DELTA, u"Корректировка массы [кг]"_s },
+        { m_ui->Txt_VOLUME_DELTA, u"Корректировка объема [м3]"_s } };
+    for (const auto& [box, caption] : measures) {
+        if (const QString problem = core::exactMeasureProblem(box->text(), caption); !problem.isEmpty())
+            return problem;
+    }
     if (!core::int16Entry(m_ui->Txt_ERROR->text()))
         return core::int16RangeMessage(u"Ошибка"_s);
     return {};
+}
+
+bool Form_Upd_OPER::keepsInputAfterRefusal() const
+{
+    // A state named by none of the six names goes as 0.
+    return OperationDialog::keepsInputAfterRefusal()
+        || !core::loadStateFromName(core::trimSpaces(m_ui->Combo_LSTATE->currentText()));
 }
 
 ui::ProcedureCall Form_Upd_OPER::saveCall() const

@@ -22,6 +22,7 @@ private:
     void fillForCreate() override { }
     void fillForEdit() override;
     QString validationMessage() const override;
+    bool keepsInputAfterRefusal() const override;
     ui::ProcedureCall saveCall() const override;
     ui::ListPosition positionAfterSave() const override;
     TemperatureWindow* makeTemperatureWindow(QLineEdit* temperature) override;

@@ -154,6 +154,12 @@ QString OperationDialog::validationMessage() const
         return u"Превышена допустимая грузопьдъемность вагона! Исправьте заданный вес."_s;
     if (core::trimSpaces(frame().Txt_SEAL_NOMER->text()).isEmpty() || !(preset > 0))
         return ui::missingFieldsMessage();
+    const std::pair<const QLineEdit*, QString> measures[] = { { frame().Txt_MASSA_PRESET, u"Заданный вес [кг]"_s },
+        { frame().Txt_TEMPER_SET, u"Температура при наливе [гр.С]"_s } };
+    for (const auto& [box, caption] : measures) {
+        if (const QString problem = core::exactMeasureProblem(box->text(), caption); !problem.isEmpty())
+            return problem;
+    }
     if (!core::int16Entry(frame().Combo_TRACK->currentText()))
         return core::int16RangeMessage(u"Путь налива"_s);
     if (!core::int16Entry(frame().Combo_RASCH_NOMER->currentText()))
@@ -169,6 +175,16 @@ QList<ui::TextLimit> OperationDialog::textLimits() const
 void OperationDialog::afterSave()
 {
     m_opers.clearNumberSearch();
+}
+
+bool OperationDialog::keepsInputAfterRefusal() const
+{
+    const Ui::OperationFrame& f = frame();
+    for (const QLineEdit* chosen : { f.Txt_OP_WAGON_ID, f.Txt_OP_CHARGE_ID, f.Txt_OP_ORDER_ID, f.Txt_OP_SEALTYPE_ID }) {
+        if (identifier(chosen) == 0)
+            return true;
+    }
+    return track() <= 0 || route() <= 0;
 }
 
 double OperationDialog::number(const QLineEdit* box)

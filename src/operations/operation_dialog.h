@@ -45,6 +45,9 @@ protected:
     QString validationMessage() const override;
     QList<ui::TextLimit> textLimits() const override;
     void afterSave() override;
+    // A refusal of what the dialog sent unchecked (a row not chosen, a track
+    // or route without a number) keeps the input for correcting it.
+    bool keepsInputAfterRefusal() const override;
 
     // The track and route boxes with their items, showing nothing chosen.
     void fillTrackAndRoute();

@@ -1,3 +1,5 @@
+#include "catalogs/charges/form_charges.h"
+#include "catalogs/orders/form_orderdat.h"
 #include "catalogs/sealtype/form_sealtype.h"
 #include "catalogs/wagons/form_wagons.h"
 #include "module1/module1.h"
@@ -43,6 +45,8 @@ private slots:
 private:
     Form_OPERS* openList();
     QTableView* grid(QWidget* list, const QString& name) { return child<QTableView>(list, name); }
+    // Double-clicks the row of the list whose first column shows `key`.
+    template <class List> void pick(const QString& gridName, const QString& key);
     QString operationField(int number, const QString& column);
     void fillCreateDialog(Form_Ins_OPER* dialog);
     // Saves and waits for the refreshed list; the messages shown meanwhile.
@@ -81,6 +85,21 @@ QString TestOperationDialogs::operationField(int number, const QString& column)
         u"SELECT coalesce(%1::text, 'NULL') FROM dbo.OPERS WHERE OP_NOMER = %2"_s.arg(column).arg(number));
 }
 
+template <class List> void TestOperationDialogs::pick(const QString& gridName, const QString& key)
+{
+    auto* list = openWindow<List>();
+    QVERIFY(waitLoaded(list));
+    QTableView* view = grid(list, gridName);
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        if (cellText(view, row, 0) == key) {
+            doubleClickRow(view, row);
+            QVERIFY(!openWindow<List>());
+            return;
+        }
+    }
+    QFAIL(qPrintable(u"no row "_s + key));
+}
+
 QList<ui::MessageRecorder::Message> TestOperationDialogs::save(QWidget* dialog, Form_OPERS* list)
 {
     if (!click(dialog, u"Comm_Save"_s) || !waitLoaded(list))
@@ -114,30 +133,28 @@ void TestOperationDialogs::createThroughThePickers()
     QVERIFY(isChecked(dialog, u"Check_Active"_s));
     QVERIFY(textOf(dialog, u"Txt_W_NOMER"_s).isEmpty());
 
-    // The tank car from the tank-car list.
+    // The tank car, the charge and the order from their lists.
     QVERIFY(click(dialog, u"Comm_Select_Wagon"_s));
-    auto* wagons = openWindow<Form_WAGONS>();
-    QVERIFY(waitLoaded(wagons));
-    QCOMPARE(cellText(grid(wagons, u"DataGrid_Wagons"_s), 1, 0), u"50012509"_s);
-    doubleClickRow(grid(wagons, u"DataGrid_Wagons"_s), 1);
-    QVERIFY(!openWindow<Form_WAGONS>());
+    pick<Form_WAGONS>(u"DataGrid_Wagons"_s, u"50012509"_s);
     QCOMPARE(textOf(dialog, u"Txt_W_NOMER"_s), u"50012509"_s);
     QCOMPARE(textOf(dialog, u"Txt_WAGON_TYPE"_s), u"15-1443"_s);
     QCOMPARE(textOf(dialog, u"Txt_W_LOAD_VOL"_s), u"72.6"_s);
     QCOMPARE(textOf(dialog, u"Txt_W_LOAD_MASS"_s), u"69850"_s);
+    QVERIFY(click(dialog, u"Comm_SELECT_CHARGE"_s));
+    pick<Form_CHARGES>(u"DataGrid_Charges"_s, u"2402"_s);
+    QCOMPARE(textOf(dialog, u"Txt_CH_NOMER"_s), u"2402"_s);
+    QCOMPARE(textOf(dialog, u"Txt_P_NAME"_s), u"Топливо печное"_s);
+    QCOMPARE(textOf(dialog, u"Txt_TANK_NOMER"_s), u" 7"_s);
+    QCOMPARE(textOf(dialog, u"Txt_DENSITY15"_s), u" 870"_s);
+    QVERIFY(click(dialog, u"Comm_SELECT_ORDER"_s));
+    pick<Form_OrderDat>(u"DataGrid_OrderDat"_s, u"1046"_s);
+    QCOMPARE(textOf(dialog, u"Txt_ORDER_NOMER"_s), u"1046"_s);
 
     // The seal type from the seal-type list, opened from the main window's
     // button as well: the mode, not the button, decides.
     QVERIFY(m_fx.open<Form_SealType>(ui::WindowKind::SealTypes));
-    doubleClickRow(grid(openWindow<Form_SealType>(), u"DataGrid_SealType"_s), 1);
-    QVERIFY(!openWindow<Form_SealType>());
+    pick<Form_SealType>(u"DataGrid_SealType"_s, u"ЗПУ-2"_s);
     QCOMPARE(textOf(dialog, u"Txt_SealType"_s), u"Замок-пломба «Спрут-777»"_s);
-
-    dialog->receiveCharge({ m_fx.db().scalar(u"SELECT CH_ID FROM dbo.CHARGES WHERE CH_NOMER = '2402'"_s), u"2402"_s,
-        u"Топливо печное"_s, u" 7"_s, u" 870"_s });
-    dialog->receiveOrder(
-        { m_fx.db().scalar(u"SELECT OD_ID FROM dbo.ORDERDAT WHERE OD_ORDER_NOMER = 1046"_s), u"1046"_s });
-    QCOMPARE(textOf(dialog, u"Txt_DENSITY15"_s), u" 870"_s);
 
     // The temperature from its window, then the calculation.
     QVERIFY(click(dialog, u"Comm_Temper_Repl"_s));
@@ -178,47 +195,63 @@ void TestOperationDialogs::createThroughThePickers()
 
 void TestOperationDialogs::checksBeforeSaving_data()
 {
+    QTest::addColumn<QString>("wagon");
     QTest::addColumn<QString>("preset");
     QTest::addColumn<QString>("seal");
     QTest::addColumn<QString>("track");
     QTest::addColumn<QString>("message");
-    QTest::newRow("the permitted mass") << u"69800"_s << u"С-1"_s << u"1"_s << QString();
-    QTest::newRow("one kilogram more") << u"69801"_s << u"С-1"_s << u"1"_s
-                                       << u"Превышена допустимая грузопьдъемность вагона! Исправьте заданный вес."_s;
+    QTest::addColumn<bool>("staysOpen");
+    const QString overload = u"Превышена допустимая грузопьдъемность вагона! Исправьте заданный вес."_s;
+    QTest::newRow("the permitted mass") << u"50012343"_s << u"69800"_s << u"С-1"_s << u"1"_s << QString() << false;
+    QTest::newRow("one kilogram more") << u"50012343"_s << u"69801"_s << u"С-1"_s << u"1"_s << overload << true;
     QTest::newRow("overload before a missing seal")
-        << u"69801"_s << u"  "_s << u"1"_s
-        << u"Превышена допустимая грузопьдъемность вагона! Исправьте заданный вес."_s;
-    QTest::newRow("a seal of blanks") << u"60000"_s << u"   "_s << u"1"_s << u"Не все реквизиты указаны!"_s;
-    QTest::newRow("no preset mass") << QString() << u"С-1"_s << u"1"_s << u"Не все реквизиты указаны!"_s;
+        << u"50012343"_s << u"69801"_s << u"  "_s << u"1"_s << overload << true;
+    QTest::newRow("a seal of blanks") << u"50012343"_s << u"60000"_s << u"   "_s << u"1"_s
+                                      << u"Не все реквизиты указаны!"_s << true;
+    QTest::newRow("no preset mass") << u"50012343"_s << QString() << u"С-1"_s << u"1"_s
+                                    << u"Не все реквизиты указаны!"_s << true;
+    QTest::newRow("a preset mass of 16 digits")
+        << u"50012343"_s << u"61369.00000000001"_s << u"С-1"_s << u"1"_s
+        << u"Число в поле «Заданный вес [кг]» нельзя сохранить точно так, как оно введено: введите не более 15 "
+           "значащих цифр!"_s
+        << true;
     QTest::newRow("a track out of range")
-        << u"60000"_s << u"С-1"_s << u"40000"_s
-        << u"Значение поля «Путь налива» должно быть целым числом от -32768 до 32767!"_s;
+        << u"50012343"_s << u"60000"_s << u"С-1"_s << u"40000"_s
+        << u"Значение поля «Путь налива» должно быть целым числом от -32768 до 32767!"_s << true;
+    // What the dialog sends unchecked is refused by the database and kept
+    // for correcting; other refusals close the dialog.
     QTest::newRow("a track of letters reaches the database as 0")
-        << u"60000"_s << u"С-1"_s << u"первый"_s << u"Путь налива должен быть больше нуля!"_s;
+        << u"50012343"_s << u"60000"_s << u"С-1"_s << u"первый"_s << u"Путь налива должен быть больше нуля!"_s << true;
+    QTest::newRow("a blocked car") << u"50017771"_s << u"60000"_s << u"С-1"_s << u"1"_s
+                                   << u"Цистерна 50017771 заблокирована!"_s << false;
 }
 
 void TestOperationDialogs::checksBeforeSaving()
 {
+    QFETCH(QString, wagon);
     QFETCH(QString, preset);
     QFETCH(QString, seal);
     QFETCH(QString, track);
     QFETCH(QString, message);
+    QFETCH(bool, staysOpen);
     Form_OPERS* list = openList();
     auto* dialog = m_fx.openDialog<Form_Ins_OPER>(list, u"BTN_Insert"_s);
     fillCreateDialog(dialog);
+    dialog->receiveWagon(
+        { m_fx.db().scalar(u"SELECT W_ID FROM dbo.WAGONS WHERE W_NOMER = '%1'"_s.arg(wagon)), wagon, u"15-1443"_s,
+            u"72.6"_s, m_fx.db().scalar(u"SELECT W_LOAD_W FROM dbo.WAGONS WHERE W_NOMER = '%1'"_s.arg(wagon)) });
     setTextOf(dialog, u"Txt_MASSA_PRESET"_s, preset);
     setTextOf(dialog, u"Txt_SEAL_NOMER"_s, seal);
     child<QComboBox>(dialog, u"Combo_TRACK"_s)->setCurrentText(track);
     const QList<ui::MessageRecorder::Message> shown = save(dialog, list);
     QCOMPARE(shown.size(), message.isEmpty() ? 0 : 1);
-    const bool refusedHere = !message.isEmpty() && !track.startsWith(u"п"_s);
     if (!message.isEmpty()) {
         QCOMPARE(shown.at(0).title, u"Внимание!"_s);
         QCOMPARE(shown.at(0).text, message);
     }
-    // A check of the dialog keeps it open with its input; a refusal of the
-    // database closes it.
-    QCOMPARE(openWindow<Form_Ins_OPER>() == dialog, refusedHere);
+    QCOMPARE(openWindow<Form_Ins_OPER>() == dialog, staysOpen);
+    if (staysOpen)
+        QCOMPARE(textOf(dialog, u"Txt_MASSA_PRESET"_s), preset);
     QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.OPERS"_s), message.isEmpty() ? u"9"_s : u"8"_s);
 }
 
@@ -400,7 +433,8 @@ void TestOperationDialogs::editStateByName()
     if (!message.isEmpty())
         QCOMPARE(shown.at(0).text, message);
     QCOMPARE(operationField(2, u"OP_LSTATE"_s), stored);
-    QVERIFY(!openWindow<Form_Upd_OPER>());
+    // A name of none goes as 0: refused, and kept for correcting.
+    QCOMPARE(openWindow<Form_Upd_OPER>() == dialog, !message.isEmpty());
     // Moved out of "Готов к наливу": no row stands for it.
     if (message.isEmpty()) {
         QCOMPARE(view->currentIndex().row(), -1);

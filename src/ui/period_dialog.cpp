@@ -2,6 +2,7 @@
 
 #include "ui_period_dialog.h"
 
+#include "core/bound_text.h"
 #include "core/text.h"
 #include "ui/key_filter.h"
 
@@ -14,9 +15,10 @@ QString periodLabelText(const core::PeriodBounds& bounds)
     return u"Записи за период с "_s + bounds.start + u" по "_s + bounds.end;
 }
 
-PeriodDialog::PeriodDialog(QWidget* owner, const QString& caption)
+PeriodDialog::PeriodDialog(QWidget* owner, const QString& caption, Messages& messages)
     : QDialog(owner)
     , m_ui(std::make_unique<Ui::PeriodDialog>())
+    , m_messages(messages)
 {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowCloseButtonHint);
@@ -38,12 +40,20 @@ void PeriodDialog::showBounds(const core::PeriodBounds& bounds)
 
 void PeriodDialog::save()
 {
-    acceptPeriod({ core::trimSpaces(m_ui->Txt_Start_Time->text()), core::trimSpaces(m_ui->Txt_End_Time->text()) });
+    const core::PeriodBounds bounds { core::trimSpaces(m_ui->Txt_Start_Time->text()),
+        core::trimSpaces(m_ui->Txt_End_Time->text()) };
+    for (const QString& bound : { bounds.start, bounds.end }) {
+        if (const QString problem = core::boundTextProblem(bound); !problem.isEmpty()) {
+            m_messages.warn(this, titles::attention(), problem);
+            return;
+        }
+    }
+    acceptPeriod(bounds);
     close();
 }
 
-ListPeriodDialog::ListPeriodDialog(QWidget* owner, PeriodList& list)
-    : PeriodDialog(owner, u"Укажите период"_s)
+ListPeriodDialog::ListPeriodDialog(QWidget* owner, PeriodList& list, Messages& messages)
+    : PeriodDialog(owner, u"Укажите период"_s, messages)
     , m_list(list)
 {
     showBounds(list.period());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/period_defaults.h"
+#include "ui/messages.h"
 
 #include <QDialog>
 
@@ -18,7 +19,9 @@ QString periodLabelText(const core::PeriodBounds& bounds);
 // The two bounds of a period in boxes side by side (start left, end right),
 // typed as YYYY-MM-DD HH:MM:SS with only digits, colons, blanks and minus
 // signs, and the buttons "Принять" and "Отмена". Accepting hands both texts,
-// trimmed and otherwise as typed, to acceptPeriod and closes the dialog.
+// trimmed and otherwise as typed, to acceptPeriod and closes the dialog; a
+// text that cannot be sent as it is (a pasted control character) is refused
+// with a message and nothing changes.
 class PeriodDialog : public QDialog
 {
     Q_OBJECT
@@ -26,7 +29,7 @@ public:
     ~PeriodDialog() override;
 
 protected:
-    PeriodDialog(QWidget* owner, const QString& caption);
+    PeriodDialog(QWidget* owner, const QString& caption, Messages& messages);
 
     void showBounds(const core::PeriodBounds& bounds);
     virtual void acceptPeriod(const core::PeriodBounds& bounds) = 0;
@@ -35,6 +38,7 @@ private:
     void save();
 
     std::unique_ptr<Ui::PeriodDialog> m_ui;
+    Messages& m_messages;
 };
 
 // A list shown over a period, as its period dialog sees it.
@@ -54,7 +58,7 @@ class ListPeriodDialog : public PeriodDialog
 {
     Q_OBJECT
 protected:
-    ListPeriodDialog(QWidget* owner, PeriodList& list);
+    ListPeriodDialog(QWidget* owner, PeriodList& list, Messages& messages);
 
 private:
     void acceptPeriod(const core::PeriodBounds& bounds) override;

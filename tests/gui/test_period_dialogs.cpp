@@ -24,6 +24,7 @@ private slots:
     void accepting_data();
     void accepting();
     void cancelChangesNothing();
+    void unsendableBoundChangesNothing();
     void reopenedListHasItsDefaults();
 
 private:
@@ -156,6 +157,21 @@ void TestPeriodDialogs::cancelChangesNothing()
     QCOMPARE(listedNumbers(), (QStringList { u"4"_s, u"5"_s }));
     QCOMPARE(module1().OperPeriodStart, u"2024-03-14 00:00:00"_s);
     QCOMPARE(textOf(m_list, u"Txt_Period"_s), u"Записи за период с 2024-03-14 00:00:00 по 2024-03-15 23:59:59"_s);
+}
+
+void TestPeriodDialogs::unsendableBoundChangesNothing()
+{
+    Form_PERIOD_OPER* dialog = openDialog();
+    // Pasted, so the key filter does not see it.
+    setTextOf(dialog, u"Txt_End_Time"_s, u"2024-03-15"_s + QChar(1) + u"23:59:59"_s);
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+    const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).title, u"Внимание!"_s);
+    QCOMPARE(openWindow<Form_PERIOD_OPER>(), dialog);
+    QVERIFY(!m_list->isLoading());
+    QCOMPARE(module1().OperPeriodEnd, u"2024-03-15 23:59:59"_s);
+    QCOMPARE(listedNumbers(), (QStringList { u"4"_s, u"5"_s }));
 }
 
 void TestPeriodDialogs::reopenedListHasItsDefaults()

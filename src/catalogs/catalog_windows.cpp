@@ -1,6 +1,7 @@
 #include "catalog_windows.h"
 
 #include "catalogs/sealtype/form_sealtype.h"
+#include "catalogs/users/form_users.h"
 #include "catalogs/wagons/form_wagons.h"
 #include "catalogs/wagontype/form_wagontype.h"
 
@@ -21,6 +22,7 @@ void registerCatalogWindows(ui::AppContext& context)
     registerWindow<Form_SealType>(context, ui::WindowKind::SealTypes);
     registerWindow<Form_WagonType>(context, ui::WindowKind::WagonTypes);
     registerWindow<Form_WAGONS>(context, ui::WindowKind::Wagons);
+    registerWindow<Form_Users>(context, ui::WindowKind::Users);
 }
 
 } // namespace catalogs

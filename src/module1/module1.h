@@ -46,6 +46,7 @@ public:
     SealTypeRecord CurrentSealType;
     WagonTypeRecord CurrentWagonType;
     WagonRecord CurrentWagon;
+    UserRecord CurrentUser;
 
     // The session of a user whose login the database accepted.
     void logIn(qint32 userId, const QString& caption, qint16 access);

@@ -44,3 +44,15 @@ struct WagonRecord
     QString W_ZEUGN_NOMER;
     qint16 W_KEY_ACTIVE = 0; // -1 active, 0 blocked
 };
+
+struct UserRecord
+{
+    QString U_LOGIN;
+    QString U_FAMALY;
+    QString U_NAME;
+    QString AT_NAME;
+    QString U_ACTIVE;
+    qint32 U_ID = 0;
+    qint16 U_ACCESS_ID = 0;
+    qint16 U_KEY_ACTIVE = 0; // -1 active, 0 blocked
+};

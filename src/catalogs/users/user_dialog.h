@@ -45,11 +45,12 @@ protected:
     // "Введенные пароли не совпадают!" when the two entries differ, else empty.
     QString passwordMismatch() const;
 
-    // The entries as they are sent: without leading and trailing spaces.
+    // The texts as they are sent: without leading and trailing spaces.
     QString login() const;
     QString surname() const;
     QString name() const;
     QString password() const;
+    // The access type as typed or chosen, and the "Блокирован" box.
     QString accessText() const;
     bool blockedTicked() const;
 

@@ -185,11 +185,15 @@ void TestCatalogUsers::passwords_data()
     QTest::addColumn<bool>("creating");
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
-    QTest::addColumn<bool>("saved");
-    QTest::newRow("new user, passwords differ") << true << u"секрет 1"_s << u"секрет 2"_s << false;
-    QTest::newRow("new user, surrounding spaces") << true << u"  секрет 1"_s << u"секрет 1 "_s << true;
-    QTest::newRow("new password, passwords differ") << false << u"новый"_s << u"Новый"_s << false;
-    QTest::newRow("new password, surrounding spaces") << false << u"новый "_s << u" новый"_s << true;
+    QTest::addColumn<QString>("refusal"); // empty: saved
+    const QString differ = u"Введенные пароли не совпадают!"_s;
+    const QString empty = u"Пароль не может быть пустым!"_s;
+    QTest::newRow("new user, passwords differ") << true << u"секрет 1"_s << u"секрет 2"_s << differ;
+    QTest::newRow("new user, no password") << true << u"  "_s << QString() << empty;
+    QTest::newRow("new user, surrounding spaces") << true << u"  секрет 1"_s << u"секрет 1 "_s << QString();
+    QTest::newRow("new password, passwords differ") << false << u"новый"_s << u"Новый"_s << differ;
+    QTest::newRow("new password, none") << false << QString() << QString() << empty;
+    QTest::newRow("new password, surrounding spaces") << false << u"новый "_s << u" новый"_s << QString();
 }
 
 void TestCatalogUsers::passwords()
@@ -197,7 +201,7 @@ void TestCatalogUsers::passwords()
     QFETCH(bool, creating);
     QFETCH(QString, first);
     QFETCH(QString, second);
-    QFETCH(bool, saved);
+    QFETCH(QString, refusal);
     const QString login = creating ? u"newbie"_s : u"guest"_s;
     Form_Users* list = openList();
     QVERIFY(list);
@@ -234,10 +238,13 @@ void TestCatalogUsers::passwords()
     QVERIFY(waitLoaded(list));
     const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
 
-    if (!saved) {
+    if (!refusal.isEmpty()) {
+        // The dialog stays open with its input.
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.at(0).title, u"Внимание!"_s);
-        QCOMPARE(shown.at(0).text, u"Введенные пароли не совпадают!"_s);
+        QCOMPARE(shown.at(0).text, refusal);
+        QCOMPARE(openWindow<ui::EditDialog>(), dialog);
+        QCOMPARE(textOf(dialog, u"Txt_U_Login"_s), login);
         QCOMPARE(box1->text(), first);
         if (creating)
             QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.USERS WHERE U_LOGIN = 'newbie'"_s), u"0"_s);

@@ -29,3 +29,10 @@ ui::ProcedureCall Form_Ins_Users::saveCall() const
     return { u"Proc_Ins_USER"_s,
         { login(), name(), surname(), core::accessLevelFromText(accessText()), password(), state().UserId } };
 }
+
+bool Form_Ins_Users::keepsInputAfterRefusal() const
+{
+    // Not checked here: an empty login or password is sent as it is, and after
+    // the refusal the user completes the dialog instead of typing it again.
+    return login().isEmpty() || password().isEmpty();
+}

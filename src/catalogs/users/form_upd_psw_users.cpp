@@ -27,3 +27,10 @@ ui::ProcedureCall Form_Upd_Psw_Users::saveCall() const
 {
     return { u"Proc_Upd_Psw_USER"_s, { userId(), password(), state().UserId } };
 }
+
+bool Form_Upd_Psw_Users::keepsInputAfterRefusal() const
+{
+    // Not checked here: an empty password is sent as it is, and after the
+    // refusal the user types it here.
+    return password().isEmpty();
+}

@@ -19,6 +19,7 @@ public:
 private:
     QString validationMessage() const override;
     ui::ProcedureCall saveCall() const override;
+    bool keepsInputAfterRefusal() const override;
 
     std::unique_ptr<Ui::Form_Upd_Psw_Users> m_ui;
 };

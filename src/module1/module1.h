@@ -64,6 +64,7 @@ public:
     ProductRecord CurrentProduct;
     ChargeRecord CurrentCharge;
     OrderRecord CurrentOrder;
+    UserRecord CurrentUser;
     OperationRecord CurrentOperation;
 
     // The session of a user whose login the database accepted.

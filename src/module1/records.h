@@ -89,6 +89,18 @@ struct OrderRecord
     qint32 OD_ID = 0;
 };
 
+struct UserRecord
+{
+    QString U_LOGIN;
+    QString U_FAMALY;
+    QString U_NAME;
+    QString AT_NAME;
+    QString U_ACTIVE;
+    qint32 U_ID = 0;
+    qint16 U_ACCESS_ID = 0;
+    qint16 U_KEY_ACTIVE = 0; // -1 active, 0 blocked
+};
+
 // The operation that is the current row of the operations list. Dates as
 // DD.MM.YYYY hh:mm; an operation not loaded yet has an empty end time and
 // masses of 0. Identifiers and numbers are 32-bit: a busy rack passes 32,767

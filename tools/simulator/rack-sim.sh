@@ -88,7 +88,7 @@ while :; do
     for ((k = 1; k <= steps; k++)); do
         sleep "$interval"
         mass="$preset * $k / ($steps + 1)"
-        call rack_loading_progress "$nomer, round($mass), round(($mass) / $density, 3), \
+        call rack_loading_progress "$nomer, round($mass), round(($mass) / ($density)::numeric, 3), \
 $temper + $((RANDOM % 10)) * 0.1 - 0.5, $density" || true
         if [ "$error_every" -gt 0 ] && [ $((cars % error_every)) -eq 0 ] && [ "$k" -eq $((steps / 2)) ]; then
             call rack_report_error "$nomer, $((10 + RANDOM % 20))" || true
@@ -97,9 +97,10 @@ $temper + $((RANDOM % 10)) * 0.1 - 0.5, $density" || true
         fi
     done
     sleep "$interval"
-    # a little short of the preset mass, as a real valve closes
+    # a little short of the preset mass, as a real valve closes; a whole
+    # density must not make the volume a whole number too
     mass="$preset - $((RANDOM % 120))"
-    call rack_end_loading "$nomer, $mass, round(($mass) / $density, 3), $temper, $density, \
+    call rack_end_loading "$nomer, $mass, round(($mass) / ($density)::numeric, 3), $temper, $density, \
 $((190 + RANDOM % 60))" || true
     [ "$cars" -eq "$count" ] && exit 0
 done

@@ -44,3 +44,47 @@ struct WagonRecord
     QString W_ZEUGN_NOMER;
     qint16 W_KEY_ACTIVE = 0; // -1 active, 0 blocked
 };
+
+struct TankRecord
+{
+    qint16 T_NOMER = 0;
+    QString T_CODE;
+    QString T_NAME;
+    qint32 T_ID = 0;
+};
+
+struct ProductRecord
+{
+    qint16 P_NOMER = 0;
+    QString P_CODE;
+    QString P_NAME;
+    double P_DENSITY = 0;
+    qint16 P_PIPE_NOMER = 0;
+    qint16 P_SORT_NOMER = 0;
+    qint32 P_ID = 0;
+};
+
+struct ChargeRecord
+{
+    QString CH_NOMER;
+    QString CH_NAME;
+    QString P_NAME;
+    double CH_DENSITY15 = 0;
+    QString T_NOMER;
+    QString CH_PASSPORT;
+    QString T_NOMER2; // empty for a charge from one tank
+    QString CH_PASSPORT2;
+    qint32 CH_ID = 0;
+    qint32 CH_PRODUCT_ID = 0;
+    qint32 CH_TANK_ID = 0;
+    qint32 CH_TANK2_ID = 0; // 0 for a charge from one tank
+    qint16 CH_KEY_ACTIVE = 0; // -1 active, 0 blocked
+};
+
+struct OrderRecord
+{
+    QString OD_ORDER_NOMER;
+    QString OD_ORDER_DATE; // DD.MM.YYYY
+    QString OD_DEST_STATION;
+    qint32 OD_ID = 0;
+};

@@ -76,6 +76,8 @@ void EditDialog::save()
     // The database was not reached: nothing changed, and the input stays.
     if (outcome.kind == db::CommandOutcome::Kind::Failed)
         return;
+    if (outcome.kind == db::CommandOutcome::Kind::Refused && keepsInputAfterRefusal())
+        return;
     m_list.refresh(positionAfterSave());
     afterSave();
     close();

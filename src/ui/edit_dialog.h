@@ -51,6 +51,10 @@ protected:
     virtual QList<TextLimit> textLimits() const { return {}; }
     // After an accepted or refused save, before the dialog closes.
     virtual void afterSave() { }
+    // Whether a refusal leaves the dialog open with its input, the list as it
+    // was: where the dialog sent a value it does not check itself (an empty
+    // number as 0), the user corrects it here instead of typing it all again.
+    virtual bool keepsInputAfterRefusal() const { return false; }
 
     ListWindow& list() const { return m_list; }
     Module1& state() const { return m_list.state(); }

@@ -5,6 +5,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextDocument>
 
 using namespace Qt::Literals::StringLiterals;
@@ -102,6 +103,9 @@ void showPreview(const Document& document)
     preview.setWindowTitle(document.title());
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
         [&document](QPrinter* target) { document.print(*target); });
+    // Large also where no window manager maximises it.
+    if (const QScreen* screen = preview.screen())
+        preview.resize(screen->availableGeometry().size() * 0.9);
     preview.showMaximized();
     preview.exec();
 }

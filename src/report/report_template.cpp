@@ -115,7 +115,7 @@ bool printsReportType(TemplateKind kind, int reportType)
 
 QString kindName(TemplateKind kind)
 {
-    return kind == TemplateKind::Waybill ? u"накладная"_s : u"реестр"_s;
+    return kind == TemplateKind::Waybill ? u"накладную"_s : u"реестр"_s;
 }
 
 QString reportTypeName(int reportType)

@@ -38,7 +38,7 @@ ParsedTemplate parseTemplate(const QString& text);
 // Whether a template of this kind prints the stored report type (1 and 2
 // waybills, 3 the registry).
 bool printsReportType(TemplateKind kind, int reportType);
-// "накладная", "реестр"
+// What a template prints, as in "печатает накладную": "накладную", "реестр".
 QString kindName(TemplateKind kind);
 QString reportTypeName(int reportType);
 

@@ -14,8 +14,6 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-#include <cstdio>
-
 using namespace Qt::Literals::StringLiterals;
 
 // veks-report TEMPLATE [/show] [/pdf FILE]: fills a report template with the

@@ -1,3 +1,4 @@
+#include "app/program_windows.h"
 #include "app/settings.h"
 #include "core/report_print.h"
 #include "db/connection.h"
@@ -5,6 +6,8 @@
 #include "demo_data.h"
 #include "gui_helpers.h"
 #include "module1/module1.h"
+#include "operations/form_opers.h"
+#include "operations/form_time.h"
 #include "report_recorder.h"
 #include "test_database.h"
 #include "ui/report_printing.h"
@@ -13,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 
 #include <memory>
@@ -34,8 +38,11 @@ private slots:
     void waybillTemplateAndType();
     void bothMessagesWithTheDefaultFolders();
     void letterCaseOfTheProgramCounts();
-    void registryWithTheEndBeforeTheStart();
     void refusedParametersStartNothing();
+    void waybillButtonPrintsTheCurrentOperation();
+    void registryDialog();
+    void registryDialogCancelled();
+    void registryDialogClosesWhenAFileIsMissing();
 
 private:
     // The settings file names the recorder and a template folder with a
@@ -43,6 +50,8 @@ private:
     void startWithSettings(bool settingsFile);
     QString operationOfSize(int wagonSize);
     QString lastStored();
+    Form_OPERS* openOperations();
+    Form_TIME* openRegistryDialog();
 
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<WorkFolder> m_folder;
@@ -63,6 +72,8 @@ void TestPrinting::initTestCase()
 void TestPrinting::init()
 {
     m_test = std::make_unique<TestContext>();
+    app::registerProgramWindows(m_test->context);
+    m_test->clock.set(QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
     m_folder = std::make_unique<WorkFolder>();
     m_recorder = std::make_unique<ReportRecorder>();
     m_reportDir = m_folder->path() + u"/Report templates"_s;
@@ -106,6 +117,20 @@ QString TestPrinting::lastStored()
 {
     return m_db->scalar(u"SELECT concat_ws(' ', TYPE_REP, OP_ID, START_TIME, END_TIME) FROM dbo.REPORT_PARAM "
                         "ORDER BY RP_STORED DESC LIMIT 1"_s);
+}
+
+Form_OPERS* TestPrinting::openOperations()
+{
+    auto* list = qobject_cast<Form_OPERS*>(m_test->openers.open(ui::WindowKind::Operations));
+    return list && waitLoaded(list) ? list : nullptr;
+}
+
+Form_TIME* TestPrinting::openRegistryDialog()
+{
+    Form_OPERS* list = openOperations();
+    if (!list || !click(list, u"Comm_Registry"_s))
+        return nullptr;
+    return openWindow<Form_TIME>();
 }
 
 void TestPrinting::waybillTemplateAndType_data()
@@ -183,25 +208,6 @@ void TestPrinting::letterCaseOfTheProgramCounts()
     QCOMPARE(QDir::currentPath(), before);
 }
 
-void TestPrinting::registryWithTheEndBeforeTheStart()
-{
-    startWithSettings(true);
-
-    ui::printRegistry(m_test->context, *m_connection, u"  2024-03-06 00:00:00 "_s, u"2024-03-05 23:59:59"_s, nullptr);
-
-    QVERIFY(m_recorder->waitForStart());
-    QVERIFY(m_test->messages.messages().isEmpty());
-    QCOMPARE(m_recorder->arguments(), QStringList({ m_reportDir + u"/Reestr.fr3"_s, u"/show"_s }));
-    QCOMPARE(lastStored(), u"3 2024-03-06 00:00:00 2024-03-05 23:59:59"_s);
-    QCOMPARE(module1().WaybillTemplate, u"Reestr.fr3"_s);
-
-    // The next waybill chooses its own template again.
-    m_recorder->clear();
-    ui::printWaybill(m_test->context, *m_connection, 3, operationOfSize(3).toInt(), nullptr);
-    QVERIFY(m_recorder->waitForStart());
-    QCOMPARE(m_recorder->arguments().value(0), m_reportDir + u"/Waybill_8.fr3"_s);
-}
-
 void TestPrinting::refusedParametersStartNothing()
 {
     startWithSettings(true);
@@ -213,6 +219,81 @@ void TestPrinting::refusedParametersStartNothing()
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.at(0).title, u"Внимание!"_s);
     QCOMPARE(messages.at(0).text, u"Заказ не найден!"_s);
+    QVERIFY(m_recorder->staysUnstarted());
+}
+
+void TestPrinting::waybillButtonPrintsTheCurrentOperation()
+{
+    startWithSettings(true);
+    Form_OPERS* list = openOperations();
+    QVERIFY(list);
+    const OperationRecord current = module1().CurrentOperation;
+    QVERIFY(current.OP_ID > 0);
+
+    QVERIFY(click(list, u"Comm_Delivery"_s));
+
+    QVERIFY(m_recorder->waitForStart());
+    const QString templateName = current.W_SIZE == 1 ? u"Waybill_4.fr3"_s : u"Waybill_8.fr3"_s;
+    QCOMPARE(m_recorder->arguments(), QStringList({ m_reportDir + u'/' + templateName, u"/show"_s }));
+    QCOMPARE(lastStored(), QString::number(current.W_SIZE == 1 ? 1 : 2) + u' ' + QString::number(current.OP_ID));
+    QVERIFY(m_test->messages.messages().isEmpty());
+}
+
+void TestPrinting::registryDialog()
+{
+    startWithSettings(true);
+    Form_TIME* dialog = openRegistryDialog();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), u"Период времени"_s);
+    // Today by the program's clock.
+    QCOMPARE(textOf(dialog, u"Txt_Start_Time"_s), u"2024-03-05 00:00:00"_s);
+    QCOMPARE(textOf(dialog, u"Txt_End_Time"_s), u"2024-03-05 23:59:59"_s);
+
+    // An end before the start is stored and printed all the same.
+    setTextOf(dialog, u"Txt_End_Time"_s, u" 2024-03-04 23:59:59 "_s);
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+
+    QVERIFY(m_recorder->waitForStart());
+    QCOMPARE(m_recorder->arguments(), QStringList({ m_reportDir + u"/Reestr.fr3"_s, u"/show"_s }));
+    QCOMPARE(lastStored(), u"3 2024-03-05 00:00:00 2024-03-04 23:59:59"_s);
+    QCOMPARE(module1().WaybillTemplate, u"Reestr.fr3"_s);
+    QVERIFY(!openWindow<Form_TIME>());
+
+    // The next waybill chooses its own template again.
+    m_recorder->clear();
+    QVERIFY(click(openWindow<Form_OPERS>(), u"Comm_Delivery"_s));
+    QVERIFY(m_recorder->waitForStart());
+    QVERIFY(m_recorder->arguments().value(0).contains(u"/Waybill_"_s));
+}
+
+void TestPrinting::registryDialogCancelled()
+{
+    startWithSettings(true);
+    const QString before = lastStored();
+    Form_TIME* dialog = openRegistryDialog();
+    QVERIFY(dialog);
+
+    QVERIFY(click(dialog, u"Comm_Exit"_s));
+
+    QVERIFY(!openWindow<Form_TIME>());
+    QVERIFY(m_recorder->staysUnstarted());
+    QCOMPARE(lastStored(), before);
+}
+
+void TestPrinting::registryDialogClosesWhenAFileIsMissing()
+{
+    startWithSettings(true);
+    QVERIFY(QFile::remove(m_reportDir + u"/Reestr.fr3"_s));
+    Form_TIME* dialog = openRegistryDialog();
+    QVERIFY(dialog);
+
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+
+    const QList<ui::MessageRecorder::Message> messages = m_test->messages.take();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0).text, u"Не найден файл ("_s + m_reportDir + u"/Reestr.fr3) !"_s);
+    QVERIFY(!openWindow<Form_TIME>());
+    QCOMPARE(lastStored(), u"3 2024-03-05 00:00:00 2024-03-05 23:59:59"_s);
     QVERIFY(m_recorder->staysUnstarted());
 }
 

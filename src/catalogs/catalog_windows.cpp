@@ -5,6 +5,7 @@
 #include "catalogs/products/form_products.h"
 #include "catalogs/sealtype/form_sealtype.h"
 #include "catalogs/tanks/form_tanks.h"
+#include "catalogs/users/form_users.h"
 #include "catalogs/wagons/form_wagons.h"
 #include "catalogs/wagontype/form_wagontype.h"
 
@@ -29,6 +30,7 @@ void registerCatalogWindows(ui::AppContext& context)
     registerWindow<Form_Products>(context, ui::WindowKind::Products);
     registerWindow<Form_CHARGES>(context, ui::WindowKind::Charges);
     registerWindow<Form_OrderDat>(context, ui::WindowKind::Orders);
+    registerWindow<Form_Users>(context, ui::WindowKind::Users);
 }
 
 } // namespace catalogs

@@ -48,7 +48,7 @@ void EditDialog::setUpDialog(QPushButton* save, QPushButton* cancel)
     setFixedSize(size());
 }
 
-void EditDialog::load()
+bool EditDialog::load()
 {
     if (creating()) {
         setWindowTitle(m_createCaption);
@@ -57,6 +57,13 @@ void EditDialog::load()
         setWindowTitle(m_editCaption);
         fillForEdit();
     }
+    return m_openable;
+}
+
+void EditDialog::closeEvent(QCloseEvent* event)
+{
+    WindowRegistry::closeOwned(this);
+    QDialog::closeEvent(event);
 }
 
 void EditDialog::save()

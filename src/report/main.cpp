@@ -85,6 +85,10 @@ int run(const report::Arguments& arguments)
 
 int main(int argc, char* argv[])
 {
+    if (argc == 2 && qstrcmp(argv[1], "--version") == 0) {
+        QTextStream(stdout) << "veks-report " << VEKS_VERSION << Qt::endl;
+        return 0;
+    }
     // A PDF alone needs no window, nor a display.
     if (!asksForPreview(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

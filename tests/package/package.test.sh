@@ -19,13 +19,15 @@ check "nothing of the build is a dependency" "" "$(grep -oE '[a-z0-9.+-]*-dev\b'
 
 root=$work/root
 dpkg -x "$deb" "$root"
-for file in usr/bin/veks usr/share/applications/veks.desktop usr/share/icons/hicolor/scalable/apps/veks.svg \
+for file in usr/bin/veks usr/bin/veks-report usr/share/veks/reports/Waybill_4.fr3 usr/share/veks/reports/Waybill_8.fr3 \
+    usr/share/veks/reports/Reestr.fr3 usr/share/applications/veks.desktop usr/share/icons/hicolor/scalable/apps/veks.svg \
     usr/share/veks/database/postgresql/001_users.sql usr/share/veks/tools/setup/central-db.sh; do
     check "the package holds /$file" yes "$([ -f "$root/$file" ] && echo yes || echo no)"
 done
 check "the menu entry starts the program in the user's folder" "Exec=veks --user-folder" \
     "$(grep '^Exec=' "$root/usr/share/applications/veks.desktop")"
 check "the installed program tells its version" "veks 1.0.0" "$("$root/usr/bin/veks" --version)"
+check "so does the installed report program" "veks-report 1.0.0" "$("$root/usr/bin/veks-report" --version)"
 
 # Started from the menu: no working folder of its own, a home without the
 # program's folder yet.
@@ -43,6 +45,10 @@ check "the program finds Qt's translations" "Qt translation: Yes/No read Да/Н
     "$(grep '^Qt translation' <<<"$report")"
 check "the program finds the ODBC driver of Qt" "database driver QODBC: found" "$(grep '^database driver' <<<"$report")"
 check "the program reaches the database" "database connection: answers" "$(grep '^database connection' <<<"$report")"
+check "it finds the installed report program" "report program: $root/usr/bin/veks-report (found)" \
+    "$(grep '^report program' <<<"$report")"
+check "it finds the installed templates" 3 "$(grep -c '^report template: .*(found)' <<<"$report")"
+check "the installation is ready" ready "$(tail -n 1 <<<"$report")"
 
 # Started again, the file stays as it is.
 printf 'c:\r\nd:\r\nto_VEKS\r\n' >"$settings"

@@ -131,7 +131,8 @@ void TestListFetch::sameTextsAsQtDriver_data()
     QTest::newRow("every kind of cell") << u"SELECT * FROM dbo.FETCH_CELLS ORDER BY N"_s;
     // Blocks of 1,000 and 10,000 rows; long texts make the buffers grow.
     QTest::newRow("long texts in many blocks")
-        << u"SELECT i, repeat('Ж', i % 700) AS t, i * 0.5 AS r, NULL::varchar AS n FROM generate_series(1, 12500) i"_s;
+        << u"SELECT i, repeat('Ж', i % 700) AS t, i * 0.5 AS r, CASE WHEN i % 3 <> 0 THEN i END AS n "
+           "FROM generate_series(1, 12500) i"_s;
 }
 
 void TestListFetch::sameTextsAsQtDriver()

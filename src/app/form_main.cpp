@@ -34,6 +34,8 @@ Form_Main::Form_Main(ui::AppContext& context, QWidget* parent)
     , m_context(context)
 {
     m_ui->setupUi(this);
+    // The picture's corner overlaps the buttons of a small window; they stay clickable.
+    m_ui->Image1->lower();
     connect(m_ui->Comm_Registration, &QPushButton::clicked, this, &Form_Main::openRegistration);
     connect(m_ui->Comm_EXIT, &QPushButton::clicked, this, &Form_Main::logOut);
     const std::pair<QPushButton*, ui::WindowKind> windowButtons[] = {

@@ -1,12 +1,14 @@
 #include "program_windows.h"
 
 #include "catalogs/catalog_windows.h"
+#include "operations/operation_windows.h"
 
 namespace app {
 
 void registerProgramWindows(ui::AppContext& context)
 {
     catalogs::registerCatalogWindows(context);
+    operations::registerOperationWindows(context);
 }
 
 } // namespace app

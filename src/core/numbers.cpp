@@ -35,9 +35,9 @@ template <typename Int> std::optional<Int> toIntHalfEven(double value)
     return Int(rounded);
 }
 
-} // namespace
-
-double leadingNumber(const QString& text)
+// The text of the number at the start of `text`, blanks taken out: an
+// optional sign, digits with at most one point; empty when there is no digit.
+QString leadingNumberText(const QString& text)
 {
     QString number;
     bool seenDigit = false;
@@ -58,11 +58,37 @@ double leadingNumber(const QString& text)
         }
     }
     if (!seenDigit)
-        return 0.0;
+        return {};
     if (number.endsWith(u'.'))
         number.chop(1);
+    return number;
+}
+
+// A decimal text in one form, so that equal values compare equal: no sign
+// for zero, no leading zeros, no trailing zeros after the point, no point
+// without digits after it ("-007.50" gives "-7.5", "0.0" gives "").
+QString canonicalDecimal(QString number)
+{
+    const bool negative = number.startsWith(u'-');
+    if (negative || number.startsWith(u'+'))
+        number.remove(0, 1);
+    if (number.contains(u'.')) {
+        while (number.endsWith(u'0'))
+            number.chop(1);
+        if (number.endsWith(u'.'))
+            number.chop(1);
+    }
+    while (number.startsWith(u'0'))
+        number.remove(0, 1);
+    return negative && !number.isEmpty() ? u'-' + number : number;
+}
+
+} // namespace
+
+double leadingNumber(const QString& text)
+{
     bool ok = false;
-    const double value = number.toDouble(&ok);
+    const double value = leadingNumberText(text).toDouble(&ok);
     return ok ? value : 0.0;
 }
 
@@ -90,13 +116,33 @@ QString numberText(double value)
 {
     if (value == 0.0)
         return u" 0"_s;
-    QString digits = std::trunc(value) == value && std::abs(value) < 1e15 ? QString::number(value, 'f', 0)
-                                                                          : QString::number(value, 'g', 15);
-    if (digits.startsWith(u"0."))
-        digits.remove(0, 1);
-    else if (digits.startsWith(u"-0."))
-        digits.remove(1, 1);
-    return value > 0.0 ? u' ' + digits : digits;
+    if (!std::isfinite(value))
+        return value > 0.0 ? u' ' + QString::number(value) : QString::number(value);
+    // 15 significant digits, as "d.dddddddddddddde+XX", written out in full.
+    const QString scientific = QString::number(std::abs(value), 'e', 14);
+    const qsizetype e = scientific.indexOf(u'e');
+    QString digits = scientific.left(e).remove(u'.');
+    while (digits.size() > 1 && digits.endsWith(u'0'))
+        digits.chop(1);
+    const int exponent = scientific.mid(e + 1).toInt();
+    QString plain;
+    if (exponent < 0) {
+        plain = u'.' + QString(-exponent - 1, u'0') + digits;
+    } else if (digits.size() <= exponent + 1) {
+        plain = digits + QString(exponent + 1 - digits.size(), u'0');
+    } else {
+        plain = digits.left(exponent + 1) + u'.' + digits.mid(exponent + 1);
+    }
+    return (value > 0.0 ? u" "_s : u"-"_s) + plain;
+}
+
+QString exactMeasureProblem(const QString& typed, const QString& fieldCaption)
+{
+    const QString number = leadingNumberText(typed);
+    if (canonicalDecimal(number) == canonicalDecimal(trimmedNumberText(leadingNumber(typed))))
+        return {};
+    return u"Число в поле \u00AB"_s + fieldCaption
+        + u"\u00BB нельзя сохранить точно так, как оно введено: введите не более 15 значащих цифр!"_s;
 }
 
 QString trimmedNumberText(double value)

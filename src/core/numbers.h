@@ -23,11 +23,18 @@ std::optional<qint16> int16Entry(const QString& typed);
 // What the user is told about such an entry.
 QString int16RangeMessage(const QString& fieldCaption);
 
-// Plain decimal text, "." as decimal point, no zero before the point between
-// -1 and 1, no point for a whole value, one leading blank for a value >= 0.
+// Plain decimal text of 15 significant digits, never with an exponent: "."
+// as decimal point, no zero before the point between -1 and 1, no point for a
+// whole value, one leading blank for a value >= 0.
 QString numberText(double value);
 
 // The number text without its leading blank.
 QString trimmedNumberText(double value);
+
+// Empty when the number typed at the start of `typed` has a number text that
+// is exactly what was typed, so that a dialog that shows it saves it back
+// unchanged; otherwise the message for the field `fieldCaption`. Only numbers
+// of more than 15 significant digits are refused.
+QString exactMeasureProblem(const QString& typed, const QString& fieldCaption);
 
 } // namespace core

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringConverter>
 #include <QStringDecoder>
@@ -28,6 +29,9 @@ QString findSettingsFile(const QString& dir, const QString& name)
 
 std::optional<SettingsValues> readSettingsFile(const QString& path, const SettingsValues& defaults)
 {
+    // A FIFO or a device would block or never end.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

@@ -20,7 +20,8 @@ struct SettingsValues
 QString findSettingsFile(const QString& dir, const QString& name);
 
 // Reads the file's first three lines, trimmed of spaces. A line the file does
-// not have keeps its value from `defaults`. Empty when the file cannot be read.
+// not have keeps its value from `defaults`. Empty when the file cannot be read
+// or is not a regular file (a link to one is read).
 std::optional<SettingsValues> readSettingsFile(const QString& path, const SettingsValues& defaults);
 
 // Writes the three values as lines ended by CR LF, in the system's encoding.

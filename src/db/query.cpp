@@ -1,5 +1,6 @@
 #include "query.h"
 
+#include "core/bound_text.h"
 #include "db/cells.h"
 
 #include <QSqlError>
@@ -20,6 +21,13 @@ QueryResult runQuery(const Connection& connection, const QString& sql, const QVa
     if (!connection.isOpen()) {
         result.error = noConnectionText();
         return result;
+    }
+    for (const QVariant& value : params) {
+        if (value.typeId() == QMetaType::QString) {
+            result.error = core::boundTextProblem(value.toString());
+            if (!result.error.isEmpty())
+                return result;
+        }
     }
     QSqlQuery query(connection.database());
     result.error = prepareAndExec(query, sql, params);

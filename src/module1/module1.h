@@ -42,10 +42,30 @@ public:
     qint16 WagonActiveFilter = 0;
     QString WagonNumberFilter;
 
+    // The subset of the charge list (1 all, 2 active, 3 blocked) and the
+    // order of the order list (1 by date, 2 by number), both set when their
+    // list opens.
+    qint16 ChargeActiveFilter = 0;
+    qint16 OrderSortMode = 0;
+
+    // The operations list: its load-state filter (1 all states within the
+    // period, 2 to 7 one state), its activity filter (1 all, 2 active, 3
+    // inactive) and its period of creation dates (YYYY-MM-DD HH:MM:SS).
+    qint16 OperStateFilter = 0;
+    qint16 OperActivityFilter = 0;
+    QString OperPeriodStart;
+    QString OperPeriodEnd;
+
     // The current rows of the lists; only each list writes its own.
     SealTypeRecord CurrentSealType;
     WagonTypeRecord CurrentWagonType;
     WagonRecord CurrentWagon;
+    TankRecord CurrentTank;
+    ProductRecord CurrentProduct;
+    ChargeRecord CurrentCharge;
+    OrderRecord CurrentOrder;
+    UserRecord CurrentUser;
+    OperationRecord CurrentOperation;
 
     // The session of a user whose login the database accepted.
     void logIn(qint32 userId, const QString& caption, qint16 access);

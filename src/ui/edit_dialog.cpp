@@ -48,7 +48,7 @@ void EditDialog::setUpDialog(QPushButton* save, QPushButton* cancel)
     setFixedSize(size());
 }
 
-void EditDialog::load()
+bool EditDialog::load()
 {
     if (creating()) {
         setWindowTitle(m_createCaption);
@@ -57,6 +57,13 @@ void EditDialog::load()
         setWindowTitle(m_editCaption);
         fillForEdit();
     }
+    return m_openable;
+}
+
+void EditDialog::closeEvent(QCloseEvent* event)
+{
+    WindowRegistry::closeOwned(this);
+    QDialog::closeEvent(event);
 }
 
 void EditDialog::save()
@@ -75,6 +82,8 @@ void EditDialog::save()
         messages.warn(this, titles::attention(), outcome.message);
     // The database was not reached: nothing changed, and the input stays.
     if (outcome.kind == db::CommandOutcome::Kind::Failed)
+        return;
+    if (outcome.kind == db::CommandOutcome::Kind::Refused && keepsInputAfterRefusal())
         return;
     m_list.refresh(positionAfterSave());
     afterSave();

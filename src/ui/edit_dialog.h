@@ -28,8 +28,9 @@ class EditDialog : public QDialog
 public:
     ~EditDialog() override;
 
-    // Sets the caption of the mode and fills the fields.
-    void load();
+    // Sets the caption of the mode and fills the fields; false when there is
+    // nothing to show (the record is gone) and the dialog must not open.
+    bool load();
 
     qint16 mode() const { return m_mode; }
     bool creating() const { return m_mode == 1; }
@@ -51,6 +52,12 @@ protected:
     virtual QList<TextLimit> textLimits() const { return {}; }
     // After an accepted or refused save, before the dialog closes.
     virtual void afterSave() { }
+    // Whether a refusal leaves the dialog open with its input, the list as it
+    // was: where the dialog sent a value it does not check itself (an empty
+    // number as 0), the user corrects it here instead of typing it all again.
+    virtual bool keepsInputAfterRefusal() const { return false; }
+    // Called while filling: the dialog does not open.
+    void refuseToOpen() { m_openable = false; }
 
     ListWindow& list() const { return m_list; }
     Module1& state() const { return m_list.state(); }
@@ -58,11 +65,14 @@ protected:
 
 private:
     void save();
+    // The windows the dialog opened for itself close with it.
+    void closeEvent(QCloseEvent* event) override;
 
     ListWindow& m_list;
     const qint16 m_mode;
     const QString m_createCaption;
     const QString m_editCaption;
+    bool m_openable = true;
 };
 
 // "Не все реквизиты указаны!"

@@ -2,9 +2,11 @@
 
 #include "ui/twips.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolTip>
@@ -37,6 +39,23 @@ public:
     }
 };
 
+// The header as tall as the caption that needs the most lines in its column.
+void fitHeaderHeight(QTableView* grid, const QList<ListColumn>& columns)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    const QFontMetrics metrics(header->font());
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int textHeight = metrics.height();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (grid->isColumnHidden(i))
+            continue;
+        const QRect room(0, 0, qMax(1, grid->columnWidth(i) - 2 * margin), 0);
+        textHeight = qMax(textHeight,
+            metrics.boundingRect(room, Qt::AlignHCenter | Qt::TextWordWrap, columns.at(i).caption).height());
+    }
+    header->setFixedHeight(textHeight + 2 * margin + 2);
+}
+
 } // namespace
 
 void setUpGrid(QTableView* grid)
@@ -45,6 +64,8 @@ void setUpGrid(QTableView* grid)
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->horizontalHeader()->setHighlightSections(false);
+    // A caption wider than its column goes on to a second line.
+    grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->setItemDelegate(new CutTextToolTip(grid));
     // Hiding the grid during a search keeps the other controls in place.
@@ -61,6 +82,7 @@ void layOutColumns(QTableView* grid, const QList<ListColumn>& columns)
         if (width > 0)
             grid->setColumnWidth(i, twipsToPixels(width, grid));
     }
+    fitHeaderHeight(grid, columns);
 }
 
 int currentRow(const QTableView* grid)

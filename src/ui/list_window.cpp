@@ -233,8 +233,11 @@ void ListWindow::openDialog(qint16 mode)
     EditDialog* dialog = makeDialog(mode);
     if (!dialog)
         return;
+    if (!dialog->load()) {
+        delete dialog;
+        return;
+    }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->load();
     slot = dialog;
     dialog->show();
 }
@@ -271,6 +274,8 @@ void ListWindow::closeEvent(QCloseEvent* event)
 {
     if (m_fetch)
         m_fetch->cancel();
+    // The dialogs borrowing the connection go first.
+    WindowRegistry::closeOwned(this);
     closing();
     QWidget::closeEvent(event);
 }

@@ -147,6 +147,9 @@ protected:
     // The picker step (double-click, Enter in the grid, a select button).
     void choose();
     void openDialog(qint16 mode);
+    // The list's own windows besides its edit dialogs (a period dialog):
+    // one of each class, closed with the list.
+    template <class T, class Make> T* openOwned(Make make) { return WindowRegistry::openOwned<T>(this, make); }
 
 private:
     struct Seek

@@ -20,6 +20,14 @@ void WindowRegistry::bringToFront(QWidget* window)
     window->activateWindow();
 }
 
+void WindowRegistry::closeOwned(QWidget* owner)
+{
+    for (QWidget* child : owner->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() && child->isVisible())
+            child->close();
+    }
+}
+
 void WindowRegistry::keepClear(QWidget* window, const QRect& area)
 {
     m_keepClearWindow = window;

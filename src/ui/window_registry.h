@@ -49,6 +49,26 @@ public:
 
     static void bringToFront(QWidget* window);
 
+    // Opens the owner's own window of this class, or brings it forward when
+    // it is open. Such a window (a dialog borrowing the owner's connection)
+    // closes with its owner.
+    template <class T, class Make> static T* openOwned(QWidget* owner, Make make)
+    {
+        for (T* open : owner->findChildren<T*>(Qt::FindDirectChildrenOnly)) {
+            if (open->isVisible()) {
+                bringToFront(open);
+                return open;
+            }
+        }
+        T* window = make();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        return window;
+    }
+
+    // Closes the windows the owner owns; called when the owner closes.
+    static void closeOwned(QWidget* owner);
+
 private:
     void place(QWidget* window, QWidget* opener) const;
 

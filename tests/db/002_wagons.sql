@@ -1,6 +1,6 @@
 -- Seal types, tank-car types and tank cars: views, check digit, procedures.
 BEGIN;
-SELECT plan(80);
+SELECT plan(82);
 
 \ir fixtures/users.sql
 
@@ -128,6 +128,7 @@ FROM (VALUES (0::float8, 93500::float8, 69800::float8, 73.1::float8, 72.6::float
              (23700, 93500, 69800, 'NaN', 72.6, 1, 'a volume that is not a number'),
              (23700, 'Infinity', 69800, 73.1, 72.6, 1, 'an infinite gross weight'),
              (23700, 60000, 69800, 73.1, 72.6, 1, 'net weight above the gross weight'),
+             (95000, 93500, 1000, 73.1, 72.6, 1, 'tare above the gross weight'),
              (23700, 93500, 69800, 73.1, 75.0, 1, 'filling-mark volume above the volume'),
              (23700, 93500, 69800, 73.1, 72.6, 2, 'size 2 (eight-axle is 3)'),
              (NULL, 93500, 69800, 73.1, 72.6, 1, 'a missing tare')
@@ -136,6 +137,9 @@ FROM (VALUES (0::float8, 93500::float8, 69800::float8, 73.1::float8, 72.6::float
                                     c.loadvol, c.size, :oper) r;
 SELECT is((SELECT count(*) FROM dbo.WAGONTYPE WHERE WT_CODE LIKE 'T-%'), 0::bigint,
           'no refused type was written');
+SELECT throws_ok($$INSERT INTO dbo.WAGONTYPE (WT_CODE, WT_NAME, WT_EMPTY, WT_MAXW, WT_LOADW, WT_VOLUME, WT_LOADVOL)
+                   VALUES ('T-tare', 'Тип', 95000, 93500, 1000, 73.1, 72.6)$$,
+                 '23514', NULL, 'the table itself refuses a tare above the gross weight');
 
 SELECT is((SELECT res_code
            FROM dbo.Proc_Ins_WAGONTYPE('15-1443', 'Дубликат', 23700, 93500, 69800, 73.1, 72.6, 1,

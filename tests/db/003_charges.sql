@@ -1,6 +1,6 @@
 -- Tanks, products and charges: views, procedures, refusals.
 BEGIN;
-SELECT plan(54);
+SELECT plan(57);
 
 \ir fixtures/users.sql
 
@@ -99,13 +99,19 @@ FROM (VALUES ('2402', :prod, 950.5::float8, :tank5, 'ПК', :tank5, 2, 'the same
              ('2402', :prod + 100, 950.5, :tank5, 'ПК', 0, 3, 'a product that does not exist'),
              ('2402', :prod, 950.5, :tank5 + 100, 'ПК', 0, 3, 'a tank that does not exist'),
              ('2402', :prod, 950.5, :tank5, 'ПК', :tank5 + 100, 3, 'a second tank that does not exist'),
-             ('2402', 0, 950.5, :tank5, 'ПК', 0, 3, 'no product chosen (0)'),
+             ('2402', 0, 950.5, :tank5, 'ПК', 0, 2, 'no product chosen (0)'),
+             ('2402', :prod, 950.5, 0, 'ПК', 0, 2, 'no tank chosen (0)'),
              ('2402', :prod, 0, :tank5, 'ПК', 0, 2, 'density 0'),
              ('2402', :prod, 950.5, :tank5, ' ', 0, 2, 'no passport'),
              ('2401', :prod, 950.5, :tank5, 'ПК', 0, 4, 'a duplicate charge number')
      ) AS c(nomer, product, density, tank, passport, tank2, res_code, descr),
      LATERAL dbo.Proc_Ins_CHARGE(c.nomer, c.product, 'Загрузка', c.density, c.tank, c.passport,
                                  1, c.tank2, '', :oper) r;
+SELECT is((SELECT res_msg FROM dbo.Proc_Ins_CHARGE('2402', 0, 'Загрузка', 950, 0, 'ПК', 1, 0, '', :oper)),
+          'Не выбран продукт загрузки!', 'a product not chosen is named as such');
+SELECT is((SELECT res_msg FROM dbo.Proc_Upd_CHARGE('2401', :prod, 'Загрузка', 950, 0, 'ПК', 1, 0, '',
+                                                   :ch, :oper)),
+          'Не выбран резервуар загрузки!', 'a tank not chosen is named as such');
 SELECT is((SELECT count(*) FROM dbo.CHARGES), 1::bigint, 'no refused charge was written');
 SELECT pg_temp.login_as('t_guest');
 SELECT is((SELECT res_code FROM dbo.Proc_Ins_CHARGE('2402', :prod, 'Загрузка', 950, :tank5, 'ПК', 1, 0, '', :guest)),

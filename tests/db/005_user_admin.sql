@@ -1,7 +1,7 @@
 -- User administration: the list, who may administer whom, passwords that the
 -- login procedure accepts afterwards.
 BEGIN;
-SELECT plan(44);
+SELECT plan(60);
 
 \ir fixtures/users.sql
 
@@ -49,6 +49,7 @@ SELECT is(r.res_code, c.code, c.descr)
 FROM (VALUES ('t_new', 2, 'пароль', :admin2, 4, 'a duplicate login'),
              ('  ', 2, 'пароль', :admin2, 2, 'an empty login'),
              ('t_x', 2, '', :admin2, 2, 'an empty password'),
+             ('t_x', 2, '   ', :admin2, 2, 'a password of spaces only'),
              ('t_x', 9, 'пароль', :admin2, 2, 'an access level that does not exist'),
              ('t_x', 4, 'пароль', :admin2, 1, 'a level above the administrator''s own'),
              ('t_x', 1, 'пароль', :admin, 1, 'an administrator who is not logged in here'),
@@ -115,6 +116,7 @@ SELECT is((SELECT r.res_code FROM dbo.Proc_USER_REGISTRATION('t_admin', 't_admin
 SELECT pg_temp.login_as('t_admin2');
 SELECT is(r.res_code, c.code, c.descr)
 FROM (VALUES (:oper, '', :admin2, 2, 'an empty new password'),
+             (:oper, '  ', :admin2, 2, 'a new password of spaces only'),
              (:nobody, 'x', :admin2, 3, 'a user that does not exist')
      ) AS c(target, psw, actor, code, descr),
      LATERAL dbo.Proc_Upd_Psw_USER(c.target, c.psw, c.actor) r;
@@ -132,6 +134,76 @@ SELECT is((SELECT res_code FROM dbo.Proc_Del_USER(:nobody, :admin2)), 3,
 SELECT row_eq(format('SELECT res_id, res_code FROM dbo.Proc_Del_USER(%s, %s)', :newbie, :admin2),
               ROW(:newbie, 0), 'a blocked user is deleted');
 SELECT is((SELECT count(*) FROM dbo.USERS WHERE U_ID = :newbie), 0::bigint, 'and is gone');
+
+-- Sessions: a blocked user, or one given a new password, loses his at once.
+CREATE FUNCTION pg_temp.secret_of(p_login varchar) RETURNS varchar
+    LANGUAGE sql
+    RETURN (SELECT r.res_session FROM dbo.Proc_USER_REGISTRATION(p_login, p_login || '-pw') r);
+-- A new seal type from the running program of the user of this secret.
+CREATE FUNCTION pg_temp.change_as(p_secret varchar, p_user integer) RETURNS text
+    LANGUAGE plpgsql
+AS $$
+DECLARE
+    v_answer record;
+BEGIN
+    PERFORM dbo.Proc_USER_SESSION(p_secret);
+    SELECT * INTO v_answer
+    FROM dbo.Proc_Ins_SEALTYPE('С-' || (SELECT count(*) FROM dbo.SEALTYPE), 'Пломба', p_user);
+    RETURN CASE WHEN v_answer.res_code > 0 THEN 'refused: ' || v_answer.res_msg ELSE 'accepted' END;
+END
+$$;
+\set not_here 'refused: Пользователь не зарегистрирован на этом рабочем месте!'
+CREATE FUNCTION pg_temp.admin2_sets_oper(p_active integer) RETURNS integer
+    LANGUAGE sql
+    RETURN (SELECT r.res_code FROM dbo.Proc_Upd_USER(:oper, 't_oper', 'Петр', 'Операторов', 2, p_active, :admin2) r);
+
+SELECT pg_temp.secret_of('t_oper') AS oper_secret \gset
+SELECT is(pg_temp.change_as(:'oper_secret', :oper), 'accepted', 'the operator''s program makes changes');
+SELECT pg_temp.login_as('t_admin2');
+SELECT is(pg_temp.admin2_sets_oper(0), 0, 'the administrator blocks the operator');
+SELECT is(pg_temp.change_as(:'oper_secret', :oper), :'not_here',
+          'the operator''s program that still runs changes nothing more');
+SELECT pg_temp.login_as('t_admin2');
+SELECT is(pg_temp.admin2_sets_oper(1), 0, 'the administrator unblocks him');
+SELECT is(pg_temp.change_as(:'oper_secret', :oper), :'not_here', 'and the old session does not come back');
+
+SELECT pg_temp.secret_of('t_oper') AS oper_secret \gset
+SELECT pg_temp.login_as('t_admin2');
+SELECT is((SELECT res_code FROM dbo.Proc_Upd_Psw_USER(:oper, 'новый пароль', :admin2)), 0,
+          'the administrator gives the operator a new password');
+SELECT is(pg_temp.change_as(:'oper_secret', :oper), :'not_here',
+          'the session opened with the old password changes nothing more');
+
+-- The last two active administrators, the built-in one blocked meanwhile:
+-- one blocks the other, who can then no longer block the last. (The two at
+-- the same moment: user_admin_race.test.sh.)
+UPDATE dbo.USERS SET U_KEY_ACTIVE = 0 WHERE U_ID = 1;
+INSERT INTO dbo.USERS (U_LOGIN, U_ACCESS_ID, U_PSW_HASH)
+VALUES ('t_admin3', 3, public.crypt('t_admin3-pw', public.gen_salt('bf', 4)))
+RETURNING U_ID AS admin3 \gset
+SELECT pg_temp.secret_of('t_admin3') AS admin3_secret \gset
+SELECT pg_temp.login_as('t_admin2');
+SELECT is((SELECT res_code FROM dbo.Proc_Upd_USER(:admin3, 't_admin3', '', '', 3, 0, :admin2)), 0,
+          'one of the last two administrators blocks the other');
+SELECT dbo.Proc_USER_SESSION(:'admin3_secret') \g /dev/null
+SELECT row_eq(format($$SELECT res_code, res_msg FROM dbo.Proc_Upd_USER(%s, 't_admin2', '', '', 3, 0, %s)$$,
+                     :admin2, :admin3),
+              ROW(1, 'Пользователь не зарегистрирован на этом рабочем месте!'::varchar),
+              'the blocked one cannot block the last');
+SELECT pg_temp.login_as('t_admin2');
+SELECT is((SELECT res_code FROM dbo.Proc_Del_USER(:admin2, :admin2)), 5, 'the last cannot delete himself');
+SELECT is((SELECT count(*) FROM dbo.USERS WHERE U_ACCESS_ID >= 3 AND U_KEY_ACTIVE = 1), 1::bigint,
+          'one active administrator remains');
+
+-- An administrator who changes his own password keeps the session he does
+-- it in; his other programs must log in again.
+SELECT pg_temp.secret_of('t_admin2') AS admin2_secret \gset
+SELECT pg_temp.login_as('t_admin2');
+SELECT is((SELECT res_code FROM dbo.Proc_Upd_Psw_USER(:admin2, 'свой новый', :admin2)), 0,
+          'the administrator changes his own password');
+SELECT is((SELECT res_code FROM dbo.Proc_Ins_SEALTYPE('С-свой', 'Пломба', :admin2)), 0,
+          'the session he changed it in goes on');
+SELECT is(pg_temp.change_as(:'admin2_secret', :admin2), :'not_here', 'his other session has ended');
 
 SELECT * FROM finish();
 ROLLBACK;

@@ -142,8 +142,8 @@ SELECT pg_temp.present(:'admin_secret') \g /dev/null
 SELECT is(pg_temp.admin_sets_oper(2, 0), 'accepted', 'the administrator blocks the operator');
 SET SESSION AUTHORIZATION t_station2;
 SELECT pg_temp.present(:'oper_secret') \g /dev/null
-SELECT is(pg_temp.new_sealtype('Б-3', :oper), 'refused: Пользователь заблокирован!',
-          'the blocked operator''s session can change nothing');
+SELECT is(pg_temp.new_sealtype('Б-3', :oper), :'not_here',
+          'the blocked operator''s session has ended: it can change nothing');
 SET SESSION AUTHORIZATION t_station1;
 SELECT pg_temp.present(:'admin_secret') \g /dev/null
 SELECT is(pg_temp.admin_sets_oper(1, 0), 'accepted', 'the administrator demotes him, still blocked');

@@ -96,8 +96,8 @@ static void present_session(SQLHDBC dbc, const char* secret)
     to_utf16("{call dbo.Proc_USER_SESSION(?)}", call, 64);
     SQLLEN len = (SQLLEN)(to_utf16(secret, text, 512) * sizeof(SQLWCHAR));
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-    if (!SQL_SUCCEEDED(SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 64, 0, text, sizeof text,
-            &len)))
+    if (!SQL_SUCCEEDED(
+            SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 64, 0, text, sizeof text, &len)))
         fail(SQL_HANDLE_STMT, stmt, "bind the session");
     if (!SQL_SUCCEEDED(SQLExecDirectW(stmt, call, SQL_NTS)))
         fail(SQL_HANDLE_STMT, stmt, "present the session");

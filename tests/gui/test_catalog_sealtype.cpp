@@ -36,6 +36,7 @@ private slots:
     void deleteAsksFirst();
     void refusedDeleteIsShown();
     void lostConnectionKeepsTheInput();
+    void controlCharacterIsRefusedBeforeSending();
     void noConnectionNoWindow();
     void pick_data();
     void pick();
@@ -354,6 +355,23 @@ void TestCatalogSealType::lostConnectionKeepsTheInput()
     QVERIFY(!shown.at(0).text.isEmpty());
     QCOMPARE(openWindow<Form_Ins_Upd_SealType>(), dialog);
     QCOMPARE(textOf(dialog, u"Txt_ST_CODE"_s), u"ЗПУ-9"_s);
+    QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.SEALTYPE"_s), u"3"_s);
+}
+
+void TestCatalogSealType::controlCharacterIsRefusedBeforeSending()
+{
+    Form_SealType* list = openList();
+    Form_Ins_Upd_SealType* dialog = openDialog(list, u"BTN_Insert"_s);
+    typeInto(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s), u"ЗПУ-9"_s);
+    setTextOf(dialog, u"Txt_ST_NAME"_s, u"NUL"_s + QChar(0) + u"TAIL"_s);
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+    QVERIFY(waitLoaded(list));
+
+    const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).title, u"Внимание!"_s);
+    QCOMPARE(shown.at(0).text, u"Текст содержит недопустимые символы (управляющие или неполные символы Юникода)!"_s);
+    QCOMPARE(openWindow<Form_Ins_Upd_SealType>(), dialog);
     QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.SEALTYPE"_s), u"3"_s);
 }
 

@@ -33,6 +33,8 @@ private slots:
     void sizeRoundTrip();
     void figuresMustBePositive_data();
     void figuresMustBePositive();
+    void unchangedDialogSavesTheFiguresBack();
+    void figureThatCannotBeShownExactlyIsRefused();
 
 private:
     Form_WagonType* openList();
@@ -281,6 +283,38 @@ void TestCatalogWagonType::figuresMustBePositive()
     const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).text, u"Не все реквизиты указаны!"_s);
+    QCOMPARE(openWindow<Form_Ins_Upd_WagonType>(), dialog);
+    QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.WAGONTYPE"_s), u"3"_s);
+}
+
+void TestCatalogWagonType::unchangedDialogSavesTheFiguresBack()
+{
+    QVERIFY(m_fx.db().execute(u"UPDATE dbo.WAGONTYPE SET WT_LOADVOL = 0.00001, WT_MAXW = 1.23456789012346e22 "
+                              "WHERE WT_CODE = '15-1443'"_s));
+    Form_WagonType* list = openList();
+    Form_Ins_Upd_WagonType* dialog = openDialog(list, u"BTN_Update"_s);
+    QCOMPARE(textOf(dialog, u"Txt_WT_LOADVOL"_s), u".00001"_s);
+    QCOMPARE(textOf(dialog, u"Txt_WT_MAXW"_s), u"12345678901234600000000"_s);
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+    QVERIFY(waitLoaded(list));
+    QVERIFY2(m_fx.test().messages.messages().isEmpty(), qPrintable(m_fx.test().messages.messages().value(0).text));
+    QCOMPARE(m_fx.db().scalar(u"SELECT WT_LOADVOL = 0.00001 AND WT_MAXW = 1.23456789012346e22 "
+                              "FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1443'"_s),
+        u"t"_s);
+}
+
+void TestCatalogWagonType::figureThatCannotBeShownExactlyIsRefused()
+{
+    Form_WagonType* list = openList();
+    Form_Ins_Upd_WagonType* dialog = openDialog(list, u"BTN_Insert"_s);
+    fill(dialog, { u"15-1600"_s, u"Тип"_s, u"12345678901234567890123"_s, u"70000"_s, u"94000"_s, u"75"_s, u"74"_s });
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+    QVERIFY(waitLoaded(list));
+    const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).title, u"Внимание!"_s);
+    QCOMPARE(shown.at(0).text,
+        u"Число в поле «Вес тары [кг]» нельзя сохранить точно так, как оно введено: введите не более 15 значащих цифр!"_s);
     QCOMPARE(openWindow<Form_Ins_Upd_WagonType>(), dialog);
     QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.WAGONTYPE"_s), u"3"_s);
 }

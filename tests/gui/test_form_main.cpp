@@ -2,7 +2,11 @@
 #include "app/form_registration.h"
 #include "app/program_windows.h"
 #include "app/translation.h"
+#include "catalogs/charges/form_charges.h"
+#include "catalogs/orders/form_orderdat.h"
+#include "catalogs/products/form_products.h"
 #include "catalogs/sealtype/form_sealtype.h"
+#include "catalogs/tanks/form_tanks.h"
 #include "catalogs/wagons/form_wagons.h"
 #include "gui_helpers.h"
 #include "module1/module1.h"
@@ -27,6 +31,7 @@ private slots:
     void init();
     void cleanup();
 
+    void lampGreenWithDatabase_data();
     void lampGreenWithDatabase();
     void lampRedWithoutDataSource();
     void startsLoggedOut();
@@ -35,6 +40,7 @@ private slots:
     void refusedLoginKeepsSession_data();
     void refusedLoginKeepsSession();
     void enterInPasswordLogsIn();
+    void passwordWithControlCharacterIsRefused();
     void cancelChangesNothing();
     void logOutDisablesButtons();
     void registrationWithoutDatabase();
@@ -42,9 +48,11 @@ private slots:
     void standardButtonsAreRussian();
     void openWindowIsBroughtForward();
     void buttonsOpenTheirWindows();
+    void unbuiltWindowButtonDoesNothing();
     void listsOpenClearOfTheButtons();
     void closingMainWindowKeepsOtherWindows();
     void resizeSpringsBack();
+    void pictureStaysUnderTheButtons();
 
 private:
     Form_Main* start(const QString& connectionString);
@@ -114,9 +122,20 @@ void TestFormMain::logIn(Form_Main* window, const QString& login, const QString&
     QVERIFY(!openWindow<Form_Registration>());
 }
 
+void TestFormMain::lampGreenWithDatabase_data()
+{
+    QTest::addColumn<QString>("line3");
+    QTest::newRow("data-source name") << m_db->connectionString();
+    QTest::newRow("DSN= with an attribute") << u"DSN=to_VEKS;Database="_s + m_db->name();
+    QTest::newRow("driver string") << u"Driver=PostgreSQL Unicode;Servername="_s + qEnvironmentVariable("PGHOST")
+            + u";Port="_s + qEnvironmentVariable("PGPORT") + u";Database="_s + m_db->name() + u";Username="_s
+            + qEnvironmentVariable("VEKS_APP_LOGIN");
+}
+
 void TestFormMain::lampGreenWithDatabase()
 {
-    Form_Main* window = start(m_db->connectionString());
+    QFETCH(QString, line3);
+    Form_Main* window = start(line3);
     QVERIFY(!isHidden(window, u"Shape_Green"_s));
     QVERIFY(isHidden(window, u"Shape_Red"_s));
     QCOMPARE(textOf(window, u"Label1"_s), u"Связь с базой данных установлена"_s);
@@ -237,6 +256,24 @@ void TestFormMain::enterInPasswordLogsIn()
     QVERIFY(enabled(window, u"Com_Journal"_s));
 }
 
+void TestFormMain::passwordWithControlCharacterIsRefused()
+{
+    Form_Main* window = start(m_db->connectionString());
+    Form_Registration* dialog = openRegistration(window);
+    QVERIFY(dialog);
+    QTest::keyClicks(child<QLineEdit>(dialog, u"Txt_Login"_s), u"admin"_s);
+    // Pasted: the right password, NUL and junk.
+    setTextOf(dialog, u"Txt_Psw"_s, u"admin-pw"_s + QChar(0) + u"junk"_s);
+    QTest::mouseClick(child<QPushButton>(dialog, u"Comm_OK"_s), Qt::LeftButton);
+
+    const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).title, u"Внимание!"_s);
+    QCOMPARE(shown.at(0).text, u"Текст содержит недопустимые символы (управляющие или неполные символы Юникода)!"_s);
+    QCOMPARE(module1().UserId, 0);
+    QVERIFY(!enabled(window, u"Com_OPER"_s));
+}
+
 void TestFormMain::cancelChangesNothing()
 {
     Form_Main* window = start(m_db->connectionString());
@@ -336,11 +373,32 @@ void TestFormMain::buttonsOpenTheirWindows()
     QTest::mouseClick(child<QPushButton>(window, u"Com_WAGONS"_s), Qt::LeftButton);
     QCOMPARE(openWindow<Form_WAGONS>(), wagons);
 
-    // A window that is not built yet: its button does nothing.
+    QTest::mouseClick(child<QPushButton>(window, u"Com_Tanks"_s), Qt::LeftButton);
+    QVERIFY(openWindow<Form_Tanks>());
+    QTest::mouseClick(child<QPushButton>(window, u"Com_Products"_s), Qt::LeftButton);
+    QVERIFY(openWindow<Form_Products>());
+    QTest::mouseClick(child<QPushButton>(window, u"Com_CHARGE"_s), Qt::LeftButton);
+    QVERIFY(openWindow<Form_CHARGES>());
+    QTest::mouseClick(child<QPushButton>(window, u"Com_ORDERDAT"_s), Qt::LeftButton);
+    QVERIFY(openWindow<Form_OrderDat>());
+    QVERIFY(m_test->messages.messages().isEmpty());
+}
+
+void TestFormMain::unbuiltWindowButtonDoesNothing()
+{
+    // A program whose only window is the seal-type list.
+    m_test->openers.setOpener(ui::WindowKind::SealTypes, [this]() -> QWidget* {
+        return m_test->windows.open<Form_SealType>([this] { return new Form_SealType(m_test->context); });
+    });
+    Form_Main* window = start(m_db->connectionString());
+    logIn(window, u"oper"_s, u"oper-pw"_s);
+
     const int before = QApplication::topLevelWidgets().size();
     QTest::mouseClick(child<QPushButton>(window, u"Com_Tanks"_s), Qt::LeftButton);
     QCOMPARE(QApplication::topLevelWidgets().size(), before);
     QVERIFY(m_test->messages.messages().isEmpty());
+    QTest::mouseClick(child<QPushButton>(window, u"Com_SealType"_s), Qt::LeftButton);
+    QVERIFY(openWindow<Form_SealType>());
 }
 
 void TestFormMain::listsOpenClearOfTheButtons()
@@ -389,6 +447,19 @@ void TestFormMain::resizeSpringsBack()
     const QWidget* picture = child<QWidget>(window, u"Image1"_s);
     QCOMPARE(picture->x(), window->frameGeometry().width() - 200);
     QCOMPARE(picture->y(), qRound(window->frameGeometry().height() - 3100 / 15.0));
+}
+
+void TestFormMain::pictureStaysUnderTheButtons()
+{
+    Form_Main* window = start(m_db->connectionString());
+    logIn(window, u"admin"_s, u"admin-pw"_s);
+    window->showNormal();
+    window->resize(400, 200);
+    QCoreApplication::processEvents();
+    const auto* journal = child<QPushButton>(window, u"Com_Journal"_s);
+    const QRect shared = child<QWidget>(window, u"Image1"_s)->geometry().intersected(journal->geometry());
+    QTRY_VERIFY(!shared.isEmpty());
+    QCOMPARE(window->childAt(shared.center()), journal);
 }
 
 QTEST_MAIN(TestFormMain)

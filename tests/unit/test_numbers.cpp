@@ -20,6 +20,8 @@ private slots:
     void int16Entry();
     void numberText_data();
     void numberText();
+    void exactMeasure_data();
+    void exactMeasure();
     void trimSpaces_data();
     void trimSpaces();
     void keyPrefix_data();
@@ -133,6 +135,44 @@ void TestNumbers::numberText_data()
     QTest::newRow("negative below one") << -0.25 << u"-.25"_s << u"-.25"_s;
     QTest::newRow("no thousands separator") << 1234567.0 << u" 1234567"_s << u"1234567"_s;
     QTest::newRow("sum of two measures") << 23700.5 + 69800.25 << u" 93500.75"_s << u"93500.75"_s;
+    QTest::newRow("small, no exponent") << 0.00001 << u" .00001"_s << u".00001"_s;
+    QTest::newRow("small negative, no exponent") << -0.00000015 << u"-.00000015"_s << u"-.00000015"_s;
+    QTest::newRow("23 digits, no exponent")
+        << 1.23456789012346e22 << u" 12345678901234600000000"_s << u"12345678901234600000000"_s;
+    QTest::newRow("15 significant digits") << 123456789.012345 << u" 123456789.012345"_s << u"123456789.012345"_s;
+}
+
+void TestNumbers::exactMeasure_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("exact");
+    QTest::newRow("whole") << u"23700"_s << true;
+    QTest::newRow("fraction with zeros around") << u"0072.600"_s << true;
+    QTest::newRow("small") << u"0.00001"_s << true;
+    QTest::newRow("15 significant digits and zeros") << u"123456789012345000000"_s << true;
+    QTest::newRow("15 significant digits in a fraction") << u".000123456789012345"_s << true;
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("not a number") << u"abc"_s << true;
+    QTest::newRow("16 significant digits") << u"1234567890123456"_s << false;
+    QTest::newRow("23 digits") << u"12345678901234567890123"_s << false;
+    QTest::newRow("a long fraction") << u"72.60000000000000001"_s << false;
+    QTest::newRow("too large for a number") << u"1"_s + QString(400, u'0') << false;
+}
+
+void TestNumbers::exactMeasure()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, exact);
+    const QString problem = core::exactMeasureProblem(typed, u"Вес тары [кг]"_s);
+    QCOMPARE(problem.isEmpty(), exact);
+    if (!exact) {
+        QCOMPARE(problem,
+            u"Число в поле «Вес тары [кг]» нельзя сохранить точно так, как оно введено: введите не более 15 значащих цифр!"_s);
+    } else {
+        // What the dialog would show saves back as the same number.
+        const double value = core::leadingNumber(typed);
+        QCOMPARE(core::leadingNumber(core::trimmedNumberText(value)), value);
+    }
 }
 
 void TestNumbers::numberText()

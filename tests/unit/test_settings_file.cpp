@@ -4,7 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -15,6 +22,7 @@ private slots:
     void missingFileIsCreated();
     void presentFileIsRead_data();
     void presentFileIsRead();
+    void fifoIsNotRead();
 };
 
 namespace {
@@ -92,6 +100,27 @@ void TestSettingsFile::presentFileIsRead()
     // A present file is never written, and no second one is made.
     QCOMPARE(readAll(folder.path() + u'/' + fileName), content);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList { fileName });
+}
+
+void TestSettingsFile::fifoIsNotRead()
+{
+    WorkFolder folder;
+    const QString path = folder.path() + u"/Project_VEKS.INI"_s;
+    QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+    Module1 state;
+    state.reset(QDir::currentPath());
+
+    std::future<void> loading = std::async(std::launch::async, [&state] { app::loadSettings(state); });
+    if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Let the blocked read end, so that the test can report.
+        ::close(::open(path.toLocal8Bit().constData(), O_WRONLY));
+        loading.wait();
+        QFAIL("reading a FIFO as the settings file blocked the start");
+    }
+    QCOMPARE(state.DbConnectionString, u"to_VEKS"_s);
+    QCOMPARE(state.ReportToolDir, u"c:"_s);
+    QVERIFY(!QFileInfo(path).isFile());
+    QVERIFY(QFileInfo::exists(path));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

@@ -14,3 +14,17 @@ build_tree() {
         return 1
     fi
 }
+
+# require_writable <folder>...: stops at once, saying why, when this user may
+# not write to one of the folders that exist.
+require_writable() {
+    local folder
+    for folder in "$@"; do
+        if [ -e "$folder" ] && [ ! -w "$folder" ]; then
+            echo "$(basename "$0"): you ($(id -un)) may not write to $folder." >&2
+            echo "It builds into build/ and keeps its files in var/ of the checkout: run it as the user" >&2
+            echo "who owns the checkout, or clone the repository into a folder of your own." >&2
+            exit 1
+        fi
+    done
+}

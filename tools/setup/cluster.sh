@@ -43,6 +43,31 @@ cluster_running() {
     as_server_user "$veks_pg_bin/pg_ctl" -D "$1" status >/dev/null 2>&1
 }
 
+# cluster_stop_reporting <data dir>: stops the server and says what became of
+# it: stopped, not running, or not reachable (then with pg_ctl's reason, and
+# a failure status).
+cluster_stop_reporting() {
+    local data=$1 answer status=0
+    if [ ! -d "$data" ]; then
+        echo "There is no local database in $data, so no server to stop."
+        return 0
+    fi
+    answer=$(as_server_user "$veks_pg_bin/pg_ctl" -D "$data" status 2>&1) || status=$?
+    case $status in
+        0)
+            if ! answer=$(as_server_user "$veks_pg_bin/pg_ctl" -D "$data" -m fast -w -t 60 stop 2>&1); then
+                echo "Could not stop the local database server: $answer" >&2
+                return 1
+            fi
+            echo "Local database server stopped." ;;
+        3) echo "The local database server was not running." ;;
+        *)
+            echo "Could not reach the local database server in $data: $answer" >&2
+            echo "Stop it as the user who started it." >&2
+            return 1 ;;
+    esac
+}
+
 # cluster_start <data dir>; the server log is the file server.log beside it.
 cluster_start() {
     local data=$1

@@ -76,12 +76,14 @@ SQL
 }
 
 # create_app_login: the login role of the workstations, allowed only what
-# veks_user is allowed.
+# veks_user is allowed. In a cluster of our own the databases postgres and
+# template1 take no login but the superuser's.
 create_app_login() {
     vpsql -d postgres -c "DO \$\$ BEGIN
         IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '$veks_app_login') THEN
             CREATE ROLE $veks_app_login LOGIN IN ROLE veks_user;
-        END IF; END \$\$"
+        END IF; END \$\$" \
+        -c "REVOKE CONNECT ON DATABASE postgres, template1 FROM PUBLIC"
 }
 
 # 96 random bits as hex; reading a fixed amount leaves no pipe to break.

@@ -156,6 +156,8 @@ CREATE FUNCTION dbo.wagon_figures_refusal(p_empty double precision, p_maxw doubl
             THEN 'Объем взлива должен быть больше нуля!'
         WHEN p_loadw > p_maxw
             THEN 'Максимальный вес нетто больше максимального веса брутто!'
+        WHEN p_empty > p_maxw
+            THEN 'Вес тары больше максимального веса брутто!'
         WHEN p_loadvol > p_volume
             THEN 'Объем взлива больше объема цистерны!'
         WHEN p_size IS NULL OR p_size NOT IN (1, 3)

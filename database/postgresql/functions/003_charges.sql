@@ -280,7 +280,8 @@ CREATE VIEW dbo.V_CHARGES AS
 GRANT SELECT ON dbo.V_CHARGES TO veks_user;
 
 -- Checks shared by create and update; the code and the text of the refusal,
--- or NULL when the charge may be stored. A second tank of 0 means none.
+-- or NULL when the charge may be stored. A product or first tank of 0 was not
+-- chosen in the dialog; a second tank of 0 means none.
 CREATE FUNCTION dbo.charge_refusal(p_nomer varchar, p_product_id integer, p_name varchar,
                                    p_density double precision, p_tank_id integer,
                                    p_passport varchar, p_key_active integer,
@@ -296,6 +297,10 @@ BEGIN
         msg := 'Не указан паспорт загрузки!';
     ELSIF NOT coalesce(p_density > 0 AND dbo.finite(p_density), false) THEN
         msg := 'Плотность при 15 гр.С должна быть больше нуля!';
+    ELSIF coalesce(p_product_id, 0) = 0 THEN
+        msg := 'Не выбран продукт загрузки!';
+    ELSIF coalesce(p_tank_id, 0) = 0 THEN
+        msg := 'Не выбран резервуар загрузки!';
     ELSIF p_key_active IS NULL OR p_key_active NOT IN (0, 1) THEN
         msg := 'Признак блокировки загрузки указан неверно!';
     ELSIF p_tank2_id <> 0 AND p_tank2_id = p_tank_id THEN

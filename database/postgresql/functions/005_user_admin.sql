@@ -4,9 +4,17 @@
 -- Status rows as in 002_wagons.sql.
 --
 -- An administrator can neither lock himself out (block himself, lower his own
--- level, delete himself) nor act on or grant a level above his own, so at
--- least one active administrator always remains. The user with identifier 1
--- is the built-in administrator: only his password can be changed.
+-- level, delete himself) nor act on or grant a level above his own. Only an
+-- active administrator acts, so he remains one whomever he blocks: at least
+-- one active administrator always remains. These procedures run one at a
+-- time and check their acting administrator only once the one before has
+-- ended, so that this holds also when two administrators block each other at
+-- the same moment. The user with identifier 1 is the built-in administrator:
+-- only his password can be changed.
+--
+-- A user who is blocked, deleted or given a new password loses his sessions
+-- at once: a program of his that still runs changes nothing more. A new
+-- password of one's own ends one's other sessions only.
 
 CREATE VIEW dbo.V_USERS AS
     SELECT u.U_LOGIN, u.U_FAMALY, u.U_NAME, a.AT_NAME,
@@ -18,12 +26,15 @@ CREATE VIEW dbo.V_USERS AS
 
 GRANT SELECT ON dbo.V_USERS TO veks_user;
 
--- The level of an active administrator, or NULL with the refusal in p_msg.
+-- The level of an active administrator, or NULL with the refusal in msg.
+-- Waits first for any other change of users to end (a lock held to the end
+-- of the transaction, the table's oid as its key), so that the check sees it.
 CREATE FUNCTION dbo.admin_level(p_user_id integer, OUT level integer, OUT msg varchar)
     LANGUAGE plpgsql VOLATILE
     SET search_path = dbo, pg_temp
 AS $$
 BEGIN
+    PERFORM pg_advisory_xact_lock('dbo.USERS'::regclass::oid::bigint);
     msg := dbo.acting_user_refusal(p_user_id, 3);
     IF msg IS NULL THEN
         SELECT u.U_ACCESS_ID INTO level FROM dbo.USERS u WHERE u.U_ID = p_user_id;
@@ -51,7 +62,8 @@ BEGIN
     IF v_login = '' THEN
         RETURN QUERY VALUES (0, 2, 'Не указан Login пользователя!'::varchar); RETURN;
     END IF;
-    IF coalesce(U_PASSWORD, '') = '' THEN
+    -- the login takes the password without its leading and trailing spaces
+    IF btrim(coalesce(U_PASSWORD, '')) = '' THEN
         RETURN QUERY VALUES (0, 2, 'Пароль не может быть пустым!'::varchar); RETURN;
     END IF;
     IF NOT EXISTS (SELECT 1 FROM dbo.ACCESS_TYPES a WHERE a.AT_ID = v_level) THEN
@@ -134,6 +146,9 @@ BEGIN
         WHEN integrity_constraint_violation OR data_exception THEN
             RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
     END;
+    IF v_active = 0 THEN
+        DELETE FROM dbo.USER_SESSIONS s WHERE s.US_U_ID = v_id;
+    END IF;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END
 $$;
@@ -158,11 +173,16 @@ BEGIN
     IF v_level > v_actor.level THEN
         RETURN QUERY VALUES (0, 1, 'Недостаточно прав для этого действия!'::varchar); RETURN;
     END IF;
-    IF coalesce(U_PASSWORD, '') = '' THEN
+    -- the login takes the password without its leading and trailing spaces
+    IF btrim(coalesce(U_PASSWORD, '')) = '' THEN
         RETURN QUERY VALUES (0, 2, 'Пароль не может быть пустым!'::varchar); RETURN;
     END IF;
     UPDATE dbo.USERS u SET U_PSW_HASH = dbo.password_hash(U_PASSWORD)
     WHERE u.U_ID = v_id;
+    -- all but the session of this connection, whose user is the one acting
+    DELETE FROM dbo.USER_SESSIONS s
+    WHERE s.US_U_ID = v_id
+      AND s.US_HASH IS DISTINCT FROM dbo.session_hash(current_setting('veks.session', true));
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END
 $$;

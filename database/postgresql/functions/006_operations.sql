@@ -6,8 +6,11 @@
 
 ------------------------------------------------------------------------------
 -- Views. One internal view joins every operation, current or archived, with
--- what it refers to; the program's views take their columns from it, and
--- their conditions reach the tables' indexes through the union.
+-- what it refers to; the archive's views take their columns from it, and
+-- their conditions reach the tables' indexes through the union. The lists of
+-- current operations join dbo.OPERS directly: through a union the planner
+-- has no statistics of the columns, expects a single row of a busy period
+-- and joins its thousands of operations row by row.
 
 CREATE VIEW dbo.OPER_DETAILS AS
     SELECT o.*, w.W_NOMER, wt.WT_CODE, w.W_EMPTY_W, w.W_LOAD_VOL, w.W_LOAD_W, w.W_SIZE,
@@ -42,6 +45,30 @@ CREATE VIEW dbo.OPER_DETAILS AS
     LEFT JOIN dbo.USERS ud ON ud.U_ID = o.OP_DISPO_USER_ID
     LEFT JOIN dbo.USERS ul ON ul.U_ID = o.OP_LOAD_USER_ID;
 
+CREATE VIEW dbo.OPER_CURRENT_DETAILS AS
+    SELECT o.OP_ID, o.OP_NOMER, o.OP_WAGON_ID, o.OP_CHARGE_ID, o.OP_ORDER_ID, o.OP_SEALTYPE_ID,
+           o.OP_TRACK_NOMER, o.OP_RASCH_NOMER, o.OP_MASSA_PRESET, o.OP_TEMPER_SET, o.OP_DENSITY_SET,
+           o.OP_SEAL_NOMER, o.OP_SEAL_NOMER2, o.OP_IS_ACTIVE, o.OP_LSTATE, o.OP_DISPO_DATE,
+           o.OP_DISPO_USER_ID, o.OP_LOAD_USER_ID, o.OP_ERROR, o.OP_START_TIME, o.OP_END_TIME,
+           o.OP_EMPTY_REAL, o.OP_MASSA_SHIP, o.OP_VOLUM_SHIP, o.OP_TEMPER_LOAD, o.OP_DENSITY_LOAD,
+           o.OP_MASSA_DELTA, o.OP_VOLUM_DELTA, o.OP_LEVEL_POS,
+           w.W_NOMER, wt.WT_CODE, w.W_EMPTY_W, w.W_LOAD_VOL, w.W_LOAD_W, w.W_SIZE,
+           c.CH_NOMER, c.CH_DENSITY15, t.T_NOMER, p.P_NAME,
+           od.OD_ORDER_NOMER::varchar AS OD_ORDER_NOMER, st.ST_NAME,
+           coalesce(btrim(ud.U_FAMALY || ' ' || ud.U_NAME), '')::varchar AS USER_DS,
+           coalesce(btrim(ul.U_FAMALY || ' ' || ul.U_NAME), '')::varchar AS USER_LD,
+           coalesce(nullif(o.OP_EMPTY_REAL, 0), w.W_EMPTY_W) AS OP_W_EMPTY
+    FROM dbo.OPERS o
+    JOIN dbo.WAGONS w ON w.W_ID = o.OP_WAGON_ID
+    JOIN dbo.WAGONTYPE wt ON wt.WT_ID = w.W_TYPE_ID
+    JOIN dbo.CHARGES c ON c.CH_ID = o.OP_CHARGE_ID
+    JOIN dbo.TANKS t ON t.T_ID = c.CH_TANK_ID
+    JOIN dbo.PRODUCTS p ON p.P_ID = c.CH_PRODUCT_ID
+    JOIN dbo.ORDERDAT od ON od.OD_ID = o.OP_ORDER_ID
+    JOIN dbo.SEALTYPE st ON st.ST_ID = o.OP_SEALTYPE_ID
+    LEFT JOIN dbo.USERS ud ON ud.U_ID = o.OP_DISPO_USER_ID
+    LEFT JOIN dbo.USERS ul ON ul.U_ID = o.OP_LOAD_USER_ID;
+
 -- The 23 columns of the operation lists.
 CREATE VIEW dbo.V_OPERS AS
     SELECT d.OP_NOMER, d.W_NOMER, d.P_NAME, d.OD_ORDER_NOMER, d.OP_MASSA_PRESET, d.OP_W_EMPTY,
@@ -51,8 +78,7 @@ CREATE VIEW dbo.V_OPERS AS
            d.OP_ID, d.OP_WAGON_ID, d.OP_CHARGE_ID, d.OP_ORDER_ID, d.OP_SEALTYPE_ID,
            d.OP_DISPO_USER_ID, coalesce(d.OP_LOAD_USER_ID, 0) AS OP_LOAD_USER_ID, d.OP_LSTATE,
            d.W_SIZE, d.OP_IS_ACTIVE
-    FROM dbo.OPER_DETAILS d
-    WHERE d.OP_ARCHIVED = 0;
+    FROM dbo.OPER_CURRENT_DETAILS d;
 
 CREATE VIEW dbo.V_OPER_Active AS
     SELECT * FROM dbo.V_OPERS v WHERE v.OP_IS_ACTIVE = 1;
@@ -70,8 +96,7 @@ CREATE VIEW dbo.V_Upd_OPER AS
            d.OP_SEALTYPE_ID, d.OP_SEAL_NOMER, d.OP_SEAL_NOMER2, d.OP_LEVEL_POS, d.W_NOMER,
            d.WT_CODE, d.W_EMPTY_W, d.W_LOAD_VOL, d.W_LOAD_W, d.CH_NOMER, d.P_NAME,
            d.OD_ORDER_NOMER, d.ST_NAME, d.USER_DS, d.USER_LD, d.CH_DENSITY15, d.T_NOMER
-    FROM dbo.OPER_DETAILS d
-    WHERE d.OP_ARCHIVED = 0;
+    FROM dbo.OPER_CURRENT_DETAILS d;
 
 -- The archive: every operation whose end of loading is recorded, whether it
 -- is still in OPERS or was moved to OPERS_ARCHIV.

@@ -90,6 +90,13 @@ QString Form_Ins_Upd_Wagons::validationMessage() const
 {
     if (!core::IsValidWagonNumber(m_ui->Txt_W_NOMER->text()))
         return u"Номер цистерны введен некорректно!"_s;
+    const std::pair<const QLineEdit*, QString> measures[] = { { m_ui->Txt_W_EMPTY_W, u"Вес тары [кг]"_s },
+        { m_ui->Txt_W_LOAD_W, u"Макс. вес нетто [кг]"_s }, { m_ui->Txt_W_MAX_W, u"Макс. вес брутто [кг]"_s },
+        { m_ui->Txt_W_VOLUME, u"Объем цистерны [м3]"_s }, { m_ui->Txt_W_LOAD_VOL, u"Объем взлива [м3]"_s } };
+    for (const auto& [box, caption] : measures) {
+        if (const QString problem = core::exactMeasureProblem(box->text(), caption); !problem.isEmpty())
+            return problem;
+    }
     bool complete = !core::trimSpaces(m_ui->Txt_WT_CODE->text()).isEmpty();
     for (const QLineEdit* box :
         { m_ui->Txt_W_EMPTY_W, m_ui->Txt_W_MAX_W, m_ui->Txt_W_LOAD_W, m_ui->Txt_W_VOLUME, m_ui->Txt_W_LOAD_VOL })

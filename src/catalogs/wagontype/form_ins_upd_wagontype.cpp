@@ -57,6 +57,13 @@ void Form_Ins_Upd_WagonType::calculateGrossWeight()
 
 QString Form_Ins_Upd_WagonType::validationMessage() const
 {
+    const std::pair<const QLineEdit*, QString> measures[] = { { m_ui->Txt_WT_EMPTY, u"Вес тары [кг]"_s },
+        { m_ui->Txt_WT_LOADW, u"Макс. вес нетто [кг]"_s }, { m_ui->Txt_WT_MAXW, u"Макс. вес брутто [кг]"_s },
+        { m_ui->Txt_WT_VOLUME, u"Макс.объем налива [м3]"_s }, { m_ui->Txt_WT_LOADVOL, u"Объем взлива [м3]"_s } };
+    for (const auto& [box, caption] : measures) {
+        if (const QString problem = core::exactMeasureProblem(box->text(), caption); !problem.isEmpty())
+            return problem;
+    }
     const bool named = !core::trimSpaces(m_ui->Txt_WT_CODE->text()).isEmpty()
         && !core::trimSpaces(m_ui->Txt_WT_NAME->text()).isEmpty();
     bool figures = true;

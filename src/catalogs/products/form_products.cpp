@@ -1,0 +1,86 @@
+#include "form_products.h"
+
+#include "ui_form_products.h"
+
+#include "catalogs/products/form_ins_upd_products.h"
+#include "core/numbers.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+enum Column { Name, Number, Code, Density, Route, Grade, Id };
+
+constexpr qint16 pickForChargeDialog = 2;
+
+} // namespace
+
+Form_Products::Form_Products(ui::AppContext& context, QWidget* parent)
+    : ui::ListWindow(context, parent)
+    , m_ui(std::make_unique<Ui::Form_Products>())
+{
+    m_ui->setupUi(this);
+    setUpList({ m_ui->DataGrid_Products, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete });
+}
+
+Form_Products::~Form_Products() = default;
+
+QList<ui::ListColumn> Form_Products::columns() const
+{
+    using ui::Reads;
+    return {
+        { u"P_NAME"_s, u"Название"_s, 3200 },
+        { u"P_NOMER"_s, u"Номер"_s, 1000, Qt::AlignHCenter, Reads::Integer },
+        { u"P_CODE"_s, u"Код"_s, 2300, Qt::AlignHCenter },
+        { u"P_DENSITY"_s, u"Плотность [кг/м3]"_s, 2100, Qt::AlignRight, Reads::Number },
+        { u"P_PIPE_NOMER"_s, u"Маршрут"_s, 1200, Qt::AlignHCenter, Reads::Integer },
+        { u"P_SORT_NOMER"_s, u"Номер сорта"_s, 1800, Qt::AlignHCenter, Reads::Integer },
+        { u"P_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
+    };
+}
+
+ui::ListQuery Form_Products::listQuery() const
+{
+    return { u"dbo.V_PRODUCTS"_s, {}, {} };
+}
+
+int Form_Products::keyColumn() const
+{
+    return Number;
+}
+
+void Form_Products::storeCurrentRow(const db::Row* row)
+{
+    ProductRecord& record = state().CurrentProduct;
+    record = {};
+    if (!row)
+        return;
+    record.P_NOMER = row->int16(Number);
+    record.P_CODE = row->text(Code);
+    record.P_NAME = row->text(Name);
+    record.P_DENSITY = row->number(Density);
+    record.P_PIPE_NOMER = row->int16(Route);
+    record.P_SORT_NOMER = row->int16(Grade);
+    record.P_ID = row->int32(Id);
+}
+
+ui::ProcedureCall Form_Products::deleteCall() const
+{
+    return { u"Proc_Del_PRODUCT"_s, { state().CurrentProduct.P_ID, state().UserId } };
+}
+
+ui::EditDialog* Form_Products::makeDialog(qint16 mode)
+{
+    return new Form_Ins_Upd_Products(*this, mode);
+}
+
+bool Form_Products::pick(const db::Row& row)
+{
+    if (state().ProductsMode != pickForChargeDialog)
+        return false;
+    if (auto* receiver = context().pickTargets.receiver<ui::ProductReceiver>(ui::PickTarget::ChargeDialog)) {
+        receiver->receiveProduct(
+            { row.text(Name), QString::number(row.int32(Id)), core::trimmedNumberText(row.number(Density)) });
+    }
+    return true;
+}

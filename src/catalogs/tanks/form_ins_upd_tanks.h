@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ui/edit_dialog.h"
+
+#include <memory>
+
+namespace Ui {
+class Form_Ins_Upd_Tanks;
+}
+
+// Creates a tank or edits the current one.
+class Form_Ins_Upd_Tanks final : public ui::EditDialog
+{
+    Q_OBJECT
+public:
+    Form_Ins_Upd_Tanks(ui::ListWindow& list, qint16 mode);
+    ~Form_Ins_Upd_Tanks() override;
+
+private:
+    void fillForCreate() override;
+    void fillForEdit() override;
+    QString validationMessage() const override;
+    QList<ui::TextLimit> textLimits() const override;
+    ui::ProcedureCall saveCall() const override;
+    ui::ListPosition positionAfterSave() const override;
+    bool keepsInputAfterRefusal() const override;
+
+    std::unique_ptr<Ui::Form_Ins_Upd_Tanks> m_ui;
+    const qint32 m_id; // the tank being edited, as it was when the dialog opened
+};

@@ -1,0 +1,77 @@
+#include "form_tanks.h"
+
+#include "ui_form_tanks.h"
+
+#include "catalogs/tanks/form_ins_upd_tanks.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+enum Column { Number, Code, Name, Id };
+
+// What TanksMode names: the charge dialog's first or second tank.
+constexpr qint16 pickFirstTank = 2;
+constexpr qint16 pickSecondTank = 3;
+
+} // namespace
+
+Form_Tanks::Form_Tanks(ui::AppContext& context, QWidget* parent)
+    : ui::ListWindow(context, parent)
+    , m_ui(std::make_unique<Ui::Form_Tanks>())
+{
+    m_ui->setupUi(this);
+    setUpList({ m_ui->DataGrid_Tanks, m_ui->Comm_Ins, m_ui->Comm_Upd, m_ui->Comm_Del });
+}
+
+Form_Tanks::~Form_Tanks() = default;
+
+QList<ui::ListColumn> Form_Tanks::columns() const
+{
+    using ui::Reads;
+    return {
+        { u"T_NOMER"_s, u"Номер"_s, 1500, Qt::AlignHCenter, Reads::Integer },
+        { u"T_CODE"_s, u"Код"_s, 1500, Qt::AlignHCenter },
+        { u"T_NAME"_s, u"Название"_s, 3970 },
+        { u"T_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
+    };
+}
+
+ui::ListQuery Form_Tanks::listQuery() const
+{
+    return { u"dbo.V_TANKS"_s, {}, {} };
+}
+
+void Form_Tanks::storeCurrentRow(const db::Row* row)
+{
+    TankRecord& record = state().CurrentTank;
+    record = {};
+    if (!row)
+        return;
+    record.T_NOMER = row->int16(Number);
+    record.T_CODE = row->text(Code);
+    record.T_NAME = row->text(Name);
+    record.T_ID = row->int32(Id);
+}
+
+ui::ProcedureCall Form_Tanks::deleteCall() const
+{
+    return { u"Proc_Del_TANK"_s, { state().CurrentTank.T_ID, state().UserId } };
+}
+
+ui::EditDialog* Form_Tanks::makeDialog(qint16 mode)
+{
+    return new Form_Ins_Upd_Tanks(*this, mode);
+}
+
+bool Form_Tanks::pick(const db::Row& row)
+{
+    const qint16 mode = state().TanksMode;
+    if (mode != pickFirstTank && mode != pickSecondTank)
+        return false;
+    if (auto* receiver = context().pickTargets.receiver<ui::TankReceiver>(ui::PickTarget::ChargeDialog)) {
+        receiver->receiveTank({ QString::number(row.int32(Number)), QString::number(row.int32(Id)) },
+            mode == pickFirstTank ? ui::TankSlot::First : ui::TankSlot::Second);
+    }
+    return true;
+}

@@ -1,0 +1,98 @@
+#include "form_users.h"
+
+#include "ui_form_users.h"
+
+#include "catalogs/users/form_ins_users.h"
+#include "catalogs/users/form_upd_psw_users.h"
+#include "catalogs/users/form_upd_users.h"
+#include "core/active_flag.h"
+
+#include <QPushButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+enum Column { Login, Surname, Name, TypeName, Active, Id, AccessId, KeyActive };
+
+// The built-in administrator: only his password is changed here.
+constexpr qint32 builtInAdministrator = 1;
+
+} // namespace
+
+Form_Users::Form_Users(ui::AppContext& context, QWidget* parent)
+    : ui::ListWindow(context, parent)
+    , m_ui(std::make_unique<Ui::Form_Users>())
+{
+    m_ui->setupUi(this);
+    setUpList({ m_ui->DataGrid_Users, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete });
+    connect(m_ui->BTN_PSW, &QPushButton::clicked, this, [this] { openDialog(Password); });
+}
+
+Form_Users::~Form_Users() = default;
+
+QList<ui::ListColumn> Form_Users::columns() const
+{
+    using ui::Reads;
+    return {
+        { u"U_LOGIN"_s, u"Login"_s, 2000 },
+        { u"U_FAMALY"_s, u"Фамилия"_s, 2000 },
+        { u"U_NAME"_s, u"Имя"_s, 2000 },
+        { u"AT_NAME"_s, u"Тип"_s, 2000, Qt::AlignHCenter },
+        { u"U_ACTIVE"_s, u"Активный"_s, 1500, Qt::AlignHCenter },
+        { u"U_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
+        { u"U_ACCESS_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
+        { u"U_KEY_ACTIVE"_s, {}, 0, Qt::AlignLeft, Reads::Flag },
+    };
+}
+
+ui::ListQuery Form_Users::listQuery() const
+{
+    return { u"dbo.V_USERS"_s, {}, {} };
+}
+
+void Form_Users::storeCurrentRow(const db::Row* row)
+{
+    UserRecord& record = state().CurrentUser;
+    record = {};
+    if (!row)
+        return;
+    record.U_LOGIN = row->text(Login);
+    record.U_FAMALY = row->text(Surname);
+    record.U_NAME = row->text(Name);
+    record.AT_NAME = row->text(TypeName);
+    record.U_ACTIVE = row->text(Active);
+    record.U_ID = row->int32(Id);
+    record.U_ACCESS_ID = row->int16(AccessId);
+    record.U_KEY_ACTIVE = row->flag(KeyActive);
+}
+
+void Form_Users::updateRowControls(bool hasRow)
+{
+    const UserRecord& user = state().CurrentUser;
+    // Only a blocked user can be deleted.
+    controls().remove->setEnabled(hasRow && user.U_KEY_ACTIVE == core::heldBlocked);
+    controls().update->setEnabled(user.U_ID > builtInAdministrator);
+    m_ui->BTN_PSW->setEnabled(user.U_ID > 0);
+}
+
+ui::ProcedureCall Form_Users::deleteCall() const
+{
+    // The user to delete first, the acting user second.
+    return { u"Proc_Del_USER"_s, { state().CurrentUser.U_ID, state().UserId } };
+}
+
+ui::EditDialog* Form_Users::makeDialog(qint16 mode)
+{
+    const qint32 id = state().CurrentUser.U_ID;
+    switch (mode) {
+    case Create:
+        return new Form_Ins_Users(*this);
+    case Edit:
+        return id > builtInAdministrator ? new Form_Upd_Users(*this) : nullptr;
+    case Password:
+        return id > 0 ? new Form_Upd_Psw_Users(*this) : nullptr;
+    default:
+        return nullptr;
+    }
+}

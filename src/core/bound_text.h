@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace core {
+
+// Empty when the text may be sent to the database; otherwise the message for
+// the user. Control characters (NUL, the other C0 and C1 codes, DEL) and
+// halves of a Unicode surrogate pair without their other half are refused:
+// the ODBC layers would cut the text at a NUL or garble it, so that what is
+// stored, or the password that is checked, is not what was typed.
+QString boundTextProblem(const QString& text);
+
+} // namespace core

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+
+// The preset mass of a tank car: the density of the product at 15 °C
+// corrected to its loading temperature by the volume correction of the
+// petroleum measurement tables for generalized products (Table 54B), times
+// the car's permitted loading volume. Pure arithmetic, for the operation
+// dialogs and for any tool that needs the same figures.
+namespace core {
+
+struct PresetMass
+{
+    double density; // kg/m3 at the loading temperature, 1 decimal place
+    double mass; // kg, whole kilograms
+};
+
+// The coefficient of thermal expansion at 15 °C for a density at 15 °C,
+// rounded to 9 decimal places; none when the density is not above 0.
+std::optional<double> thermalExpansion(double density15);
+
+// Density (kg/m3) at 15 °C, loading temperature (°C) and permitted loading
+// volume (m3) give the corrected density and the preset mass; none when the
+// density is not above 0 or a figure is not finite.
+std::optional<PresetMass> ComputePresetMass(double density15, double temperature, double loadVolume);
+
+// The value rounded to `places` decimal places; a value whose shortest
+// decimal text lies exactly halfway goes to the even neighbour.
+double roundHalfEven(double value, int places);
+
+} // namespace core

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "operations/operation_dialog.h"
+
+#include <memory>
+
+namespace Ui {
+class Form_Ins_OPER;
+}
+
+// Assembles a new operation from the four pickers, the temperature window
+// and the calculation, and stores it with dbo.Proc_Ins_OPERATION.
+class Form_Ins_OPER final : public OperationDialog
+{
+    Q_OBJECT
+public:
+    explicit Form_Ins_OPER(Form_OPERS& list);
+    ~Form_Ins_OPER() override;
+
+private:
+    void fillForCreate() override;
+    void fillForEdit() override { }
+    ui::ProcedureCall saveCall() const override;
+    ui::ListPosition positionAfterSave() const override;
+    TemperatureWindow* makeTemperatureWindow(QLineEdit* temperature) override;
+
+    std::unique_ptr<Ui::Form_Ins_OPER> m_ui;
+};

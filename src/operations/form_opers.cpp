@@ -1,0 +1,299 @@
+#include "form_opers.h"
+
+#include "ui_form_opers.h"
+
+#include "core/load_state.h"
+#include "core/record_dates.h"
+#include "core/text.h"
+#include "db/period.h"
+#include "operations/form_ins_oper.h"
+#include "operations/form_period_oper.h"
+#include "operations/form_upd_oper.h"
+#include "ui/key_filter.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The list's column positions.
+enum Column {
+    Number,
+    WagonNumber,
+    ProductName,
+    OrderNumber,
+    PresetMass,
+    Tare,
+    ShippedMass,
+    GrossMass,
+    EndTime,
+    ChargeNumber,
+    Track,
+    Route,
+    DispoDate,
+    Id,
+    WagonId,
+    ChargeId,
+    OrderId,
+    SealTypeId,
+    DispoUserId,
+    LoadUserId,
+    LoadState,
+    WagonSize,
+    IsActive
+};
+static_assert(Id == Form_OPERS::IdColumn);
+
+// OperStateFilter: 1 every state within the period, 2 to 7 the load state
+// one less; 4 (closed) within the period too.
+constexpr qint16 allStates = 1;
+constexpr qint16 readyForLoading = 2;
+constexpr qint16 closedState = 4;
+
+const QStringList& stateItems()
+{
+    static const QStringList items = QStringList { u"Все"_s } + core::loadStateNames();
+    return items;
+}
+
+// OperActivityFilter: 1 all, 2 active, 3 inactive.
+constexpr qint16 activeOnly = 2;
+
+const QStringList& activityItems()
+{
+    static const QStringList items { u"Все"_s, u"Активные"_s, u"Неактивные"_s };
+    return items;
+}
+
+const QStringList& activityViews()
+{
+    static const QStringList views { u"dbo.V_OPERS"_s, u"dbo.V_OPER_Active"_s, u"dbo.V_OPER_Not_Active"_s };
+    return views;
+}
+
+bool usesPeriod(qint16 stateFilter)
+{
+    return stateFilter == allStates || stateFilter == closedState;
+}
+
+// The picker modes: the catalog lists deliver to the create dialog (2), to
+// the edit dialog (3), or browse (1).
+constexpr qint16 pickForCreate = 2;
+constexpr qint16 pickForEdit = 3;
+constexpr qint16 browse = 1;
+
+// The filter value an item names: its text, trimmed, compared exactly.
+qint16 filterOf(const QStringList& items, const QString& shown)
+{
+    return qint16(items.indexOf(core::trimSpaces(shown)) + 1);
+}
+
+} // namespace
+
+Form_OPERS::Form_OPERS(ui::AppContext& context, QWidget* parent)
+    : ui::ListWindow(context, parent)
+    , m_ui(std::make_unique<Ui::Form_OPERS>())
+{
+    m_ui->setupUi(this);
+    setUpList({ m_ui->DataGrid_Opers, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete });
+    ui::KeyFilter::digitsAndEnter(m_ui->Txt_NOMER_SEEK);
+    connect(m_ui->Txt_NOMER_SEEK, &QLineEdit::returnPressed, this, &Form_OPERS::searchNumber);
+    connect(m_ui->Combo_StatusRec, &QComboBox::activated, this, &Form_OPERS::chooseState);
+    connect(m_ui->Combo_ACTIVE, &QComboBox::activated, this, &Form_OPERS::chooseActivity);
+    connect(m_ui->Comm_PERIOD, &QPushButton::clicked, this, &Form_OPERS::openPeriod);
+}
+
+Form_OPERS::~Form_OPERS() = default;
+
+// The one-word captions of the track and route columns and the date-times
+// with their seconds need more room than the grid's usual widths give.
+QList<ui::ListColumn> Form_OPERS::columns() const
+{
+    using ui::Reads;
+    return {
+        { u"OP_NOMER"_s, u"№"_s, 1000, Qt::AlignLeft, Reads::Integer },
+        { u"W_NOMER"_s, u"Цистерна"_s, 1200, Qt::AlignHCenter },
+        { u"P_NAME"_s, u"Продукт"_s, 2000 },
+        { u"OD_ORDER_NOMER"_s, u"Приказ"_s, 1300 },
+        { u"OP_MASSA_PRESET"_s, u"Задание, кг"_s, 1400, Qt::AlignRight, Reads::Number },
+        { u"OP_W_EMPTY"_s, u"Тара, кг"_s, 1100, Qt::AlignRight, Reads::Number },
+        { u"OP_MASSA_SHIP"_s, u"Отгружено, кг"_s, 1700, Qt::AlignRight, Reads::Number },
+        { u"OP_MASSA_BRUTTO"_s, u"Вес брутто, кг"_s, 1600, Qt::AlignRight, Reads::Number },
+        { u"OP_END_TIME"_s, u"Дата налива"_s, 2400, Qt::AlignLeft, Reads::DateTime },
+        { u"CH_NOMER"_s, u"№ загрузки"_s, 1000 },
+        { u"OP_TRACK_NOMER"_s, u"Путь"_s, 600, Qt::AlignHCenter, Reads::Integer },
+        { u"OP_RASCH_NOMER"_s, u"Маршрут"_s, 1000, Qt::AlignHCenter, Reads::Integer },
+        { u"OP_DISPO_DATE"_s, u"Дата создания"_s, 2400, Qt::AlignLeft, Reads::DateTime },
+        { u"OP_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
+        { u"OP_WAGON_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
+        { u"OP_CHARGE_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
+        { u"OP_ORDER_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
+        { u"OP_SEALTYPE_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
+        { u"OP_DISPO_USER_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
+        { u"OP_LOAD_USER_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
+        { u"OP_LSTATE"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
+        { u"W_SIZE"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
+        { u"OP_IS_ACTIVE"_s, {}, 0, Qt::AlignLeft, Reads::Flag },
+    };
+}
+
+ui::ListQuery Form_OPERS::listQuery() const
+{
+    const Module1& current = state();
+    const QString view = activityViews().value(current.OperActivityFilter - 1, activityViews().first());
+    const qint16 filter = current.OperStateFilter;
+    QString condition;
+    QVariantList params;
+    if (filter != allStates)
+        condition = u"(OP_LSTATE = %1)"_s.arg(filter - 1);
+    if (usesPeriod(filter)) {
+        if (!condition.isEmpty())
+            condition += u" AND "_s;
+        condition += db::periodCondition(connection(), u"OP_DISPO_DATE"_s);
+        params = { current.OperPeriodStart, current.OperPeriodEnd };
+    }
+    return { view, u" WHERE "_s + condition + u" ORDER BY OP_NOMER"_s, params };
+}
+
+void Form_OPERS::storeCurrentRow(const db::Row* row)
+{
+    OperationRecord& record = state().CurrentOperation;
+    record = {};
+    if (!row)
+        return;
+    record.OP_NOMER = row->int32(Number);
+    record.W_NOMER = row->text(WagonNumber);
+    record.P_NAME = row->text(ProductName);
+    record.OD_ORDER_NOMER = row->text(OrderNumber);
+    record.OP_MASSA_PRESET = row->number(PresetMass);
+    record.OP_W_EMPTY = row->number(Tare);
+    record.OP_MASSA_SHIP = row->number(ShippedMass);
+    record.OP_MASSA_BRUTTO = row->number(GrossMass);
+    record.OP_END_TIME = core::minuteDateText(row->dateTime(EndTime));
+    record.CH_NOMER = row->text(ChargeNumber);
+    record.OP_TRACK_NOMER = row->int16(Track);
+    record.OP_RASCH_NOMER = row->int16(Route);
+    record.OP_DISPO_DATE = core::minuteDateText(row->dateTime(DispoDate));
+    record.OP_ID = row->int32(Id);
+    record.OP_WAGON_ID = row->int32(WagonId);
+    record.OP_CHARGE_ID = row->int32(ChargeId);
+    record.OP_ORDER_ID = row->int32(OrderId);
+    record.OP_SEALTYPE_ID = row->int32(SealTypeId);
+    record.OP_DISPO_USER_ID = row->int32(DispoUserId);
+    record.OP_LOAD_USER_ID = row->int32(LoadUserId);
+    record.W_SIZE = row->int16(WagonSize);
+    record.OP_IS_ACTIVE = row->flag(IsActive);
+}
+
+void Form_OPERS::updateRowControls(bool hasRow)
+{
+    const bool rowChanges = hasRow && changesAllowed();
+    const bool inactive = state().CurrentOperation.OP_IS_ACTIVE == 0;
+    m_ui->Txt_NOMER_SEEK->setEnabled(hasRow);
+    m_ui->BTN_Update->setEnabled(rowChanges);
+    m_ui->Comm_Delivery->setEnabled(rowChanges);
+    m_ui->Comm_Registry->setEnabled(rowChanges);
+    // Only an inactive operation may be deleted.
+    m_ui->BTN_Delete->setEnabled(rowChanges && inactive);
+}
+
+void Form_OPERS::prepareLoad()
+{
+    Module1& current = state();
+    const core::PeriodBounds bounds = core::operationsDefaultPeriod(context().clock.now().date());
+    current.OperPeriodStart = bounds.start;
+    current.OperPeriodEnd = bounds.end;
+    setPickerModes(pickForCreate);
+    current.OperActivityFilter = activeOnly;
+    m_ui->Combo_ACTIVE->clear();
+    m_ui->Combo_ACTIVE->addItems(activityItems());
+    m_ui->Combo_ACTIVE->setCurrentIndex(activeOnly - 1);
+    current.OperStateFilter = readyForLoading;
+    m_ui->Combo_StatusRec->clear();
+    m_ui->Combo_StatusRec->addItems(stateItems());
+    m_ui->Combo_StatusRec->setCurrentIndex(current.OperStateFilter - 1);
+}
+
+void Form_OPERS::afterRefresh()
+{
+    const Module1& current = state();
+    const bool period = usesPeriod(current.OperStateFilter);
+    m_ui->Txt_Period->setText(period ? ui::periodLabelText(this->period()) : u"Записи за всё время"_s);
+    m_ui->Comm_PERIOD->setEnabled(period);
+}
+
+void Form_OPERS::closing()
+{
+    setPickerModes(browse);
+}
+
+void Form_OPERS::setPickerModes(qint16 mode)
+{
+    Module1& current = state();
+    current.WagonsMode = mode;
+    current.ChargesMode = mode;
+    current.OrderDatMode = mode;
+    current.SealTypeMode = mode;
+}
+
+void Form_OPERS::chooseState(int index)
+{
+    const qint16 filter = filterOf(stateItems(), m_ui->Combo_StatusRec->itemText(index));
+    if (filter == 0 || filter == state().OperStateFilter)
+        return;
+    state().OperStateFilter = filter;
+    refresh();
+}
+
+void Form_OPERS::chooseActivity(int index)
+{
+    const qint16 filter = filterOf(activityItems(), m_ui->Combo_ACTIVE->itemText(index));
+    if (filter == 0 || filter == state().OperActivityFilter)
+        return;
+    state().OperActivityFilter = filter;
+    refresh();
+}
+
+void Form_OPERS::searchNumber()
+{
+    quickSearch(WagonNumber, m_ui->Txt_NOMER_SEEK->text(), u"Указанный номер вагона не найден!"_s);
+}
+
+void Form_OPERS::clearNumberSearch()
+{
+    m_ui->Txt_NOMER_SEEK->clear();
+}
+
+core::PeriodBounds Form_OPERS::period() const
+{
+    return { state().OperPeriodStart, state().OperPeriodEnd };
+}
+
+void Form_OPERS::applyPeriod(const core::PeriodBounds& bounds)
+{
+    state().OperPeriodStart = bounds.start;
+    state().OperPeriodEnd = bounds.end;
+    m_ui->Txt_Period->setText(ui::periodLabelText(bounds));
+    refresh();
+}
+
+void Form_OPERS::openPeriod()
+{
+    openOwned<Form_PERIOD_OPER>([this] { return new Form_PERIOD_OPER(*this); });
+}
+
+ui::ProcedureCall Form_OPERS::deleteCall() const
+{
+    return { u"Proc_Del_OPERATION"_s, { state().CurrentOperation.OP_ID, state().UserId } };
+}
+
+void Form_OPERS::beforeOpenDialog(qint16 mode)
+{
+    setPickerModes(mode == 1 ? pickForCreate : pickForEdit);
+}
+
+ui::EditDialog* Form_OPERS::makeDialog(qint16 mode)
+{
+    if (mode == 1)
+        return new Form_Ins_OPER(*this);
+    return new Form_Upd_OPER(*this);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ui/list_window.h"
+#include "ui/period_dialog.h"
+
+#include <memory>
+
+namespace Ui {
+class Form_OPERS;
+}
+
+// The dispatcher's list of loading operations, filtered by load state, by
+// activity and, for all states and the closed ones, by a period of creation
+// dates. It creates, edits and deletes operations and, while it is open,
+// makes the catalog lists deliver their choice to its operation dialogs.
+class Form_OPERS final : public ui::ListWindow, public ui::PeriodList
+{
+    Q_OBJECT
+public:
+    // The list position of OP_ID, by which a saved operation is found again.
+    static constexpr int IdColumn = 13;
+
+    explicit Form_OPERS(ui::AppContext& context, QWidget* parent = nullptr);
+    ~Form_OPERS() override;
+
+    core::PeriodBounds period() const override;
+    void applyPeriod(const core::PeriodBounds& bounds) override;
+
+    // After an operation dialog saved.
+    void clearNumberSearch();
+
+private:
+    QList<ui::ListColumn> columns() const override;
+    ui::ListQuery listQuery() const override;
+    void storeCurrentRow(const db::Row* row) override;
+    ui::ProcedureCall deleteCall() const override;
+    ui::EditDialog* makeDialog(qint16 mode) override;
+    int dialogSlot(qint16 mode) const override { return mode; }
+    void beforeOpenDialog(qint16 mode) override;
+    void prepareLoad() override;
+    void afterRefresh() override;
+    void updateRowControls(bool hasRow) override;
+    void closing() override;
+
+    void chooseState(int index);
+    void chooseActivity(int index);
+    void searchNumber();
+    void openPeriod();
+    void setPickerModes(qint16 mode);
+
+    std::unique_ptr<Ui::Form_OPERS> m_ui;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "operations/operation_dialog.h"
+
+#include <memory>
+
+namespace Ui {
+class Form_Upd_OPER;
+}
+
+// Shows one operation with everything recorded about it, its loading data
+// and load state included, and stores it back with dbo.Proc_Upd_OPERATION.
+// It saves to the operation it opened with, wherever the list moved since.
+class Form_Upd_OPER final : public OperationDialog
+{
+    Q_OBJECT
+public:
+    explicit Form_Upd_OPER(Form_OPERS& list);
+    ~Form_Upd_OPER() override;
+
+private:
+    void fillForCreate() override { }
+    void fillForEdit() override;
+    QString validationMessage() const override;
+    bool keepsInputAfterRefusal() const override;
+    ui::ProcedureCall saveCall() const override;
+    ui::ListPosition positionAfterSave() const override;
+    TemperatureWindow* makeTemperatureWindow(QLineEdit* temperature) override;
+
+    std::unique_ptr<Ui::Form_Upd_OPER> m_ui;
+    const qint32 m_id;
+};

@@ -1,0 +1,213 @@
+#include "operation_dialog.h"
+
+#include "ui_operation_frame.h"
+
+#include "core/numbers.h"
+#include "core/preset_mass.h"
+#include "core/text.h"
+#include "operations/form_opers.h"
+#include "operations/operation_frame.h"
+#include "operations/temperature_window.h"
+#include "ui/key_filter.h"
+#include "ui/messages.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QStringList& trackItems()
+{
+    static const QStringList items { u"1"_s, u"2"_s };
+    return items;
+}
+
+const QStringList& routeItems()
+{
+    static const QStringList items { u"1"_s, u"2"_s, u"3"_s, u"4"_s };
+    return items;
+}
+
+// Boxes the user reads but does not type into look like labels with a frame
+// and show the beginning of a text too long for them.
+void lookReadOnly(QWidget* root)
+{
+    for (QLineEdit* box : root->findChildren<QLineEdit*>()) {
+        if (!box->isReadOnly())
+            continue;
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        box->setPalette(palette);
+        QObject::connect(box, &QLineEdit::textChanged, box, [box] { box->setCursorPosition(0); });
+    }
+}
+
+} // namespace
+
+OperationDialog::OperationDialog(Form_OPERS& list, qint16 mode, const QString& caption, ui::PickTarget target)
+    : ui::EditDialog(list, mode, caption, caption)
+    , m_opers(list)
+{
+    list.context().pickTargets.setTarget(target, this);
+}
+
+OperationDialog::~OperationDialog() = default;
+
+void OperationDialog::setUpOperationDialog(OperationFrame* frame, QPushButton* save, QPushButton* cancel)
+{
+    m_frame = frame;
+    Ui::OperationFrame& controls = frame->ui();
+    ui::KeyFilter::measure(controls.Txt_MASSA_PRESET);
+    lookReadOnly(this);
+    ui::AppContext& app = context();
+    connect(
+        controls.Comm_Select_Wagon, &QPushButton::clicked, this, [&app] { app.openers.open(ui::WindowKind::Wagons); });
+    connect(controls.Comm_SELECT_CHARGE, &QPushButton::clicked, this,
+        [&app] { app.openers.open(ui::WindowKind::Charges); });
+    connect(
+        controls.Comm_SELECT_ORDER, &QPushButton::clicked, this, [&app] { app.openers.open(ui::WindowKind::Orders); });
+    connect(controls.Comm_SELECT_SEALTYPE, &QPushButton::clicked, this,
+        [&app] { app.openers.open(ui::WindowKind::SealTypes); });
+    connect(controls.Comm_Rasch, &QPushButton::clicked, this, &OperationDialog::calculatePresetMass);
+    connect(controls.Comm_Temper_Repl, &QPushButton::clicked, this, &OperationDialog::editTemperature);
+    setUpDialog(save, cancel);
+}
+
+Ui::OperationFrame& OperationDialog::frame() const
+{
+    return m_frame->ui();
+}
+
+void OperationDialog::receiveSealType(const ui::PickedSealType& sealType)
+{
+    frame().Txt_OP_SEALTYPE_ID->setText(sealType.id);
+    frame().Txt_SealType->setText(sealType.name);
+}
+
+void OperationDialog::receiveWagon(const ui::PickedWagon& wagon)
+{
+    frame().Txt_OP_WAGON_ID->setText(wagon.id);
+    frame().Txt_W_NOMER->setText(wagon.number);
+    frame().Txt_WAGON_TYPE->setText(wagon.typeCode);
+    frame().Txt_W_LOAD_VOL->setText(wagon.loadVolume);
+    frame().Txt_W_LOAD_MASS->setText(wagon.loadWeight);
+}
+
+void OperationDialog::receiveCharge(const ui::PickedCharge& charge)
+{
+    frame().Txt_OP_CHARGE_ID->setText(charge.id);
+    frame().Txt_CH_NOMER->setText(charge.number);
+    frame().Txt_P_NAME->setText(charge.productName);
+    frame().Txt_TANK_NOMER->setText(charge.tankNumber);
+    frame().Txt_DENSITY15->setText(charge.density15);
+}
+
+void OperationDialog::receiveOrder(const ui::PickedOrder& order)
+{
+    frame().Txt_OP_ORDER_ID->setText(order.id);
+    frame().Txt_ORDER_NOMER->setText(order.number);
+}
+
+void OperationDialog::fillTrackAndRoute()
+{
+    frame().Combo_TRACK->clear();
+    frame().Combo_TRACK->addItems(trackItems());
+    frame().Combo_RASCH_NOMER->clear();
+    frame().Combo_RASCH_NOMER->addItems(routeItems());
+}
+
+void OperationDialog::calculatePresetMass()
+{
+    const double density15 = number(frame().Txt_DENSITY15);
+    if (!(density15 > 0)) {
+        context().messages.warn(
+            this, ui::titles::attention(), u"Сначала выберите загрузку: плотность при 15 гр.С не указана!"_s);
+        return;
+    }
+    const std::optional<core::PresetMass> result
+        = core::ComputePresetMass(density15, number(frame().Txt_TEMPER_SET), number(frame().Txt_W_LOAD_VOL));
+    if (!result) {
+        context().messages.warn(this, ui::titles::attention(),
+            u"Заданный вес не рассчитан: проверьте температуру и допустимый объем налива!"_s);
+        return;
+    }
+    frame().Txt_DENSITY_SET->setText(core::trimmedNumberText(result->density));
+    frame().Txt_MASSA_PRESET->setText(core::trimmedNumberText(result->mass));
+}
+
+void OperationDialog::editTemperature()
+{
+    QLineEdit* temperature = frame().Txt_TEMPER_SET;
+    QPushButton* button = frame().Comm_Temper_Repl;
+    ui::WindowRegistry::openOwned<TemperatureWindow>(this, [this, temperature, button] {
+        TemperatureWindow* window = makeTemperatureWindow(temperature);
+        // Under its button, leaving the temperature field in sight.
+        window->move(button->mapToGlobal(QPoint(0, button->height() + 4)));
+        return window;
+    });
+}
+
+QString OperationDialog::validationMessage() const
+{
+    const double permitted = number(frame().Txt_W_LOAD_MASS);
+    const double preset = number(frame().Txt_MASSA_PRESET);
+    if (permitted < preset)
+        return u"Превышена допустимая грузопьдъемность вагона! Исправьте заданный вес."_s;
+    if (core::trimSpaces(frame().Txt_SEAL_NOMER->text()).isEmpty() || !(preset > 0))
+        return ui::missingFieldsMessage();
+    const std::pair<const QLineEdit*, QString> measures[] = { { frame().Txt_MASSA_PRESET, u"Заданный вес [кг]"_s },
+        { frame().Txt_TEMPER_SET, u"Температура при наливе [гр.С]"_s } };
+    for (const auto& [box, caption] : measures) {
+        if (const QString problem = core::exactMeasureProblem(box->text(), caption); !problem.isEmpty())
+            return problem;
+    }
+    if (!core::int16Entry(frame().Combo_TRACK->currentText()))
+        return core::int16RangeMessage(u"Путь налива"_s);
+    if (!core::int16Entry(frame().Combo_RASCH_NOMER->currentText()))
+        return core::int16RangeMessage(u"Маршрут налива"_s);
+    return {};
+}
+
+QList<ui::TextLimit> OperationDialog::textLimits() const
+{
+    return { { frame().Txt_SEAL_NOMER, u"Номер ЗПУ"_s, 30 }, { frame().Txt_SEAL_NOMER2, u"Номер второго ЗПУ"_s, 30 } };
+}
+
+void OperationDialog::afterSave()
+{
+    m_opers.clearNumberSearch();
+}
+
+bool OperationDialog::keepsInputAfterRefusal() const
+{
+    const Ui::OperationFrame& f = frame();
+    for (const QLineEdit* chosen : { f.Txt_OP_WAGON_ID, f.Txt_OP_CHARGE_ID, f.Txt_OP_ORDER_ID, f.Txt_OP_SEALTYPE_ID }) {
+        if (identifier(chosen) == 0)
+            return true;
+    }
+    return track() <= 0 || route() <= 0;
+}
+
+double OperationDialog::number(const QLineEdit* box)
+{
+    return core::leadingNumber(box->text());
+}
+
+qint32 OperationDialog::identifier(const QLineEdit* box)
+{
+    return core::toInt32(number(box)).value_or(0);
+}
+
+qint16 OperationDialog::track() const
+{
+    return core::int16Entry(frame().Combo_TRACK->currentText()).value_or(0);
+}
+
+qint16 OperationDialog::route() const
+{
+    return core::int16Entry(frame().Combo_RASCH_NOMER->currentText()).value_or(0);
+}
+
+qint16 OperationDialog::activeFlag() const
+{
+    return frame().Check_Active->isChecked() ? 1 : 0;
+}

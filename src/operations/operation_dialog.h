@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ui/edit_dialog.h"
+#include "ui/pick_targets.h"
+
+class Form_OPERS;
+class OperationFrame;
+class QLineEdit;
+class TemperatureWindow;
+
+namespace Ui {
+class OperationFrame;
+}
+
+// What the create and the edit dialog of an operation share: the frame of
+// the tank car, charge, order and seal type, filled by the catalog lists
+// through the pickers; the temperature window; the preset-mass calculation;
+// and the checks before saving. Both work on the operations list's
+// connection and close with it.
+class OperationDialog : public ui::EditDialog,
+                        public ui::SealTypeReceiver,
+                        public ui::WagonReceiver,
+                        public ui::ChargeReceiver,
+                        public ui::OrderReceiver
+{
+    Q_OBJECT
+public:
+    ~OperationDialog() override;
+
+    void receiveSealType(const ui::PickedSealType& sealType) override;
+    void receiveWagon(const ui::PickedWagon& wagon) override;
+    void receiveCharge(const ui::PickedCharge& charge) override;
+    void receiveOrder(const ui::PickedOrder& order) override;
+
+protected:
+    OperationDialog(Form_OPERS& list, qint16 mode, const QString& caption, ui::PickTarget target);
+    // Called once the dialog's controls exist.
+    void setUpOperationDialog(OperationFrame* frame, QPushButton* save, QPushButton* cancel);
+
+    Ui::OperationFrame& frame() const;
+    virtual TemperatureWindow* makeTemperatureWindow(QLineEdit* temperature) = 0;
+
+    // The overload first, then the missing seal number or preset mass, then
+    // the track and route entries.
+    QString validationMessage() const override;
+    QList<ui::TextLimit> textLimits() const override;
+    void afterSave() override;
+    // A refusal of what the dialog sent unchecked (a row not chosen, a track
+    // or route without a number) keeps the input for correcting it.
+    bool keepsInputAfterRefusal() const override;
+
+    // The track and route boxes with their items, showing nothing chosen.
+    void fillTrackAndRoute();
+
+    // A box's text by the leading-number rule.
+    static double number(const QLineEdit* box);
+    // An identifier held as decimal text in a hidden box; 0 when none fits.
+    static qint32 identifier(const QLineEdit* box);
+    // The track and route entries, once validation let them through.
+    qint16 track() const;
+    qint16 route() const;
+    // 1 when the box "Активный заказ" is ticked, else 0.
+    qint16 activeFlag() const;
+
+private:
+    void calculatePresetMass();
+    void editTemperature();
+
+    Form_OPERS& m_opers;
+    OperationFrame* m_frame = nullptr;
+};

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# ./run in a copy of the checkout, in the cases that stop before the build:
+# a data folder that holds something but no cluster, a checkout the user may
+# not write to, --stop and what it says, and a second ./run that waits for
+# the first. Needs the environment of ./test (VEKS_SOURCE_DIR).
+set -euo pipefail
+
+veks_root=$VEKS_SOURCE_DIR
+source "$veks_root/tools/setup/cluster.sh"
+source "$veks_root/tests/db/fixtures/tap.sh"
+work=$(mktemp -d /tmp/veks-run.XXXXXX)
+chmod 755 "$work"
+checkout=$work/checkout
+data=$checkout/var/pgdata
+trap 'cluster_stop "$data" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+mkdir -p "$checkout/tools"
+cp "$veks_root/run" "$checkout/"
+cp -r "$veks_root/tools/setup" "$checkout/tools/"
+
+# run_as_self / run_as_other <arguments>: ./run's output (both streams) and
+# then its exit status on a line of its own. "Other" is a user who may read
+# the checkout but write nothing in it.
+run_as_self() { (cd "$checkout" && ./run "$@" 2>&1; echo "status $?") || true; }
+run_as_other() {
+    if [ "$(id -u)" -eq 0 ]; then
+        (cd "$checkout" && runuser -u nobody -- ./run "$@" 2>&1; echo "status $?") || true
+    else
+        chmod -R a-w "$checkout"
+        run_as_self "$@"
+        chmod -R u+w "$checkout"
+    fi
+}
+
+mkdir -p "$data"
+echo "kept" >"$data/precious.txt"
+answer=$(run_as_self --no-gui)
+check "a data folder with files but no cluster stops ./run" "status 1" "$(tail -n1 <<<"$answer")"
+check "saying what is wrong" "yes" \
+    "$(grep -q "is not empty, but holds no database cluster (PG_VERSION is missing)" <<<"$answer" && echo yes)"
+check "and how to start afresh" "yes" "$(grep -q "rm -rf \"$data\" and ./run again" <<<"$answer" && echo yes)"
+check "and the folder keeps what it held" "kept" "$(cat "$data/precious.txt")"
+rm -rf "$data"
+
+answer=$(run_as_other --no-gui)
+check "a checkout the user may not write to stops ./run at once" "status 1" "$(tail -n1 <<<"$answer")"
+check "saying so" "yes" "$(grep -q "may not write to $checkout" <<<"$answer" && echo yes)"
+
+check "--stop without a local database says so" \
+    "There is no local database in $data, so no server to stop.|status 0" "$(run_as_self --stop | paste -sd '|')"
+cluster_init "$data" "$checkout/var/pgsocket" "fsync = off"
+cluster_start "$data"
+check "--stop stops a running server and says so" "Local database server stopped.|status 0" \
+    "$(run_as_self --stop | paste -sd '|')"
+check "the server is down" "no" "$(cluster_running "$data" && echo yes || echo no)"
+check "--stop again says it was not running" "The local database server was not running.|status 0" \
+    "$(run_as_self --stop | paste -sd '|')"
+cluster_start "$data"
+if [ "$(id -u)" -ne 0 ]; then chmod 000 "$data"; fi
+answer=$(run_as_other --stop)
+if [ "$(id -u)" -ne 0 ]; then chmod 700 "$data"; fi
+check "--stop by a user who cannot reach the server says so and fails" "yes|status 1" \
+    "$(grep -q "Could not reach the local database server in $data" <<<"$answer" && echo yes)|$(tail -n1 <<<"$answer")"
+check "and leaves it running" "yes" "$(cluster_running "$data" && echo yes || echo no)"
+
+# A second ./run waits while the first holds the lock of the checkout.
+exec {held}>"$checkout/var/run.lock"
+flock "$held"
+(cd "$checkout" && ./run --stop >"$work/second" 2>&1) &
+second=$!
+sleep 2
+check "a second ./run waits for the first" "running|Another ./run is busy with this checkout; waiting for it..." \
+    "$(kill -0 "$second" 2>/dev/null && echo running)|$(cat "$work/second")"
+flock -u "$held"
+wait "$second"
+check "and goes on when the first is done" "Local database server stopped." "$(tail -n1 "$work/second")"
+
+tap_finish

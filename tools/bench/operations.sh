@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Benchmark: the operations list over a busy period. Fills a throw-away
+# cluster with 100,000 operations, 20,000 of them created within the period
+# the list proposes (yesterday and today), and times opening the list and
+# choosing "Все" until every row is in the grid, beside psql copying the same
+# rows and a plain ODBC fetch of them (isql, and a QODBC query loop).
+#   tools/bench/operations.sh [runs, default 3]
+set -euo pipefail
+
+veks_root=$(cd "$(dirname "$0")/../.." && pwd)
+for lib in packages build cluster schema; do
+    source "$veks_root/tools/setup/$lib.sh"
+done
+runs=${1:-3}
+today=2024-06-15
+start='2024-06-14 00:00:00'
+end='2024-06-15 23:59:59'
+
+ensure_packages
+build_tree "$veks_root/build/app"
+
+work=$(mktemp -d /tmp/veks-bench.XXXXXX)
+chmod 755 "$work"
+trap 'cluster_stop "$work/pgdata" || true; rm -rf "$work"' EXIT
+cluster_init "$work/pgdata" "$work/sock" "fsync = off"
+cluster_start "$work/pgdata"
+use_cluster "$work/sock"
+createdb veks
+schema_migrate veks >/dev/null
+create_app_login
+write_odbc_config "$work" "$work/sock" veks "$veks_app_login"
+
+# 100 cars, two charges, two orders; 80,000 operations before the period,
+# one every two minutes from 1 January, and 20,000 within its two days.
+vpsql -d veks <<SQL
+INSERT INTO dbo.USERS (U_LOGIN, U_FAMALY, U_NAME, U_ACCESS_ID, U_KEY_ACTIVE, U_PSW_HASH)
+VALUES ('bench', 'Диспетчер', 'Тест', 2, 1, public.crypt(md5(random()::text), public.gen_salt('bf', 4)));
+INSERT INTO dbo.SEALTYPE (ST_CODE, ST_NAME) VALUES ('ЗПУ-1', 'Замок-пломба «Клещ-60»');
+INSERT INTO dbo.WAGONTYPE (WT_CODE, WT_NAME, WT_EMPTY, WT_MAXW, WT_LOADW, WT_VOLUME, WT_LOADVOL, WT_SIZE)
+VALUES ('15-1443', 'Цистерна 4-осная', 23700, 93500, 69800, 73.1, 72.6, 1);
+INSERT INTO dbo.WAGONS (W_NOMER, W_TYPE_ID, W_EMPTY_W, W_MAX_W, W_LOAD_W, W_VOLUME, W_LOAD_VOL, W_SIZE)
+SELECT g.n || dbo.wagon_check_digit(g.n), t.WT_ID, 23700, 93500, 69800, 73.1, 72.6, 1
+FROM (SELECT (7000000 + i)::text AS n FROM generate_series(1, 100) AS i) AS g
+JOIN dbo.WAGONTYPE t ON t.WT_CODE = '15-1443';
+INSERT INTO dbo.TANKS (T_NOMER, T_CODE, T_NAME) VALUES (5, 'Р-5', 'Резервуар 5'), (7, 'Р-7', 'Резервуар 7');
+INSERT INTO dbo.PRODUCTS (P_NOMER, P_CODE, P_NAME, P_DENSITY, P_PIPE_NOMER, P_SORT_NOMER)
+VALUES (1, 'М100', 'Мазут топочный М-100', 965, 1, 1);
+INSERT INTO dbo.CHARGES (CH_NOMER, CH_NAME, CH_PRODUCT_ID, CH_DENSITY15, CH_TANK_ID, CH_PASSPORT)
+SELECT v.n, 'Мазут', p.P_ID, 950.5, t.T_ID, 'ПК-' || v.n
+FROM (VALUES ('2401', 5), ('2402', 7)) AS v (n, tank)
+JOIN dbo.TANKS t ON t.T_NOMER = v.tank CROSS JOIN dbo.PRODUCTS p;
+INSERT INTO dbo.ORDERDAT (OD_ORDER_NOMER, OD_ORDER_DATE, OD_DEST_STATION)
+VALUES (1045, DATE '2024-01-05', 'Ярославль-Главный'), (1046, DATE '2024-03-12', 'Нефтяная');
+INSERT INTO dbo.OPERS (OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_MASSA_PRESET, OP_TEMPER_SET,
+                       OP_DENSITY_SET, OP_SEAL_NOMER, OP_LSTATE, OP_DISPO_DATE, OP_DISPO_USER_ID,
+                       OP_START_TIME, OP_END_TIME, OP_MASSA_SHIP, OP_EMPTY_REAL)
+SELECT w.W_ID, c.CH_ID, o.OD_ID, s.ST_ID, 61369, 50, 845.3, 'С-' || g.i, 3, g.dispo, u.U_ID,
+       g.dispo + interval '1 hour', g.dispo + interval '1 hour 40 minutes', 61300, 23750
+FROM (SELECT i, CASE WHEN i <= 80000 THEN TIMESTAMP '2024-01-01' + i * interval '2 minutes'
+                     ELSE TIMESTAMP '$start' + (i - 80001) * interval '8.64 seconds' END AS dispo
+      FROM generate_series(1, 100000) AS i) AS g
+JOIN (SELECT W_ID, row_number() OVER (ORDER BY W_ID) - 1 AS k FROM dbo.WAGONS) AS w ON w.k = g.i % 100
+JOIN (SELECT CH_ID, row_number() OVER (ORDER BY CH_ID) - 1 AS k FROM dbo.CHARGES) AS c ON c.k = g.i % 2
+JOIN (SELECT OD_ID, row_number() OVER (ORDER BY OD_ID) - 1 AS k FROM dbo.ORDERDAT) AS o ON o.k = g.i % 2
+CROSS JOIN dbo.SEALTYPE s CROSS JOIN dbo.USERS u
+ORDER BY g.i;
+ANALYZE;
+SQL
+
+query="SELECT OP_NOMER, W_NOMER, P_NAME, OD_ORDER_NOMER, OP_MASSA_PRESET, OP_W_EMPTY, OP_MASSA_SHIP, OP_MASSA_BRUTTO, OP_END_TIME, CH_NOMER, OP_TRACK_NOMER, OP_RASCH_NOMER, OP_DISPO_DATE, OP_ID, OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_DISPO_USER_ID, OP_LOAD_USER_ID, OP_LSTATE, W_SIZE, OP_IS_ACTIVE FROM dbo.V_OPERS WHERE (dbo.dt19(OP_DISPO_DATE) >= '$start') AND (dbo.dt19(OP_DISPO_DATE) <= '$end') ORDER BY OP_NOMER"
+
+# milliseconds <command...>: the wall time of the command.
+milliseconds() {
+    local before after
+    before=$(date +%s%N)
+    "$@" >/dev/null
+    after=$(date +%s%N)
+    echo $(((after - before) / 1000000))
+}
+
+export ODBCINI=$work/odbc.ini ODBCSYSINI=$work
+# Qt wants a private runtime folder; root has none by default.
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
+echo "== 100,000 operations, 20,000 of them from $start to $end"
+for run in $(seq 1 "$runs"); do
+    psql_ms=$(milliseconds vpsql -d veks -c "\\copy ($query) TO '/dev/null'")
+    isql_ms=$(milliseconds sh -c "echo \"$query\" | isql -b -d'|' to_VEKS")
+    figures=$(QT_QPA_PLATFORM=offscreen "$veks_root/build/app/tools/bench/bench_operations" to_VEKS "$today" 1)
+    list_ms=$(sed -E 's/.*"Все" [0-9]+ rows ([0-9.]+) ms.*/\1/' <<<"$figures")
+    echo "run $run: ${figures#run 1: }; psql \\copy $psql_ms ms; isql $isql_ms ms"
+    awk -v list="$list_ms" -v psql="$psql_ms" -v isql="$isql_ms" \
+        'BEGIN { printf "       the list takes %.1f times psql \\copy and %.2f times isql\n", list / psql, list / isql }'
+done

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Adds the database login of one workstation: a member of veks_user with a
+# newly generated password, and prints what the workstation needs, the data
+# source for its odbc.ini and the line for its ~/.pgpass. Run it as an
+# administrator of the database who may create roles; it connects with
+# psql's usual settings (PGHOST, PGPORT, PGUSER, PGDATABASE, ~/.pgpass).
+#
+#   tools/setup/add-workstation.sh LOGIN [--server HOST] [--port PORT]
+#                                  [--database DB] [--dsn NAME]
+#
+#   LOGIN            the new login: lower-case letters, digits and _, starting with a letter
+#   --server HOST    the server as the workstation reaches it (default: PGHOST, else localhost)
+#   --port PORT      its port (default: PGPORT, else 5432)
+#   --database DB    the program's database (default: PGDATABASE, else veks)
+#   --dsn NAME       the name of the data source (default to_VEKS)
+#
+# The password is printed once and kept nowhere else; the server stores only
+# its SCRAM-SHA-256 verifier, computed here so that not even the statement
+# that creates the login carries the password.
+set -euo pipefail
+
+usage() {
+    echo "usage: $0 LOGIN [--server HOST] [--port PORT] [--database DB] [--dsn NAME]" >&2
+    exit 2
+}
+[ $# -ge 1 ] || usage
+login=$1
+shift
+server=${PGHOST:-localhost}
+port=${PGPORT:-5432}
+database=${PGDATABASE:-veks}
+dsn=to_VEKS
+while [ $# -gt 0 ]; do
+    [ $# -ge 2 ] || usage
+    case $1 in
+        --server) server=$2 ;;
+        --port) port=$2 ;;
+        --database) database=$2 ;;
+        --dsn) dsn=$2 ;;
+        *) usage ;;
+    esac
+    shift 2
+done
+if ! [[ $login =~ ^[a-z][a-z0-9_]{0,62}$ ]]; then
+    echo "$0: a login is lower-case letters, digits and _, starting with a letter: $login" >&2
+    exit 2
+fi
+
+q() { psql -X -q -At -v ON_ERROR_STOP=1 -d "$database" "$@"; }
+if ! exists=$(q -v login="$login" <<<"SELECT count(*) FROM pg_roles WHERE rolname = :'login'" 2>&1); then
+    echo "$0: cannot ask the database $database with psql's settings (PGHOST, PGUSER, ...):" >&2
+    echo "$exists" >&2
+    exit 1
+fi
+if [ "$exists" != 0 ]; then
+    echo "$0: the login $login exists already; choose another name." >&2
+    exit 1
+fi
+
+# 128 random bits as hex, and the SCRAM-SHA-256 verifier of the server's
+# own format: SCRAM-SHA-256$<iterations>:<salt>$<StoredKey>:<ServerKey>.
+password=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+verifier=$(PASSWORD=$password perl -MDigest::SHA=hmac_sha256,sha256 -MMIME::Base64 -e '
+    my ($password, $iterations) = ($ENV{PASSWORD}, 4096);
+    open(my $random, "<", "/dev/urandom") or die; read($random, my $salt, 16) == 16 or die;
+    my $u = hmac_sha256($salt . pack("N", 1), $password);
+    my $salted = $u;
+    for (2 .. $iterations) { $u = hmac_sha256($u, $password); $salted ^= $u; }
+    my $stored = sha256(hmac_sha256("Client Key", $salted));
+    my $server = hmac_sha256("Server Key", $salted);
+    printf "SCRAM-SHA-256\$%d:%s\$%s:%s", $iterations,
+        map { encode_base64($_, "") } $salt, $stored, $server;')
+
+q -v login="$login" -v verifier="$verifier" <<'SQL'
+CREATE ROLE :"login" LOGIN PASSWORD :'verifier' IN ROLE veks_user;
+SQL
+
+cat <<TEXT
+The workstation login $login was created, a member of veks_user.
+
+The data source, for the workstation's ~/.odbc.ini or /etc/odbc.ini:
+
+[$dsn]
+Description = Loading rack database
+Driver      = PostgreSQL Unicode
+Servername  = $server
+Port        = $port
+Database    = $database
+Username    = $login
+Debug       = 0
+CommLog     = 0
+
+The password, shown only now: put this line into the file ~/.pgpass of the
+workstation's system user, readable by that user alone (chmod 600 ~/.pgpass):
+
+$server:$port:$database:$login:$password
+TEXT

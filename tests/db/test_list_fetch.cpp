@@ -29,6 +29,7 @@ private slots:
     void connectionStrings();
     void serverErrorKeepsTheRowsThatArrived();
     void cancelStopsTheStatementOnTheServer();
+    void newQueryWhileRowsArrive();
 
 private:
     struct Fetched
@@ -276,6 +277,28 @@ void TestListFetch::cancelStopsTheStatementOnTheServer()
     QTRY_COMPARE_WITH_TIMEOUT(m_db.scalar(activeStatements), u"1"_s, 10000);
     fetch.reset();
     QTRY_COMPARE_WITH_TIMEOUT(m_db.scalar(activeStatements), u"0"_s, 10000);
+}
+
+void TestListFetch::newQueryWhileRowsArrive()
+{
+    db::ListFetch fetch(m_db.connectionString());
+    db::RowStore rows;
+    int finishedCount = 0;
+    connect(&fetch, &db::ListFetch::columnsArrived,
+        [&rows](const QList<db::ResultColumn>& columns) { rows = db::RowStore(columns); });
+    connect(&fetch, &db::ListFetch::blockArrived, [&rows](db::RowStore& block) { rows.appendBlock(std::move(block)); });
+    connect(&fetch, &db::ListFetch::finished, [&finishedCount] { ++finishedCount; });
+    fetch.start(u"SELECT i, 'первый' FROM generate_series(1, 500000) i"_s, {});
+    QTRY_VERIFY_WITH_TIMEOUT(rows.rowCount() > 0, 10000);
+    QVERIFY(fetch.isRunning());
+
+    fetch.start(u"SELECT i, 'второй' FROM generate_series(1, 1500) i"_s, {});
+    QTRY_COMPARE_WITH_TIMEOUT(finishedCount, 1, 20000);
+    QTest::qWait(100);
+    QCOMPARE(finishedCount, 1);
+    QCOMPARE(rows.rowCount(), 1500);
+    QCOMPARE(rows.text(0, 1), u"второй"_s);
+    QCOMPARE(rows.text(1499, 0), u"1500"_s);
 }
 
 QTEST_GUILESS_MAIN(TestListFetch)

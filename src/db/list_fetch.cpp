@@ -194,6 +194,17 @@ void ListFetch::start(const QString& sql, const QVariantList& params)
 {
     const int generation = m_control->next();
     m_running = true;
+    if (const QString problem = boundValuesProblem(params); !problem.isEmpty()) {
+        // Said as any fetch ends, after the caller has set up for the rows.
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, problem] {
+                if (m_control->isCurrent(generation))
+                    emit finished(problem);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, generation, sql, params] { worker->run(generation, sql, params); },
         Qt::QueuedConnection);

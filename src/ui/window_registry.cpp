@@ -57,6 +57,17 @@ void WindowRegistry::place(QWidget* window, QWidget* opener) const
         chosen = overOpener;
     else if (!fits(below) && fits(beside))
         chosen = beside;
+    // A window that would open exactly over another one steps aside, so
+    // that both title bars show.
+    auto takenByAnother = [&](const QPoint& at) {
+        for (const QPointer<QWidget>& open : m_windows) {
+            if (open && open != window && open->isVisible() && open->frameGeometry().topLeft() == at)
+                return true;
+        }
+        return false;
+    };
+    for (int step = 0; step < 10 && takenByAnother(chosen); ++step)
+        chosen += QPoint(cascade, cascade);
     // Where nothing fits, the buttons stay in sight and so does the title bar.
     if (!available.isEmpty())
         chosen.setX(qBound(available.left(), chosen.x(), qMax(available.left(), available.right() - size.width())));

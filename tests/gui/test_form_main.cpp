@@ -420,6 +420,15 @@ void TestFormMain::listsOpenClearOfTheButtons()
     QVERIFY(wagons);
     QVERIFY2(!wagons->frameGeometry().intersects(buttons),
         qPrintable(u"the list covers the buttons: %1,%2"_s.arg(wagons->frameGeometry().top()).arg(buttons.bottom())));
+
+    // A second list opened from the main window does not hide the first one's title bar.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::mouseClick(child<QPushButton>(window, u"Com_SealType"_s), Qt::LeftButton);
+    auto* sealTypes = openWindow<Form_SealType>();
+    QVERIFY(sealTypes);
+    QVERIFY(!sealTypes->frameGeometry().intersects(buttons));
+    QVERIFY(sealTypes->frameGeometry().topLeft() != wagons->frameGeometry().topLeft());
 }
 
 void TestFormMain::closingMainWindowKeepsOtherWindows()

@@ -421,14 +421,18 @@ void TestFormMain::listsOpenClearOfTheButtons()
     QVERIFY2(!wagons->frameGeometry().intersects(buttons),
         qPrintable(u"the list covers the buttons: %1,%2"_s.arg(wagons->frameGeometry().top()).arg(buttons.bottom())));
 
-    // A second list opened from the main window does not hide the first one's title bar.
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    QTest::mouseClick(child<QPushButton>(window, u"Com_SealType"_s), Qt::LeftButton);
+    // Two lists opened from the main window that would stand on the same spot:
+    // the second does not hide the first one's title bar.
+    for (const QString& button : { u"Com_SealType"_s, u"Com_Tanks"_s }) {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
+    }
     auto* sealTypes = openWindow<Form_SealType>();
-    QVERIFY(sealTypes);
-    QVERIFY(!sealTypes->frameGeometry().intersects(buttons));
-    QVERIFY(sealTypes->frameGeometry().topLeft() != wagons->frameGeometry().topLeft());
+    auto* tanks = openWindow<Form_Tanks>();
+    QVERIFY(sealTypes && tanks);
+    QVERIFY(!tanks->frameGeometry().intersects(buttons));
+    QVERIFY(tanks->frameGeometry().topLeft() != sealTypes->frameGeometry().topLeft());
 }
 
 void TestFormMain::closingMainWindowKeepsOtherWindows()

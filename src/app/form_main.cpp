@@ -62,10 +62,14 @@ Form_Main::Form_Main(ui::AppContext& context, QWidget* parent)
 
 Form_Main::~Form_Main() = default;
 
-bool Form_Main::load()
+bool Form_Main::load(const std::optional<app::ReportFolders>& installed)
 {
     Module1& state = m_context.state;
     state.reset(QDir::currentPath());
+    if (installed) {
+        state.ReportToolDir = installed->toolDir;
+        state.ReportDir = installed->templateDir;
+    }
     db::session::clearSecret();
     applyAccessRights();
     app::loadSettings(state);

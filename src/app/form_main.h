@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/installation.h"
 #include "db/connection.h"
 #include "ui/app_context.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class Form_Main;
@@ -21,8 +23,10 @@ public:
     ~Form_Main() override;
 
     // The start of the program: logs out, takes the start values, reads or
-    // creates the settings file and tries the database for the lamp.
-    bool load();
+    // creates the settings file and tries the database for the lamp. Started
+    // in the user's folder, a new settings file names the installed report
+    // folders instead of the start-up defaults.
+    bool load(const std::optional<app::ReportFolders>& installed = std::nullopt);
 
 public slots:
     // The user's name and the buttons that the access level opens.

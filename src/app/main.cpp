@@ -1,21 +1,59 @@
 #include "app/form_main.h"
+#include "app/installation.h"
+#include "app/installation_check.h"
 #include "app/program_windows.h"
 #include "app/single_instance.h"
+#include "app/start_options.h"
 #include "app/translation.h"
 #include "core/clock.h"
 #include "db/session.h"
 #include "module1/module1.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char* argv[])
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const app::StartOptions options = app::parseStartOptions(arguments);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (!options.error.isEmpty()) {
+        err << "veks: unknown argument " << options.error << '\n' << app::usageText();
+        return 2;
+    }
+    if (options.version) {
+        out << "veks " << VEKS_VERSION << '\n';
+        return 0;
+    }
+    QCoreApplication::setApplicationName(u"veks"_s);
+    if (options.userFolder) {
+        const QString problem = app::enterUserFolder();
+        if (!problem.isEmpty()) {
+            err << "veks: " << problem << '\n';
+            return 1;
+        }
+    }
+
     app::SingleInstance instance;
-    if (!instance.acquire())
+    if (!options.checkInstallation && !instance.acquire())
         return 0;
 
     QApplication application(argc, argv);
     app::installQtTranslation(application);
+    application.setWindowIcon(QIcon::fromTheme(u"veks"_s));
+    std::optional<app::ReportFolders> installed;
+    if (options.userFolder)
+        installed = app::installedReportFolders(QCoreApplication::applicationDirPath());
+    if (options.checkInstallation)
+        return app::checkInstallation(installed, out);
 
     core::SystemClock clock;
     ui::BoxMessages messages;
@@ -27,7 +65,7 @@ int main(int argc, char* argv[])
 
     auto* mainWindow = new Form_Main(context);
     mainWindow->setAttribute(Qt::WA_DeleteOnClose);
-    mainWindow->load();
+    mainWindow->load(installed);
     mainWindow->showMaximized();
     const int status = application.exec();
     db::session::end(module1().DbConnectionString);

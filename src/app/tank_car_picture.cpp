@@ -12,9 +12,14 @@ TankCarPicture::TankCarPicture(QWidget* parent)
 void TankCarPicture::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    drawTankCar(painter, QSizeF(size()));
+}
+
+void drawTankCar(QPainter& painter, const QSizeF& size)
+{
     painter.setRenderHint(QPainter::Antialiasing);
-    // Drawn on a 176 x 165 grid and scaled to the widget.
-    painter.scale(width() / 176.0, height() / 165.0);
+    // Drawn on a 176 x 165 grid and scaled to the picture.
+    painter.scale(size.width() / 176.0, size.height() / 165.0);
 
     const QColor steel(40, 44, 52);
     const QColor rail(90, 90, 90);

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 // The picture in the main window's corner: a tank car on its bogies.
 class TankCarPicture final : public QWidget
 {
@@ -12,3 +14,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// The same picture on any painter (the program's icon is drawn with it),
+// scaled to `size`.
+void drawTankCar(QPainter& painter, const QSizeF& size);

@@ -1,14 +1,15 @@
 #include "list_fetch.h"
 
-#include "db/cells.h"
+#include "db/block_reader.h"
+#include "db/connection_string.h"
+#include "db/odbc.h"
 #include "db/query.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -16,134 +17,194 @@ namespace db {
 
 namespace {
 
-// Rows of the first block, small so the first screen comes soon; then larger.
+// Rows of the first block, few so that the first screen comes soon; then more.
 constexpr int firstBlockRows = 1000;
 constexpr int nextBlockRows = 10000;
-
-QString nextWorkerConnectionName()
-{
-    static std::atomic<quint64> counter { 0 };
-    return u"veks-list-fetch-"_s + QString::number(++counter);
-}
+// How long the owner waits for its worker to let the connection go; a worker
+// held up by the network finishes on its own afterwards.
+constexpr unsigned long shutDownWaitMs = 300;
 
 } // namespace
 
-// Lives on the worker thread; runs one query at a time.
-class FetchWorker final : public QObject
+// What the owner and its worker share: which fetch is current, the statement
+// under way (so that the owner can cancel it on the server), and the owner
+// while it lives.
+class FetchControl
 {
 public:
-    FetchWorker(ListFetch* owner, QString connectionString, std::shared_ptr<std::atomic<int>> generation)
+    explicit FetchControl(ListFetch* owner)
         : m_owner(owner)
-        , m_connectionString(std::move(connectionString))
-        , m_connectionName(nextWorkerConnectionName())
-        , m_generation(std::move(generation))
     {
     }
 
-    // Closes the connection on the thread that opened it.
-    void shutDown()
+    bool isCurrent(int generation) const { return m_generation.load() == generation; }
+
+    // Makes a new fetch current; the statement of the earlier one is
+    // cancelled on the server.
+    int next()
     {
-        if (!QSqlDatabase::contains(m_connectionName))
-            return;
-        {
-            QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
-            database.close();
-        }
-        QSqlDatabase::removeDatabase(m_connectionName);
+        const int generation = ++m_generation;
+        std::lock_guard lock(m_statementMutex);
+        if (m_statement != SQL_NULL_HSTMT)
+            SQLCancel(m_statement);
+        return generation;
     }
 
-    void run(int generation, const QString& sql, const QVariantList& params)
+    void setStatement(SQLHSTMT statement)
     {
-        if (!isCurrent(generation))
-            return;
-        QString error = openConnection();
-        if (error.isEmpty())
-            error = fetch(generation, sql, params);
-        deliver(generation, [error](ListFetch* owner) { emit owner->finished(error); });
+        std::lock_guard lock(m_statementMutex);
+        m_statement = statement;
     }
 
-private:
-    bool isCurrent(int generation) const { return m_generation->load() == generation; }
-
+    // Runs `deliver` with the owner on its thread, if the fetch is still
+    // current then.
     template <class Deliver> void deliver(int generation, Deliver deliver)
     {
+        std::lock_guard lock(m_ownerMutex);
+        if (!m_owner)
+            return;
         ListFetch* owner = m_owner;
-        auto current = m_generation;
         QMetaObject::invokeMethod(
             owner,
-            [owner, current, generation, deliver] {
-                if (current->load() == generation)
+            [this, owner, generation, deliver] {
+                if (isCurrent(generation))
                     deliver(owner);
             },
             Qt::QueuedConnection);
     }
 
-    QString openConnection()
+    // Nothing is delivered from now on.
+    void forgetOwner()
     {
-        if (QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen())
-            return {};
-        QSqlDatabase database = QSqlDatabase::contains(m_connectionName)
-            ? QSqlDatabase::database(m_connectionName, false)
-            : QSqlDatabase::addDatabase(u"QODBC"_s, m_connectionName);
-        database.setDatabaseName(m_connectionString);
-        return database.open() ? QString() : noConnectionText();
+        std::lock_guard lock(m_ownerMutex);
+        m_owner = nullptr;
     }
+
+private:
+    std::atomic<int> m_generation { 0 };
+    std::mutex m_statementMutex;
+    SQLHSTMT m_statement = SQL_NULL_HSTMT;
+    std::mutex m_ownerMutex;
+    ListFetch* m_owner;
+};
+
+// Lives on the worker thread; runs one query at a time.
+class FetchWorker final : public QObject
+{
+public:
+    FetchWorker(QString connectionString, std::shared_ptr<FetchControl> control)
+        : m_connectionString(std::move(connectionString))
+        , m_control(std::move(control))
+    {
+    }
+
+    void run(int generation, const QString& sql, const QVariantList& params)
+    {
+        if (!m_control->isCurrent(generation))
+            return;
+        QString error;
+        if (!m_connection.isOpen() && !m_connection.open(m_connectionString).isEmpty())
+            error = noConnectionText();
+        else
+            error = fetch(generation, sql, params);
+        // A lost connection is opened anew by the next fetch.
+        if (!error.isEmpty() && m_connection.isLost())
+            m_connection.close();
+        m_control->deliver(generation, [error](ListFetch* owner) { emit owner->finished(error); });
+    }
+
+    void shutDown() { m_connection.close(); }
+
+private:
+    // The statement is known to the owner while it runs, so that it can be
+    // cancelled; it is forgotten before it is freed.
+    class Running
+    {
+    public:
+        Running(FetchControl& control, const odbc::Statement& statement)
+            : m_control(control)
+        {
+            m_control.setStatement(statement.handle());
+        }
+        ~Running() { m_control.setStatement(SQL_NULL_HSTMT); }
+
+    private:
+        FetchControl& m_control;
+    };
 
     QString fetch(int generation, const QString& sql, const QVariantList& params)
     {
-        QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-        const QString error = prepareAndExec(query, sql, params);
-        if (!error.isEmpty())
+        odbc::Statement statement(m_connection);
+        const Running running(*m_control, statement);
+        if (!m_control->isCurrent(generation))
+            return {};
+        QString error = statement.execute(sql, params);
+        BlockReader reader(statement.handle());
+        if (error.isEmpty())
+            error = reader.describe();
+        if (!error.isEmpty() || reader.columns().isEmpty())
             return error;
-        const QList<ResultColumn> columns = resultColumns(query);
-        deliver(generation, [columns](ListFetch* owner) { emit owner->columnsArrived(columns); });
-        int blockRows = firstBlockRows;
-        auto block = std::make_shared<RowStore>(columns);
-        while (isCurrent(generation) && query.next()) {
-            appendCurrentRow(query, *block);
-            if (block->rowCount() == blockRows) {
-                deliver(generation, [block](ListFetch* owner) { emit owner->blockArrived(*block); });
-                block = std::make_shared<RowStore>(columns);
-                blockRows = nextBlockRows;
-            }
+        const QList<ResultColumn> columns = reader.columns();
+        m_control->deliver(generation, [columns](ListFetch* owner) { emit owner->columnsArrived(columns); });
+        int rows = firstBlockRows;
+        while (m_control->isCurrent(generation)) {
+            auto block = std::make_shared<RowStore>(columns);
+            if (reader.fetch(rows, *block, error) != BlockReader::Fetched::Rows)
+                break;
+            m_control->deliver(generation, [block](ListFetch* owner) { emit owner->blockArrived(*block); });
+            rows = nextBlockRows;
         }
-        if (block->rowCount() > 0)
-            deliver(generation, [block](ListFetch* owner) { emit owner->blockArrived(*block); });
-        return query.lastError().isValid() ? lastErrorText(query) : QString();
+        return error;
     }
 
-    ListFetch* const m_owner;
     const QString m_connectionString;
-    const QString m_connectionName;
-    const std::shared_ptr<std::atomic<int>> m_generation;
+    const std::shared_ptr<FetchControl> m_control;
+    odbc::Connection m_connection;
 };
 
-ListFetch::ListFetch(QString connectionString, QObject* parent)
+ListFetch::ListFetch(const QString& connectionString, QObject* parent)
     : QObject(parent)
-    , m_connectionString(std::move(connectionString))
-    , m_thread(new QThread(this))
-    , m_generation(std::make_shared<std::atomic<int>>(0))
+    , m_control(std::make_shared<FetchControl>(this))
+    , m_thread(new QThread)
+    , m_worker(new FetchWorker(listFetchConnectionString(connectionString), m_control))
 {
-    m_worker = new FetchWorker(this, m_connectionString, m_generation);
     m_worker->moveToThread(m_thread);
+    // Both go once the worker is done, which may be after this object.
+    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
     connect(this, &ListFetch::finished, this, [this] { m_running = false; });
     m_thread->start();
 }
 
 ListFetch::~ListFetch()
 {
-    cancel();
+    m_control->forgetOwner();
+    m_control->next();
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker] { worker->shutDown(); }, Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
-    delete m_worker;
+        m_worker,
+        [worker = m_worker] {
+            worker->shutDown();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+    m_thread->wait(shutDownWaitMs);
 }
 
 void ListFetch::start(const QString& sql, const QVariantList& params)
 {
-    const int generation = ++*m_generation;
+    const int generation = m_control->next();
     m_running = true;
+    if (const QString problem = boundValuesProblem(params); !problem.isEmpty()) {
+        // Said as any fetch ends, after the caller has set up for the rows.
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, problem] {
+                if (m_control->isCurrent(generation))
+                    emit finished(problem);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, generation, sql, params] { worker->run(generation, sql, params); },
         Qt::QueuedConnection);
@@ -151,8 +212,19 @@ void ListFetch::start(const QString& sql, const QVariantList& params)
 
 void ListFetch::cancel()
 {
-    ++*m_generation;
+    m_control->next();
     m_running = false;
+}
+
+QString listFetchConnectionString(const QString& settingsLine3)
+{
+    // What the driver manager needs where Qt's driver would add "DSN=".
+    static const QRegularExpression namesItsSource(
+        u"DSN=|DRIVER=|SERVER="_s, QRegularExpression::CaseInsensitiveOption);
+    QString text = odbcConnectionString(settingsLine3);
+    if (!text.contains(namesItsSource))
+        text.prepend(u"DSN="_s);
+    return text + u";UseDeclareFetch=1;Fetch=1000"_s;
 }
 
 } // namespace db

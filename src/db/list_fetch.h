@@ -6,31 +6,34 @@
 #include <QString>
 #include <QVariantList>
 
-#include <atomic>
 #include <memory>
 
 class QThread;
 
 namespace db {
 
+class FetchControl;
 class FetchWorker;
 
-// Fetches the rows of a list's queries on a worker thread, over a connection
-// of its own that lives as long as this object, and hands them over in blocks
-// on the thread that owns it, so the window stays responsive while a long
-// list arrives.
+// Fetches the rows of a list's queries on a worker thread, over an ODBC
+// connection of its own that lives as long as this object, in blocks straight
+// from the driver's buffers, and hands them over on the thread that owns it,
+// so the window stays responsive while a long list arrives.
 class ListFetch final : public QObject
 {
     Q_OBJECT
 public:
     // `connectionString` is what the settings file names.
-    explicit ListFetch(QString connectionString, QObject* parent = nullptr);
+    explicit ListFetch(const QString& connectionString, QObject* parent = nullptr);
+    // Cancels the fetch in progress and lets the worker close its connection;
+    // waits for it only a short while.
     ~ListFetch() override;
 
     // Runs the query with its outside values bound in order. A fetch in
     // progress is cancelled first: nothing of it arrives afterwards.
     void start(const QString& sql, const QVariantList& params);
-    // Stops the fetch in progress; what arrived stays, nothing more comes.
+    // Stops the fetch in progress (the server stops the statement); what
+    // arrived stays, nothing more comes.
     void cancel();
     bool isRunning() const { return m_running; }
 
@@ -44,11 +47,15 @@ signals:
     void finished(const QString& error);
 
 private:
-    const QString m_connectionString;
+    std::shared_ptr<FetchControl> m_control;
     QThread* m_thread;
     FetchWorker* m_worker;
-    std::shared_ptr<std::atomic<int>> m_generation;
     bool m_running = false;
 };
+
+// The connection string of a list's worker connection for line 3 of the
+// settings file: the same data source, read through a cursor so that the
+// driver holds one block of rows at a time, never the whole result.
+QString listFetchConnectionString(const QString& settingsLine3);
 
 } // namespace db

@@ -15,6 +15,17 @@ QString noConnectionText()
     return u"Нет соединения с базой данных SQL!"_s;
 }
 
+QString boundValuesProblem(const QVariantList& params)
+{
+    for (const QVariant& value : params) {
+        if (value.typeId() == QMetaType::QString) {
+            if (QString problem = core::boundTextProblem(value.toString()); !problem.isEmpty())
+                return problem;
+        }
+    }
+    return {};
+}
+
 QueryResult runQuery(const Connection& connection, const QString& sql, const QVariantList& params)
 {
     QueryResult result;
@@ -22,13 +33,9 @@ QueryResult runQuery(const Connection& connection, const QString& sql, const QVa
         result.error = noConnectionText();
         return result;
     }
-    for (const QVariant& value : params) {
-        if (value.typeId() == QMetaType::QString) {
-            result.error = core::boundTextProblem(value.toString());
-            if (!result.error.isEmpty())
-                return result;
-        }
-    }
+    result.error = boundValuesProblem(params);
+    if (!result.error.isEmpty())
+        return result;
     QSqlQuery query(connection.database());
     result.error = prepareAndExec(query, sql, params);
     if (!result.error.isEmpty())

@@ -29,4 +29,8 @@ QueryResult callProcedure(const Connection& connection, const QString& procedure
 // "Нет соединения с базой данных SQL!"
 QString noConnectionText();
 
+// Why the outside values cannot be bound (a text with control characters or
+// broken Unicode), or an empty text. Every query and command asks it first.
+QString boundValuesProblem(const QVariantList& params);
+
 } // namespace db

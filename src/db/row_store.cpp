@@ -54,7 +54,7 @@ bool RowStore::isNull(int row, int column) const
 {
     if (row < 0 || row >= m_rows || column < 0 || column >= columnCount())
         return true;
-    return m_cells.at(column).nulls.at(row);
+    return nullMark(m_cells.at(column), row);
 }
 
 QByteArrayView RowStore::utf8(int row, int column) const
@@ -120,12 +120,20 @@ int RowStore::findInteger(int column, qint64 value, int from) const
     return -1;
 }
 
+void RowStore::appendNullMark(Column& cells, int row, bool null)
+{
+    if (row % 64 == 0)
+        cells.nulls.append(0);
+    if (null)
+        cells.nulls.last() |= quint64(1) << (row % 64);
+}
+
 void RowStore::appendCell(QByteArrayView utf8Text)
 {
     Column& cells = m_cells[m_nextColumn];
     cells.text.append(utf8Text);
     cells.ends.append(quint32(cells.text.size()));
-    cells.nulls.append(false);
+    appendNullMark(cells, m_rows, false);
     if (++m_nextColumn == columnCount()) {
         m_nextColumn = 0;
         ++m_rows;
@@ -136,7 +144,7 @@ void RowStore::appendNull()
 {
     Column& cells = m_cells[m_nextColumn];
     cells.ends.append(quint32(cells.text.size()));
-    cells.nulls.append(true);
+    appendNullMark(cells, m_rows, true);
     if (++m_nextColumn == columnCount()) {
         m_nextColumn = 0;
         ++m_rows;
@@ -147,11 +155,13 @@ void RowStore::appendBlock(RowStore&& block)
 {
     for (int c = 0; c < columnCount() && c < block.columnCount(); ++c) {
         Column& cells = m_cells[c];
+        const Column& added = block.m_cells.at(c);
         const quint32 offset = quint32(cells.text.size());
-        cells.text.append(block.m_cells.at(c).text);
-        for (const quint32 end : block.m_cells.at(c).ends)
+        cells.text.append(added.text);
+        for (const quint32 end : added.ends)
             cells.ends.append(end + offset);
-        cells.nulls.append(block.m_cells.at(c).nulls);
+        for (int row = 0; row < block.m_rows; ++row)
+            appendNullMark(cells, m_rows + row, nullMark(added, row));
     }
     m_rows += block.m_rows;
     block.clear();

@@ -19,8 +19,9 @@ struct ResultColumn
 };
 
 // The cells of a query result, column by column: each cell as its UTF-8 text
-// (numbers in plain decimal, date-times as YYYY-MM-DD HH:MM:SS[.ffffff]) with
-// a null mark. Rows are appended in blocks as they arrive and never change.
+// (numbers in plain decimal, date-times as YYYY-MM-DD HH:MM:SS[.fraction])
+// with a null mark. Rows are appended in blocks as they arrive and never
+// change. Per column one text block, a 4-byte end offset a row and a null bit.
 class RowStore
 {
 public:
@@ -62,8 +63,11 @@ private:
     {
         QByteArray text;
         QList<quint32> ends; // end offset of each row's cell in `text`
-        QList<bool> nulls;
+        QList<quint64> nulls; // a set bit for each NULL cell, 64 rows a word
     };
+
+    static bool nullMark(const Column& cells, int row) { return (cells.nulls.at(row / 64) >> (row % 64)) & 1; }
+    static void appendNullMark(Column& cells, int row, bool null);
 
     QList<ResultColumn> m_columns;
     QList<Column> m_cells;

@@ -1,5 +1,7 @@
 #include "module1.h"
 
+#include <QCoreApplication>
+
 using namespace Qt::Literals::StringLiterals;
 
 void Module1::logIn(qint32 userId, const QString& caption, qint16 access)
@@ -20,9 +22,15 @@ void Module1::reset(const QString& startDir)
 {
     *this = Module1();
     logOut();
+#ifdef Q_OS_WIN
     ReportToolDir = u"c:"_s;
-    ReportDir = startDir + u"/Reports"_s;
     ReportToolExe = u"FastReport.exe"_s;
+#else
+    // Our own report program, built and installed beside this one.
+    ReportToolDir = QCoreApplication::applicationDirPath();
+    ReportToolExe = u"veks-report"_s;
+#endif
+    ReportDir = startDir + u"/Reports"_s;
     WaybillTemplate = u"Waybill_4.fr3"_s;
     WagonActiveFilter = 0;
     WagonTypeMode = 1;

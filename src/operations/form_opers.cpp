@@ -8,8 +8,10 @@
 #include "db/period.h"
 #include "operations/form_ins_oper.h"
 #include "operations/form_period_oper.h"
+#include "operations/form_time.h"
 #include "operations/form_upd_oper.h"
 #include "ui/key_filter.h"
+#include "ui/report_printing.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -100,6 +102,8 @@ Form_OPERS::Form_OPERS(ui::AppContext& context, QWidget* parent)
     connect(m_ui->Combo_StatusRec, &QComboBox::activated, this, &Form_OPERS::chooseState);
     connect(m_ui->Combo_ACTIVE, &QComboBox::activated, this, &Form_OPERS::chooseActivity);
     connect(m_ui->Comm_PERIOD, &QPushButton::clicked, this, &Form_OPERS::openPeriod);
+    connect(m_ui->Comm_Delivery, &QPushButton::clicked, this, &Form_OPERS::printWaybill);
+    connect(m_ui->Comm_Registry, &QPushButton::clicked, this, &Form_OPERS::openRegistry);
 }
 
 Form_OPERS::~Form_OPERS() = default;
@@ -279,6 +283,17 @@ void Form_OPERS::applyPeriod(const core::PeriodBounds& bounds)
 void Form_OPERS::openPeriod()
 {
     openOwned<Form_PERIOD_OPER>([this] { return new Form_PERIOD_OPER(*this); });
+}
+
+void Form_OPERS::printWaybill()
+{
+    const OperationRecord& current = state().CurrentOperation;
+    ui::printWaybill(context(), connection(), current.W_SIZE, current.OP_ID, this);
+}
+
+void Form_OPERS::openRegistry()
+{
+    openOwned<Form_TIME>([this] { return new Form_TIME(*this); });
 }
 
 ui::ProcedureCall Form_OPERS::deleteCall() const

@@ -11,8 +11,9 @@ class Form_OPERS;
 
 // The dispatcher's list of loading operations, filtered by load state, by
 // activity and, for all states and the closed ones, by a period of creation
-// dates. It creates, edits and deletes operations and, while it is open,
-// makes the catalog lists deliver their choice to its operation dialogs.
+// dates. It creates, edits and deletes operations, prints the waybill and the
+// registry and, while it is open, makes the catalog lists deliver their
+// choice to its operation dialogs.
 class Form_OPERS final : public ui::ListWindow, public ui::PeriodList
 {
     Q_OBJECT
@@ -46,6 +47,8 @@ private:
     void chooseActivity(int index);
     void searchNumber();
     void openPeriod();
+    void printWaybill();
+    void openRegistry();
     void setPickerModes(qint16 mode);
 
     std::unique_ptr<Ui::Form_OPERS> m_ui;

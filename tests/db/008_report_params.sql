@@ -29,7 +29,7 @@ SELECT row_eq('SELECT TYPE_REP, OP_ID, START_TIME, END_TIME FROM dbo.V_REPORT_PA
               ROW(3, NULL::integer, '2024-03-05 00:00:00'::varchar, '2024-03-05 23:59:59'::varchar),
               'workstation 2 reads its own registry period, trimmed');
 SELECT is((SELECT count(*) FROM dbo.V_REPORT_WAYBILL), 0::bigint, 'and no waybill');
-SELECT results_eq('SELECT OP_ID, OP_MASSA_SHIP FROM dbo.V_REPORT_REGISTRY',
+SELECT results_eq('SELECT OP_ID, OP_MASSA_NETTO FROM dbo.V_REPORT_REGISTRY',
                   format('VALUES (%s, 59990::float8)', :op2),
                   'its registry holds the shipment that ended in the period');
 

@@ -72,10 +72,11 @@ check "the demo recorded as a whole counts as its two files of that time" "001_u
     "$(sql "SELECT string_agg(file, ' ' ORDER BY file) FROM public.demo_files_loaded")"
 
 # A demo file added later reaches the existing database; the users stay.
-echo "INSERT INTO dbo.SEALTYPE (ST_CODE, ST_NAME) VALUES ('Н-1', 'Новая пломба');" >"$work/demo/003_later.sql"
+echo "INSERT INTO dbo.SEALTYPE (ST_CODE, ST_NAME) VALUES ('Н-1', 'Новая пломба');" >"$work/demo/900_later.sql"
 echo "the old logins" >"$work/logins.txt"
 load_demo "$db" "$work/logins.txt" >/dev/null
-check "a demo file added later is loaded once" "1 001_users 002_rack 003_later" \
+check "a demo file added later is loaded once" \
+    "1 $(cd "$work/demo" && ls [0-9]*.sql | sed 's/\.sql$//' | paste -sd ' ')" \
     "$(sql "SELECT (SELECT count(*) FROM dbo.SEALTYPE WHERE ST_CODE = 'Н-1') || ' '
                    || string_agg(file, ' ' ORDER BY file) FROM public.demo_files_loaded")"
 check "without new users or passwords" "no the old logins" "$veks_demo_users_loaded $(cat "$work/logins.txt")"

@@ -30,6 +30,7 @@ private slots:
     void filters();
     void numberSearchThenCreate();
     void numberSearchFindingNothing();
+    void pastedControlCharacterIsRefused();
     void emptyNumberSearch();
     void searchBoxTakesOnlyDigits();
     void deleteOnlyBlockedCars_data();
@@ -216,6 +217,23 @@ void TestCatalogWagons::numberSearchFindingNothing()
     chooseFilter(list, u"Блокированные"_s);
     QCOMPARE(grid(list)->model()->rowCount(), 2);
     QVERIFY(isEnabled(list, u"Txt_NOMER_SEEK"_s));
+}
+
+void TestCatalogWagons::pastedControlCharacterIsRefused()
+{
+    Form_WAGONS* list = openList();
+    auto* seek = child<QLineEdit>(list, u"Txt_NOMER_SEEK"_s);
+    QVERIFY(seek);
+    // Pasted text is not filtered by the keys: the list must refuse it itself.
+    seek->setText(u"5001"_s + QChar(0) + u"2343"_s);
+    QTest::keyClick(seek, Qt::Key_Return);
+    QVERIFY(waitLoaded(list));
+    const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).title, u"Внимание!"_s);
+    QCOMPARE(shown.at(0).text, u"Текст содержит недопустимые символы (управляющие или неполные символы Юникода)!"_s);
+    QCOMPARE(grid(list)->model()->rowCount(), 0);
+    QVERIFY(!isEnabled(list, u"BTN_Update"_s));
 }
 
 void TestCatalogWagons::emptyNumberSearch()

@@ -2,6 +2,7 @@
 #include "module1/module1.h"
 #include "work_folder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,9 +43,11 @@ void TestSettingsFile::missingFileIsCreated()
     state.reset(QDir::currentPath());
     app::loadSettings(state);
 
-    const QString expected = u"c:\r\n"_s + folder.path() + u"/Reports\r\nto_VEKS\r\n"_s;
+    // The report program is looked for beside the running program.
+    const QString toolDir = QCoreApplication::applicationDirPath();
+    const QString expected = toolDir + u"\r\n"_s + folder.path() + u"/Reports\r\nto_VEKS\r\n"_s;
     QCOMPARE(readAll(folder.path() + u"/Project_VEKS.INI"_s), expected.toLocal8Bit());
-    QCOMPARE(state.ReportToolDir, u"c:"_s);
+    QCOMPARE(state.ReportToolDir, toolDir);
     QCOMPARE(state.ReportDir, folder.path() + u"/Reports"_s);
     QCOMPARE(state.DbConnectionString, u"to_VEKS"_s);
 }
@@ -56,7 +59,7 @@ void TestSettingsFile::presentFileIsRead_data()
     QTest::addColumn<QString>("toolDir");
     QTest::addColumn<QString>("reportDir");
     QTest::addColumn<QString>("connection");
-    // "<start>" stands for the start-up folder.
+    // "<start>" stands for the start-up folder, "<program>" for the program's.
     QTest::newRow("three lines") << u"Project_VEKS.INI"_s << QByteArray("/opt/fr\r\n/srv/rep\r\nto_SITE\r\n")
                                  << u"/opt/fr"_s << u"/srv/rep"_s << u"to_SITE"_s;
     QTest::newRow("spaces trimmed, tabs kept")
@@ -72,7 +75,7 @@ void TestSettingsFile::presentFileIsRead_data()
         << u"Project_VEKS.INI"_s << QByteArray("a\r\nb\r\nto_SITE") << u"a"_s << u"b"_s << u"to_SITE"_s;
     QTest::newRow("lines after the third ignored")
         << u"Project_VEKS.INI"_s << QByteArray("a\r\nb\r\nc\r\nd\r\n") << u"a"_s << u"b"_s << u"c"_s;
-    QTest::newRow("empty file") << u"Project_VEKS.INI"_s << QByteArray() << u"c:"_s << u"<start>/Reports"_s
+    QTest::newRow("empty file") << u"Project_VEKS.INI"_s << QByteArray() << u"<program>"_s << u"<start>/Reports"_s
                                 << u"to_VEKS"_s;
 }
 
@@ -94,7 +97,7 @@ void TestSettingsFile::presentFileIsRead()
     state.reset(QDir::currentPath());
     app::loadSettings(state);
 
-    QCOMPARE(state.ReportToolDir, toolDir);
+    QCOMPARE(state.ReportToolDir, QString(toolDir).replace(u"<program>"_s, QCoreApplication::applicationDirPath()));
     QCOMPARE(state.ReportDir, QString(reportDir).replace(u"<start>"_s, folder.path()));
     QCOMPARE(state.DbConnectionString, connection);
     // A present file is never written, and no second one is made.
@@ -118,7 +121,7 @@ void TestSettingsFile::fifoIsNotRead()
         QFAIL("reading a FIFO as the settings file blocked the start");
     }
     QCOMPARE(state.DbConnectionString, u"to_VEKS"_s);
-    QCOMPARE(state.ReportToolDir, u"c:"_s);
+    QCOMPARE(state.ReportToolDir, QCoreApplication::applicationDirPath());
     QVERIFY(!QFileInfo(path).isFile());
     QVERIFY(QFileInfo::exists(path));
 }

@@ -1,32 +1,107 @@
--- Parameters of the waybill and the registry, kept per workstation (see the
--- table in 008_report_params.sql): the views and procedures.
+-- Parameters of the waybill and the registry, handed from the program to the
+-- report program veks-report through the database (tables in
+-- 008_report_params.sql and 013_report_keys.sql): the views the report
+-- program reads and the procedures that store them.
 --
--- A stored parameter set that the procedures refuse removes the
--- workstation's previous one: a failed print never shows an old document.
+-- Programs on one terminal server may share a database login and an
+-- address, so the parameters are also kept under the session of the program
+-- that stores them. Its report key, hex(SHA-256('veks-report:' || secret)),
+-- is derived one way from the session's secret; the program hands it to the
+-- report program it starts, which presents it (dbo.Proc_REPORT_SESSION) and
+-- then reads that program's document and no other. The key opens nothing
+-- but the parameters: the report program never holds the secret. A
+-- connection that presents no key reads what was stored last at its
+-- workstation, its database login and address.
+--
+-- A stored parameter set that the procedures refuse removes the previous
+-- one of the same session (or of the workstation, without a session): a
+-- failed print never shows an old document.
 
--- The parameters of the workstation that asks.
+-- The report key of a session's secret; NULL without one.
+CREATE FUNCTION dbo.report_key(p_secret varchar) RETURNS varchar
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    RETURN CASE WHEN coalesce(p_secret, '') <> ''
+                THEN encode(sha256(convert_to('veks-report:' || p_secret, 'UTF8')), 'hex') END;
+
+-- What is kept of a report key.
+CREATE FUNCTION dbo.report_key_hash(p_key varchar) RETURNS bytea
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    RETURN CASE WHEN coalesce(p_key, '') <> '' THEN sha256(convert_to(p_key, 'UTF8')) END;
+
+REVOKE EXECUTE ON FUNCTION dbo.report_key(varchar), dbo.report_key_hash(varchar) FROM PUBLIC;
+
+-- The parameters that the calling connection prints: those of the report key
+-- it presented, else the last ones stored at its workstation. At most one row.
 CREATE VIEW dbo.V_REPORT_PARAM AS
     SELECT r.TYPE_REP, r.OP_ID, r.START_TIME, r.END_TIME, r.RP_TIME
     FROM dbo.REPORT_PARAM r
     WHERE r.RP_USER = session_user
-      AND r.RP_CLIENT = coalesce(host(inet_client_addr()), 'local');
+      AND CASE WHEN coalesce(current_setting('veks.report_key', true), '') = ''
+               THEN r.RP_CLIENT = coalesce(host(inet_client_addr()), 'local')
+               ELSE r.RP_KEY_HASH = sha256(convert_to(current_setting('veks.report_key', true), 'UTF8'))
+          END
+    ORDER BY r.RP_STORED DESC
+    LIMIT 1;
 
--- The waybill's operation, current or archived, with everything it names.
+-- One operation, current or archived, with everything its documents print.
+-- Net mass and volume include the dispatcher's corrections, as the gross
+-- mass of the lists does, so that tare + net = gross on paper.
+CREATE VIEW dbo.report_shipment AS
+    SELECT d.OP_ID, d.OP_NOMER,
+           coalesce(d.OP_END_TIME, d.OP_DISPO_DATE)::date AS OP_DATE,
+           d.OP_DISPO_DATE, d.OP_START_TIME, d.OP_END_TIME, d.OP_TRACK_NOMER, d.OP_RASCH_NOMER,
+           d.W_NOMER, d.WT_CODE, wt.WT_NAME,
+           CASE WHEN d.W_SIZE = 1 THEN 4 ELSE 8 END AS W_AXLES,
+           w.W_PASS_NOMER, w.W_ZEUGN_NOMER, w.W_LOAD_W, w.W_LOAD_VOL, w.W_VOLUME,
+           d.OP_W_EMPTY, d.OP_MASSA_PRESET,
+           d.OP_MASSA_SHIP + coalesce(d.OP_MASSA_DELTA, 0) AS OP_MASSA_NETTO,
+           d.OP_W_EMPTY + d.OP_MASSA_SHIP + coalesce(d.OP_MASSA_DELTA, 0) AS OP_MASSA_BRUTTO,
+           d.OP_VOLUM_SHIP + coalesce(d.OP_VOLUM_DELTA, 0) AS OP_VOLUM_NETTO,
+           round(((d.OP_W_EMPTY + d.OP_MASSA_SHIP + coalesce(d.OP_MASSA_DELTA, 0))
+                  / CASE WHEN d.W_SIZE = 1 THEN 4 ELSE 8 END)::numeric)::double precision AS OP_AXLE_LOAD,
+           d.P_NAME, p.P_CODE, d.CH_NOMER, c.CH_NAME, d.CH_DENSITY15,
+           coalesce(d.OP_DENSITY_LOAD, nullif(d.OP_DENSITY_SET, 0)) AS OP_DENSITY_LOAD,
+           coalesce(d.OP_TEMPER_LOAD, d.OP_TEMPER_SET) AS OP_TEMPER_LOAD,
+           (d.T_NOMER::varchar || coalesce(', ' || t2.T_NOMER, ''))::varchar AS CH_TANKS,
+           (c.CH_PASSPORT || CASE WHEN c.CH_PASSPORT2 <> '' THEN ', ' || c.CH_PASSPORT2 ELSE '' END)::varchar
+               AS CH_PASSPORTS,
+           d.ST_NAME, d.OP_SEAL_NOMER, d.OP_SEAL_NOMER2,
+           (d.OP_SEAL_NOMER || CASE WHEN btrim(d.OP_SEAL_NOMER2) <> '' THEN ', ' || d.OP_SEAL_NOMER2 ELSE '' END)::varchar
+               AS OP_SEALS,
+           CASE WHEN btrim(d.OP_SEAL_NOMER2) <> '' THEN 2 ELSE 1 END AS OP_SEAL_COUNT,
+           d.OD_ORDER_NOMER, od.OD_ORDER_DATE, od.OD_SOUR_STATION, od.OD_DEST_STATION, od.OD_RESEIVER,
+           od.OD_RESEIVER_NOMER, od.OD_PAY_NOMER, d.USER_DS, d.USER_LD
+    FROM dbo.OPER_DETAILS d
+    JOIN dbo.WAGONS w ON w.W_ID = d.OP_WAGON_ID
+    JOIN dbo.WAGONTYPE wt ON wt.WT_ID = w.W_TYPE_ID
+    JOIN dbo.CHARGES c ON c.CH_ID = d.OP_CHARGE_ID
+    JOIN dbo.PRODUCTS p ON p.P_ID = c.CH_PRODUCT_ID
+    JOIN dbo.ORDERDAT od ON od.OD_ID = d.OP_ORDER_ID
+    LEFT JOIN dbo.TANKS t2 ON t2.T_ID = c.CH_TANK2_ID;
+
+-- The waybill's operation.
 CREATE VIEW dbo.V_REPORT_WAYBILL AS
-    SELECT r.TYPE_REP, d.*
+    SELECT r.TYPE_REP, r.RP_TIME, s.*
     FROM dbo.V_REPORT_PARAM r
-    JOIN dbo.OPER_DETAILS d ON d.OP_ID = r.OP_ID
+    JOIN dbo.report_shipment s ON s.OP_ID = r.OP_ID
     WHERE r.TYPE_REP IN (1, 2);
 
--- The registry: the shipments whose loading ended within the period.
+-- The registry: the shipments whose loading ended within the period, both
+-- bounds included, compared as texts like every period of the program.
 CREATE VIEW dbo.V_REPORT_REGISTRY AS
-    SELECT r.TYPE_REP, r.START_TIME, r.END_TIME, d.*
+    SELECT r.TYPE_REP, r.START_TIME, r.END_TIME, r.RP_TIME, s.*
     FROM dbo.V_REPORT_PARAM r
-    JOIN dbo.OPER_DETAILS d
-      ON dbo.dt19(d.OP_END_TIME) BETWEEN r.START_TIME AND r.END_TIME
+    JOIN dbo.report_shipment s
+      ON dbo.dt19(s.OP_END_TIME) BETWEEN r.START_TIME AND r.END_TIME
     WHERE r.TYPE_REP = 3;
 
 GRANT SELECT ON dbo.V_REPORT_PARAM, dbo.V_REPORT_WAYBILL, dbo.V_REPORT_REGISTRY TO veks_user;
+
+-- Where the calling connection stores: its workstation and the report key of
+-- the session it presented, if any.
+CREATE FUNCTION dbo.report_param_key_hash() RETURNS bytea
+    LANGUAGE sql STABLE
+    RETURN dbo.report_key_hash(dbo.report_key(current_setting('veks.session', true)));
 
 CREATE FUNCTION dbo.report_param_forget() RETURNS void
     LANGUAGE sql VOLATILE
@@ -34,10 +109,39 @@ CREATE FUNCTION dbo.report_param_forget() RETURNS void
 BEGIN ATOMIC
     DELETE FROM dbo.REPORT_PARAM r
     WHERE r.RP_USER = session_user
-      AND r.RP_CLIENT = coalesce(host(inet_client_addr()), 'local');
+      AND r.RP_CLIENT = coalesce(host(inet_client_addr()), 'local')
+      AND r.RP_KEY_HASH IS NOT DISTINCT FROM dbo.report_param_key_hash();
 END;
 
-REVOKE EXECUTE ON FUNCTION dbo.report_param_forget() FROM PUBLIC;
+-- Stores one parameter set as the newest of its workstation. The sets of
+-- ended sessions are kept a day, long enough for any report program that
+-- was started to read its own; the newest set always stays.
+CREATE FUNCTION dbo.report_param_store(p_type integer, p_op integer, p_start varchar, p_end varchar)
+    RETURNS integer
+    LANGUAGE plpgsql VOLATILE
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_id integer;
+BEGIN
+    INSERT INTO dbo.REPORT_PARAM AS r (TYPE_REP, OP_ID, START_TIME, END_TIME, RP_KEY_HASH)
+    VALUES (p_type, p_op, p_start, p_end, dbo.report_param_key_hash())
+    ON CONFLICT ON CONSTRAINT report_param_session_key DO UPDATE
+        SET TYPE_REP = excluded.TYPE_REP, OP_ID = excluded.OP_ID, START_TIME = excluded.START_TIME,
+            END_TIME = excluded.END_TIME, RP_TIME = excluded.RP_TIME,
+            RP_STORED = nextval('dbo.report_param_stored_seq')
+    RETURNING r.RP_ID INTO v_id;
+    DELETE FROM dbo.REPORT_PARAM r
+    WHERE r.RP_USER = session_user
+      AND r.RP_CLIENT = coalesce(host(inet_client_addr()), 'local')
+      AND r.RP_TIME < localtimestamp - interval '1 day'
+      AND r.RP_ID <> v_id;
+    RETURN v_id;
+END
+$$;
+
+REVOKE EXECUTE ON FUNCTION dbo.report_param_key_hash(), dbo.report_param_forget(),
+    dbo.report_param_store(integer, integer, varchar, varchar) FROM PUBLIC;
 
 -- The waybill of one operation: Type_Rep 1 (four-axle) or 2 (eight-axle).
 CREATE FUNCTION dbo.Proc_Upd_Report_Param(Type_Rep integer, OP_ID integer)
@@ -48,7 +152,6 @@ AS $$
 DECLARE
     v_type integer := Type_Rep;
     v_op integer := OP_ID;
-    v_id integer;
 BEGIN
     IF v_type IS NULL OR v_type NOT IN (1, 2) THEN
         PERFORM dbo.report_param_forget();
@@ -59,13 +162,7 @@ BEGIN
         PERFORM dbo.report_param_forget();
         RETURN QUERY VALUES (0, 3, 'Заказ не найден!'::varchar); RETURN;
     END IF;
-    INSERT INTO dbo.REPORT_PARAM AS r (TYPE_REP, OP_ID, START_TIME, END_TIME)
-    VALUES (v_type, v_op, NULL, NULL)
-    ON CONFLICT (RP_USER, RP_CLIENT) DO UPDATE
-        SET TYPE_REP = excluded.TYPE_REP, OP_ID = excluded.OP_ID, START_TIME = NULL,
-            END_TIME = NULL, RP_TIME = excluded.RP_TIME
-    RETURNING r.RP_ID INTO v_id;
-    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+    RETURN QUERY VALUES (dbo.report_param_store(v_type, v_op, NULL, NULL), 0, ''::varchar);
 END
 $$;
 
@@ -87,12 +184,7 @@ BEGIN
         RETURN QUERY VALUES (0, 2, 'Тип отчета указан неверно!'::varchar); RETURN;
     END IF;
     BEGIN
-        INSERT INTO dbo.REPORT_PARAM AS r (TYPE_REP, OP_ID, START_TIME, END_TIME)
-        VALUES (v_type, NULL, v_start, v_end)
-        ON CONFLICT (RP_USER, RP_CLIENT) DO UPDATE
-            SET TYPE_REP = excluded.TYPE_REP, OP_ID = NULL, START_TIME = excluded.START_TIME,
-                END_TIME = excluded.END_TIME, RP_TIME = excluded.RP_TIME
-        RETURNING r.RP_ID INTO v_id;
+        v_id := dbo.report_param_store(v_type, NULL, v_start, v_end);
     EXCEPTION
         WHEN data_exception THEN  -- a bound longer than any date-time text
             PERFORM dbo.report_param_forget();
@@ -102,7 +194,30 @@ BEGIN
 END
 $$;
 
+-- The report program presents the report key it was handed: from now on the
+-- connection reads the parameters stored under it. RES_ID is the stored
+-- report type, or 0 with code 1 when this database login stored nothing
+-- under the key.
+CREATE FUNCTION dbo.Proc_REPORT_SESSION(RP_KEY varchar)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_type integer;
+BEGIN
+    -- a session-wide setting, kept after this function returns
+    PERFORM set_config('veks.report_key', coalesce(RP_KEY, ''), false);
+    SELECT r.TYPE_REP INTO v_type FROM dbo.REPORT_PARAM r
+    WHERE r.RP_USER = session_user AND r.RP_KEY_HASH = dbo.report_key_hash(RP_KEY);
+    IF v_type IS NULL THEN
+        RETURN QUERY VALUES (0, 1, 'Параметры отчета не найдены!'::varchar); RETURN;
+    END IF;
+    RETURN QUERY VALUES (v_type, 0, ''::varchar);
+END
+$$;
+
 REVOKE EXECUTE ON FUNCTION dbo.Proc_Upd_Report_Param(integer, integer),
-    dbo.Proc_Upd_Report_Param2(integer, varchar, varchar) FROM PUBLIC;
+    dbo.Proc_Upd_Report_Param2(integer, varchar, varchar), dbo.Proc_REPORT_SESSION(varchar) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION dbo.Proc_Upd_Report_Param(integer, integer),
-    dbo.Proc_Upd_Report_Param2(integer, varchar, varchar) TO veks_user;
+    dbo.Proc_Upd_Report_Param2(integer, varchar, varchar), dbo.Proc_REPORT_SESSION(varchar) TO veks_user;

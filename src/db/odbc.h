@@ -1,0 +1,73 @@
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantList>
+
+#include <vector>
+
+// The native ODBC handles that the list fetch works on, owned and freed
+// here. Texts go to the driver manager as UTF-8.
+namespace db::odbc {
+
+// The driver's messages of the handle's last call, one a line.
+QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
+
+// A connection with an environment of its own.
+class Connection
+{
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // An empty text, or the driver's reason.
+    QString open(const QString& connectionString);
+    void close();
+    bool isOpen() const { return m_connection != SQL_NULL_HDBC; }
+    // Whether the driver knows the server is gone.
+    bool isLost() const;
+    SQLHDBC handle() const { return m_connection; }
+
+private:
+    SQLHENV m_environment = SQL_NULL_HENV;
+    SQLHDBC m_connection = SQL_NULL_HDBC;
+};
+
+// A statement with its outside values; freeing it closes its cursor.
+class Statement
+{
+public:
+    explicit Statement(const Connection& connection);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    SQLHSTMT handle() const { return m_statement; }
+    // Prepares the SQL, binds the values in order and executes it: texts as
+    // UTF-8, integers and doubles as themselves, an invalid value as NULL.
+    // An empty text, or the driver's reason.
+    QString execute(const QString& sql, const QVariantList& params);
+    QString diagnostics() const { return odbc::diagnostics(SQL_HANDLE_STMT, m_statement); }
+
+private:
+    // Where a value waits for the driver until the statement has run.
+    struct Value
+    {
+        QByteArray text;
+        qint64 integer = 0;
+        double real = 0.0;
+        SQLLEN length = 0;
+    };
+
+    QString bind(SQLUSMALLINT position, const QVariant& param, Value& value);
+
+    SQLHSTMT m_statement = SQL_NULL_HSTMT;
+    std::vector<Value> m_values;
+};
+
+} // namespace db::odbc

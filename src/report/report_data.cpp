@@ -1,0 +1,85 @@
+#include "report_data.h"
+
+#include "core/settings_file.h"
+#include "db/command.h"
+#include "db/connection.h"
+#include "db/query.h"
+#include "db/row.h"
+
+#include <QDir>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace report {
+
+namespace {
+
+ReadData failed(ExitCode code, const QString& message)
+{
+    return { std::nullopt, { code, message } };
+}
+
+ReadData queryFailed(const QString& error)
+{
+    return failed(ExitCode::Database, u"Ошибка при чтении данных отчета:\n"_s + error);
+}
+
+} // namespace
+
+ConnectionSetting connectionSetting(const QString& folder)
+{
+    const QString name = u"Project_VEKS.INI"_s;
+    const QString path = core::findSettingsFile(folder, name);
+    if (path.isEmpty())
+        return { {}, { ExitCode::Database, u"Не найден файл настроек ("_s + QDir(folder).filePath(name) + u") !"_s } };
+    const std::optional<core::SettingsValues> values
+        = core::readSettingsFile(path, { QString(), QString(), u"to_VEKS"_s });
+    if (!values)
+        return { {}, { ExitCode::Database, u"Не удается прочитать файл настроек ("_s + path + u") !"_s } };
+    return { values->connectionString, {} };
+}
+
+ReadData readReportData(const db::Connection& connection, TemplateKind kind, const QString& reportKey)
+{
+    if (!reportKey.isEmpty()) {
+        const db::CommandOutcome presented = db::executeCommand(connection, u"Proc_REPORT_SESSION"_s, { reportKey });
+        if (presented.kind == db::CommandOutcome::Kind::Failed)
+            return queryFailed(presented.message);
+        if (presented.kind == db::CommandOutcome::Kind::Refused)
+            return failed(ExitCode::Parameters,
+                u"Параметры отчета, сохраненные программой, не найдены. Напечатайте документ еще раз."_s);
+    }
+
+    const db::QueryResult params
+        = db::runQuery(connection, u"SELECT TYPE_REP, OP_ID, START_TIME, END_TIME, RP_TIME FROM dbo.V_REPORT_PARAM"_s);
+    if (!params.ok)
+        return queryFailed(params.error);
+    if (params.rows.rowCount() == 0)
+        return failed(ExitCode::Parameters,
+            u"Параметры отчета не найдены: на этом рабочем месте документ еще не печатался из программы."_s);
+    const int reportType = db::Row(params.rows, 0).int32(0);
+    if (!printsReportType(kind, reportType))
+        return failed(ExitCode::Parameters,
+            u"Сохранены параметры документа \""_s + reportTypeName(reportType) + u"\", а шаблон печатает "_s
+                + kindName(kind) + u'.');
+
+    ReportData data;
+    data.fields = recordOf(params.rows, 0);
+    if (kind == TemplateKind::Waybill) {
+        const db::QueryResult waybill = db::runQuery(connection, u"SELECT * FROM dbo.V_REPORT_WAYBILL"_s);
+        if (!waybill.ok)
+            return queryFailed(waybill.error);
+        if (waybill.rows.rowCount() == 0)
+            return failed(ExitCode::Parameters, u"Заказ, сохраненный для накладной, не найден."_s);
+        data.fields.insert(recordOf(waybill.rows, 0));
+    } else {
+        db::QueryResult registry
+            = db::runQuery(connection, u"SELECT * FROM dbo.V_REPORT_REGISTRY ORDER BY OP_END_TIME, OP_NOMER"_s);
+        if (!registry.ok)
+            return queryFailed(registry.error);
+        data.rows = std::move(registry.rows);
+    }
+    return { std::move(data), {} };
+}
+
+} // namespace report

@@ -1,0 +1,94 @@
+#include "report_printing.h"
+
+#include "core/report_print.h"
+#include "core/text.h"
+#include "db/command.h"
+#include "db/session.h"
+#include "ui/app_context.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace ui {
+
+namespace {
+
+// The title of the missing-file messages; without the "!" of the others.
+QString missingFileTitle()
+{
+    return u"Внимание"_s;
+}
+
+bool stored(AppContext& context, const db::CommandOutcome& outcome, QWidget* parent)
+{
+    if (outcome.kind == db::CommandOutcome::Kind::Accepted)
+        return true;
+    context.messages.warn(parent, titles::attention(), outcome.message);
+    return false;
+}
+
+QProcessEnvironment reportEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const std::optional<db::session::Presentation> session = db::session::presentation();
+    const QString key = session ? core::reportKey(session->secret) : QString();
+    if (key.isEmpty())
+        environment.remove(core::reportKeyVariable());
+    else
+        environment.insert(core::reportKeyVariable(), key);
+    return environment;
+}
+
+void startReport(AppContext& context, QWidget* parent)
+{
+    const Module1& state = context.state;
+    const core::ReportCommand command
+        = core::reportCommand(state.ReportToolDir, state.ReportToolExe, state.ReportDir, state.WaybillTemplate);
+    const bool templateFound = core::reportTemplateExists(state.ReportDir, state.WaybillTemplate);
+    const bool toolFound = core::reportToolExists(state.ReportToolDir, state.ReportToolExe);
+    if (!templateFound) {
+        context.messages.warn(parent, missingFileTitle(),
+            core::missingFileMessage(core::reportPath(state.ReportDir, state.WaybillTemplate)));
+    }
+    if (!toolFound)
+        context.messages.warn(parent, missingFileTitle(), core::missingFileMessage(command.program));
+    if (!templateFound || !toolFound)
+        return;
+
+    QProcess process;
+    process.setProgram(command.program);
+    process.setArguments(command.arguments);
+    process.setProcessEnvironment(reportEnvironment());
+    if (!process.startDetached()) {
+        context.messages.warn(
+            parent, titles::attention(), u"Не удалось запустить программу отчетов ("_s + command.program + u") !"_s);
+    }
+}
+
+} // namespace
+
+void printWaybill(
+    AppContext& context, const db::Connection& connection, int wagonSize, qint32 operationId, QWidget* parent)
+{
+    const core::ReportChoice choice = core::waybillChoice(wagonSize);
+    context.state.WaybillTemplate = choice.templateName;
+    const db::CommandOutcome outcome
+        = db::executeCommand(connection, u"Proc_Upd_Report_Param"_s, { choice.reportType, operationId });
+    if (stored(context, outcome, parent))
+        startReport(context, parent);
+}
+
+void printRegistry(
+    AppContext& context, const db::Connection& connection, const QString& start, const QString& end, QWidget* parent)
+{
+    const core::ReportChoice choice = core::registryChoice();
+    context.state.WaybillTemplate = choice.templateName;
+    const db::CommandOutcome outcome = db::executeCommand(
+        connection, u"Proc_Upd_Report_Param2"_s, { choice.reportType, core::trimSpaces(start), core::trimSpaces(end) });
+    if (stored(context, outcome, parent))
+        startReport(context, parent);
+}
+
+} // namespace ui

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The central database set up by tools/setup/central-db.sh on the test
+# cluster: a first run creates the schema and the first administrator, who
+# then logs in through ODBC; a second run changes nothing. Needs the
+# environment of ./test.
+set -euo pipefail
+
+source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
+db="central_$$"
+work=$(mktemp -d)
+trap 'dropdb --if-exists "$db"; rm -rf "$work"' EXIT
+cc -std=c11 -Wall -Wextra -Werror -o "$work/odbc_call" "$VEKS_SOURCE_DIR/tests/db/odbc_call.c" -lodbc
+setup=$VEKS_SOURCE_DIR/tools/setup/central-db.sh
+sql() { psql -X -At -v ON_ERROR_STOP=1 -d "$db" -c "$1"; }
+
+# The answers a terminal would give: login, password, password again.
+first=$(printf 'chief\nпароль с пробелом\nпароль с пробелом\n' |
+    "$setup" --host "$PGHOST" --port "$PGPORT" --admin "$PGUSER" --database "$db")
+check "the first run creates the administrator" yes "$(grep -q 'The administrator chief was created' <<<"$first" && echo yes || echo no)"
+check "it prints the data source of a workstation" "Database    = $db" "$(grep '^Database' <<<"$first")"
+check "the schema is there" yes "$([ -n "$(sql "SELECT 1 FROM public.schema_migrations LIMIT 1")" ] && echo yes || echo no)"
+check "one administrator, stored as a hash" "chief|3|1|f" \
+    "$(sql "SELECT U_LOGIN, U_ACCESS_ID, U_KEY_ACTIVE, U_PSW_HASH LIKE '%пароль%' FROM dbo.USERS")"
+
+# The workstations' login of the test cluster reaches the new database.
+answer=$("$work/odbc_call" "DSN=to_VEKS;Database=$db" "{call dbo.Proc_USER_REGISTRATION(?, ?)}" \
+    "s:chief" "s:пароль с пробелом")
+check "the administrator logs in through ODBC" "3	0" "$(cut -f 3,4 <<<"$answer")"
+
+before=$(sql "SELECT string_agg(version || ':' || checksum, ',' ORDER BY version) FROM public.schema_migrations")
+users=$(sql "SELECT string_agg(U_ID || U_LOGIN || U_PSW_HASH, ',' ORDER BY U_ID) FROM dbo.USERS")
+second=$("$setup" --host "$PGHOST" --port "$PGPORT" --admin "$PGUSER" --database "$db" </dev/null)
+check "a second run asks nothing and says so" yes "$(grep -q 'users were left as they are' <<<"$second" && echo yes || echo no)"
+check "a second run applies no schema file" "$before" \
+    "$(sql "SELECT string_agg(version || ':' || checksum, ',' ORDER BY version) FROM public.schema_migrations")"
+check "a second run leaves the users alone" "$users" \
+    "$(sql "SELECT string_agg(U_ID || U_LOGIN || U_PSW_HASH, ',' ORDER BY U_ID) FROM dbo.USERS")"
+
+db2="central2_$$"
+trap 'dropdb --if-exists "$db"; dropdb --if-exists "$db2"; rm -rf "$work"' EXIT
+status=0
+printf 'chief\nодин\nдругой\n' | "$setup" --host "$PGHOST" --port "$PGPORT" --admin "$PGUSER" --database "$db2" \
+    >/dev/null 2>"$work/err" || status=$?
+check "two different passwords create nobody" "1 0" "$status $(psql -X -At -d "$db2" -c "SELECT count(*) FROM dbo.USERS")"
+tap_finish

@@ -1,0 +1,305 @@
+#include "db/connection.h"
+#include "db/list_fetch.h"
+#include "db/query.h"
+#include "db/row.h"
+#include "test_database.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+// The list fetch on the native ODBC handles against the real data source:
+// the same cells as Qt's own driver gives, its bound values, its connection
+// strings, and how it ends early.
+class TestListFetch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void sameTextsAsQtDriver_data();
+    void sameTextsAsQtDriver();
+    void documentedTexts();
+    void boundValues_data();
+    void boundValues();
+    void connectionStrings_data();
+    void connectionStrings();
+    void serverErrorKeepsTheRowsThatArrived();
+    void cancelStopsTheStatementOnTheServer();
+    void newQueryWhileRowsArrive();
+
+private:
+    struct Fetched
+    {
+        db::RowStore rows;
+        QString error;
+    };
+    // Every row of the query through a list fetch of that connection string.
+    Fetched fetchAll(const QString& sql, const QVariantList& params = {}, const QString& connection = u"to_VEKS"_s);
+
+    TestDatabase m_db { u"list_fetch"_s };
+};
+
+namespace {
+
+// Every kind of cell a list shows: NULL, empty, long Cyrillic texts (over the
+// bound buffer and over its largest width), numbers with and without a
+// fraction, integers, dates, date-times with and without a fraction, times.
+const char* const cellsFixture = R"(
+CREATE TABLE dbo.FETCH_CELLS (
+    N integer PRIMARY KEY, T varchar, TX text, C varchar(8), R double precision, NU numeric(10, 2),
+    SI smallint, I integer, BI bigint, F boolean, D date, TS timestamp, TZ timestamptz, TM time);
+INSERT INTO dbo.FETCH_CELLS VALUES
+    (1, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+    (2, '', '', '', 72.6, 12.50, 3, -5, 9007199254740993, true, '2024-01-02',
+     '2024-01-02 03:04:05.678', '2024-01-02 03:04:05.5+00', '13:14:15.5'),
+    (3, repeat('Ж', 600), repeat('Щ', 3000), 'ЖЖЖЖЖЖЖЖ', 93500, 100, -32768, 2147483647, -1, false, '1999-12-31',
+     '1999-12-31 23:59:59', '1999-12-31 23:59:59+00', '00:00:00'),
+    (4, 'Ёлка «тест» ''"\', 'a' || chr(10) || 'b', '15-150Б', 0.25, -0.5, 0, 0, 0, NULL, '2025-06-30',
+     '2025-06-30 00:00:00.000001', NULL, '23:59:59'),
+    (5, 'x', 'y', 'z', 1e-7, 0, 1, 1, 1, true, '2025-01-01', '2025-01-01 12:00:00', NULL, NULL),
+    (6, 'x', 'y', 'z', 1e20, 0, 1, 1, 1, true, '2025-01-01', '2025-01-01 12:00:00', NULL, NULL),
+    (7, 'x', 'y', 'z', 123456.789, 0.01, 1, 1, 1, true, '2025-01-01', '2025-01-01 12:00:00', NULL, NULL);
+GRANT SELECT ON dbo.FETCH_CELLS TO veks_user;
+)";
+
+bool sameCells(const db::RowStore& fetched, const db::RowStore& expected, QString& difference)
+{
+    if (fetched.columnCount() != expected.columnCount() || fetched.rowCount() != expected.rowCount()) {
+        difference = u"%1x%2 cells, Qt's driver %3x%4"_s.arg(fetched.rowCount())
+                         .arg(fetched.columnCount())
+                         .arg(expected.rowCount())
+                         .arg(expected.columnCount());
+        return false;
+    }
+    for (int column = 0; column < expected.columnCount(); ++column) {
+        if (fetched.columns().at(column).kind != expected.columns().at(column).kind) {
+            difference = u"kind of column %1"_s.arg(expected.columns().at(column).name);
+            return false;
+        }
+        for (int row = 0; row < expected.rowCount(); ++row) {
+            const db::Row got(fetched, row);
+            const db::Row want(expected, row);
+            // Stored number texts may differ in form (72.6, 72.599999999999994), not in value.
+            const bool real = expected.columns().at(column).kind == db::CellKind::Real;
+            if (fetched.displayText(row, column) != expected.displayText(row, column)
+                || got.isNull(column) != want.isNull(column) || got.number(column) != want.number(column)
+                || (!real && got.text(column).left(19) != want.text(column).left(19))
+                || got.dateTime(column) != want.dateTime(column)) {
+                difference = u"row %1, column %2: \"%3\", Qt's driver \"%4\""_s.arg(row).arg(
+                    expected.columns().at(column).name, fetched.displayText(row, column).left(40),
+                    expected.displayText(row, column).left(40));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void TestListFetch::initTestCase()
+{
+    QVERIFY2(m_db.isReady(), qPrintable(m_db.error()));
+    QVERIFY2(m_db.execute(QString::fromUtf8(cellsFixture)), qPrintable(m_db.error()));
+}
+
+TestListFetch::Fetched TestListFetch::fetchAll(
+    const QString& sql, const QVariantList& params, const QString& connection)
+{
+    Fetched fetched;
+    db::ListFetch fetch(connection);
+    connect(&fetch, &db::ListFetch::columnsArrived,
+        [&fetched](const QList<db::ResultColumn>& columns) { fetched.rows = db::RowStore(columns); });
+    connect(&fetch, &db::ListFetch::blockArrived,
+        [&fetched](db::RowStore& block) { fetched.rows.appendBlock(std::move(block)); });
+    QSignalSpy finished(&fetch, &db::ListFetch::finished);
+    fetch.start(sql, params);
+    if (!finished.wait(60000)) {
+        fetched.error = u"the fetch did not finish"_s;
+        return fetched;
+    }
+    fetched.error = finished.at(0).at(0).toString();
+    return fetched;
+}
+
+void TestListFetch::sameTextsAsQtDriver_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("every kind of cell") << u"SELECT * FROM dbo.FETCH_CELLS ORDER BY N"_s;
+    // Blocks of 1,000 and 10,000 rows; long texts make the buffers grow.
+    QTest::newRow("long texts in many blocks")
+        << u"SELECT i, repeat('Ж', i % 700) AS t, i * 0.5 AS r, CASE WHEN i % 3 <> 0 THEN i END AS n "
+           "FROM generate_series(1, 12500) i"_s;
+}
+
+void TestListFetch::sameTextsAsQtDriver()
+{
+    QFETCH(QString, sql);
+    db::Connection connection;
+    QVERIFY(connection.open(m_db.connectionString()));
+    const db::QueryResult expected = db::runQuery(connection, sql);
+    QVERIFY2(expected.ok, qPrintable(expected.error));
+
+    const Fetched fetched = fetchAll(sql);
+    QVERIFY2(fetched.error.isEmpty(), qPrintable(fetched.error));
+    QString difference;
+    QVERIFY2(sameCells(fetched.rows, expected.rows, difference), qPrintable(difference));
+}
+
+void TestListFetch::documentedTexts()
+{
+    const Fetched fetched
+        = fetchAll(u"SELECT T, TX, C, R, NU, SI, I, BI, F, D, TS, TZ, TM FROM dbo.FETCH_CELLS ORDER BY N"_s);
+    QVERIFY2(fetched.error.isEmpty(), qPrintable(fetched.error));
+    const db::RowStore& rows = fetched.rows;
+    QCOMPARE(rows.rowCount(), 7);
+    auto shown = [&rows](int row) {
+        QStringList texts;
+        for (int column = 0; column < rows.columnCount(); ++column)
+            texts.append(rows.displayText(row, column));
+        return texts;
+    };
+    QCOMPARE(shown(0), QStringList(13, QString()));
+    for (int column = 0; column < rows.columnCount(); ++column)
+        QVERIFY(rows.isNull(0, column));
+    QCOMPARE(shown(1),
+        (QStringList { {}, {}, {}, u"72.6"_s, u"12.5"_s, u"3"_s, u"-5"_s, u"9007199254740993"_s, u"1"_s,
+            u"02.01.2024"_s, u"02.01.2024 03:04:05"_s, shown(1).at(11), u"13:14:15"_s }));
+    QVERIFY(!rows.isNull(1, 0));
+    QCOMPARE(rows.displayText(2, 0), QString(600, u'Ж'));
+    QCOMPARE(rows.displayText(2, 1), QString(3000, u'Щ'));
+    QCOMPARE(rows.displayText(2, 3), u"93500"_s);
+    QCOMPARE(rows.displayText(2, 10), u"31.12.1999 23:59:59"_s);
+    QCOMPARE(rows.displayText(3, 0), u"Ёлка «тест» '\"\\"_s);
+    QCOMPARE(rows.displayText(3, 1), u"a\nb"_s);
+    QCOMPARE(rows.displayText(3, 3), u"0.25"_s);
+    QCOMPARE(rows.displayText(3, 4), u"-0.5"_s);
+    QCOMPARE(rows.displayText(4, 3), u"1e-07"_s);
+    QCOMPARE(rows.displayText(5, 3), u"1e+20"_s);
+    QCOMPARE(rows.displayText(6, 3), u"123456.789"_s);
+    // The stored texts that the row accessor and the searches rely on.
+    QCOMPARE(rows.text(4, 3), u"0.0000001"_s);
+    QCOMPARE(rows.text(5, 3), u"100000000000000000000"_s);
+    QCOMPARE(rows.text(1, 4), u"12.5"_s);
+    QCOMPARE(rows.text(1, 10), u"2024-01-02 03:04:05.678"_s);
+    QCOMPARE(rows.text(3, 10), u"2025-06-30 00:00:00.000001"_s);
+    QCOMPARE(rows.text(1, 12), u"13:14:15"_s);
+    QVERIFY2(rows.text(1, 11).size() == 21, qPrintable(rows.text(1, 11)));
+    QCOMPARE(db::Row(rows, 1).dateTime(10), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+}
+
+void TestListFetch::boundValues_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QVariantList>("params");
+    QTest::addColumn<QList<int>>("found");
+    const QString prefix = u"LEFT(C, ?) = ?"_s;
+    QTest::newRow("Cyrillic text") << prefix << QVariantList { qint32(4), u"ЖЖЖЖ"_s } << QList<int> { 3 };
+    QTest::newRow("empty text is not NULL")
+        << prefix << QVariantList { qint32(0), QString() } << QList<int> { 2, 3, 4, 5, 6, 7 };
+    QTest::newRow("16-bit integer") << prefix << QVariantList { qint16(1), u"z"_s } << QList<int> { 5, 6, 7 };
+    QTest::newRow("64-bit integer") << u"BI = ?"_s << QVariantList { qint64(9007199254740993) } << QList<int> { 2 };
+    QTest::newRow("double") << u"R = ?"_s << QVariantList { 72.6 } << QList<int> { 2 };
+    QTest::newRow("no row") << prefix << QVariantList { qint32(1), u"Ё"_s } << QList<int> {};
+}
+
+void TestListFetch::boundValues()
+{
+    QFETCH(QString, condition);
+    QFETCH(QVariantList, params);
+    QFETCH(QList<int>, found);
+    const Fetched fetched = fetchAll(u"SELECT N FROM dbo.FETCH_CELLS WHERE "_s + condition + u" ORDER BY N"_s, params);
+    QVERIFY2(fetched.error.isEmpty(), qPrintable(fetched.error));
+    QList<int> numbers;
+    for (int row = 0; row < fetched.rows.rowCount(); ++row)
+        numbers.append(db::Row(fetched.rows, row).int32(0));
+    QCOMPARE(numbers, found);
+}
+
+void TestListFetch::connectionStrings_data()
+{
+    QTest::addColumn<QString>("connection");
+    const QSettings source(qEnvironmentVariable("ODBCINI"), QSettings::IniFormat);
+    QStringList driverString;
+    for (const QString& key : { u"Driver"_s, u"Servername"_s, u"Port"_s, u"Database"_s, u"Username"_s })
+        driverString.append(key + u'=' + source.value(u"to_VEKS/"_s + key).toString().trimmed());
+    QTest::newRow("data-source name") << u"to_VEKS"_s;
+    QTest::newRow("DSN= with attributes") << u" DSN=to_VEKS;ReadOnly=0; "_s;
+    QTest::newRow("driver string") << driverString.join(u';');
+}
+
+void TestListFetch::connectionStrings()
+{
+    QFETCH(QString, connection);
+    const Fetched fetched = fetchAll(u"SELECT count(*) FROM dbo.FETCH_CELLS"_s, {}, connection);
+    QVERIFY2(fetched.error.isEmpty(), qPrintable(connection + u": "_s + fetched.error));
+    QCOMPARE(fetched.rows.text(0, 0), u"7"_s);
+}
+
+void TestListFetch::serverErrorKeepsTheRowsThatArrived()
+{
+    const Fetched fetched = fetchAll(u"SELECT i, 10 / (i - 1500) FROM generate_series(1, 3000) i"_s);
+    QVERIFY2(fetched.error.contains(u"division by zero"_s), qPrintable(fetched.error));
+    QCOMPARE(fetched.rows.rowCount(), 1000);
+    QCOMPARE(fetched.rows.text(999, 0), u"1000"_s);
+}
+
+void TestListFetch::cancelStopsTheStatementOnTheServer()
+{
+    const QString activeStatements
+        = u"SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND state = 'active' "
+          "AND query LIKE '%pg_sleep(30)%' AND pid <> pg_backend_pid()"_s;
+    int arrived = 0;
+    auto fetch = std::make_unique<db::ListFetch>(m_db.connectionString());
+    connect(fetch.get(), &db::ListFetch::columnsArrived, [&arrived] { ++arrived; });
+    connect(fetch.get(), &db::ListFetch::blockArrived, [&arrived] { ++arrived; });
+    connect(fetch.get(), &db::ListFetch::finished, [&arrived] { ++arrived; });
+    fetch->start(u"SELECT pg_sleep(30), 1"_s, {});
+    QTRY_COMPARE_WITH_TIMEOUT(m_db.scalar(activeStatements), u"1"_s, 10000);
+
+    fetch->cancel();
+    QVERIFY(!fetch->isRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(m_db.scalar(activeStatements), u"0"_s, 10000);
+    QTest::qWait(200);
+    QCOMPARE(arrived, 0);
+
+    // The connection serves the next fetch; a fetch under way does not hold
+    // up the destruction.
+    QSignalSpy finished(fetch.get(), &db::ListFetch::finished);
+    fetch->start(u"SELECT 1"_s, {});
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.at(0).at(0).toString(), QString());
+    fetch->start(u"SELECT pg_sleep(30), 1"_s, {});
+    QTRY_COMPARE_WITH_TIMEOUT(m_db.scalar(activeStatements), u"1"_s, 10000);
+    fetch.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(m_db.scalar(activeStatements), u"0"_s, 10000);
+}
+
+void TestListFetch::newQueryWhileRowsArrive()
+{
+    db::ListFetch fetch(m_db.connectionString());
+    db::RowStore rows;
+    int finishedCount = 0;
+    connect(&fetch, &db::ListFetch::columnsArrived,
+        [&rows](const QList<db::ResultColumn>& columns) { rows = db::RowStore(columns); });
+    connect(&fetch, &db::ListFetch::blockArrived, [&rows](db::RowStore& block) { rows.appendBlock(std::move(block)); });
+    connect(&fetch, &db::ListFetch::finished, [&finishedCount] { ++finishedCount; });
+    fetch.start(u"SELECT i, 'первый' FROM generate_series(1, 500000) i"_s, {});
+    QTRY_VERIFY_WITH_TIMEOUT(rows.rowCount() > 0, 10000);
+    QVERIFY(fetch.isRunning());
+
+    fetch.start(u"SELECT i, 'второй' FROM generate_series(1, 1500) i"_s, {});
+    QTRY_COMPARE_WITH_TIMEOUT(finishedCount, 1, 20000);
+    QTest::qWait(100);
+    QCOMPARE(finishedCount, 1);
+    QCOMPARE(rows.rowCount(), 1500);
+    QCOMPARE(rows.text(0, 1), u"второй"_s);
+    QCOMPARE(rows.text(1499, 0), u"1500"_s);
+}
+
+QTEST_GUILESS_MAIN(TestListFetch)
+#include "test_list_fetch.moc"

@@ -1,0 +1,283 @@
+#include "app/settings.h"
+#include "db/connection.h"
+#include "db/session.h"
+#include "demo_data.h"
+#include "gui_helpers.h"
+#include "module1/module1.h"
+#include "report_recorder.h"
+#include "test_database.h"
+#include "ui/report_printing.h"
+#include "work_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+// veks-report on the demo rack: the documents the program stored are written
+// as PDF files whose text is checked with pdftotext.
+class TestReportProgram : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void waybillHoldsTheShipment_data();
+    void waybillHoldsTheShipment();
+    void registryTotalIsTheSumOfItsRows();
+    void twoProgramsOfOneLoginPrintTheirOwn();
+    void failuresHaveTheirExitCodes_data();
+    void failuresHaveTheirExitCodes();
+
+private:
+    struct Run
+    {
+        int exitCode = -1;
+        QString errors;
+        QString text; // the PDF's text
+    };
+    // veks-report TEMPLATE /pdf FILE in `folder` (the work folder by
+    // default), with this report key in its environment or none.
+    Run runReport(const QString& templateName, const QString& key, const QString& folder = QString(),
+        const QString& pdf = QString());
+    // Prints the waybill of the operation as the program does; the report
+    // key the program handed over.
+    QString printWaybill(const QString& operation);
+    QString field(const QString& operation, const QString& expression);
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<WorkFolder> m_folder;
+    std::unique_ptr<TestContext> m_test;
+    std::unique_ptr<ReportRecorder> m_recorder;
+    std::unique_ptr<db::Connection> m_connection;
+    QTemporaryDir m_output;
+};
+
+void TestReportProgram::initTestCase()
+{
+    m_db = std::make_unique<TestDatabase>(u"report_program"_s);
+    QVERIFY2(m_db->isReady(), qPrintable(m_db->error()));
+    const QString demo = loadDemoData(*m_db);
+    QVERIFY2(demo.isEmpty(), qPrintable(demo));
+}
+
+void TestReportProgram::init()
+{
+    m_test = std::make_unique<TestContext>();
+    m_folder = std::make_unique<WorkFolder>();
+    m_recorder = std::make_unique<ReportRecorder>();
+    m_folder->writeSettings({ m_recorder->folder(), QStringLiteral(VEKS_REPORT_TEMPLATES), m_db->connectionString() });
+    const QString login = startSession(*m_db, u"operator"_s);
+    QVERIFY2(login.isEmpty(), qPrintable(login));
+    app::loadSettings(module1());
+    m_connection = std::make_unique<db::Connection>();
+    QVERIFY(m_connection->open(module1().DbConnectionString));
+}
+
+void TestReportProgram::cleanup()
+{
+    m_connection.reset();
+    db::session::clearSecret();
+    m_recorder.reset();
+    m_folder.reset();
+    m_test.reset();
+}
+
+TestReportProgram::Run TestReportProgram::runReport(
+    const QString& templateName, const QString& key, const QString& folder, const QString& pdf)
+{
+    Run run;
+    const QString output = pdf.isEmpty() ? m_output.filePath(u"report.pdf"_s) : pdf;
+    QFile::remove(output);
+    QProcess report;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"VEKS_REPORT_KEY"_s);
+    if (!key.isEmpty())
+        environment.insert(u"VEKS_REPORT_KEY"_s, key);
+    report.setProcessEnvironment(environment);
+    report.setWorkingDirectory(folder.isEmpty() ? m_folder->path() : folder);
+    const QString templatePath = QDir(QStringLiteral(VEKS_REPORT_TEMPLATES)).filePath(templateName);
+    report.start(QStringLiteral(VEKS_REPORT_BINARY), { templatePath, u"/pdf"_s, output });
+    if (!report.waitForFinished(60000) || report.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = report.exitCode();
+    run.errors = QString::fromUtf8(report.readAllStandardError());
+    if (run.exitCode != 0)
+        return run;
+    QProcess text;
+    text.start(u"pdftotext"_s, { u"-layout"_s, output, u"-"_s });
+    if (text.waitForFinished(60000))
+        run.text = QString::fromUtf8(text.readAllStandardOutput());
+    return run;
+}
+
+QString TestReportProgram::printWaybill(const QString& operation)
+{
+    m_recorder->clear();
+    const int wagonSize = field(operation, u"W_SIZE"_s).toInt();
+    ui::printWaybill(m_test->context, *m_connection, wagonSize, operation.toInt(), nullptr);
+    if (!m_recorder->waitForStart())
+        return {};
+    return m_recorder->reportKey();
+}
+
+QString TestReportProgram::field(const QString& operation, const QString& expression)
+{
+    return m_db->scalar(u"SELECT "_s + expression + u" FROM dbo.OPER_DETAILS WHERE OP_ID = "_s + operation);
+}
+
+void TestReportProgram::waybillHoldsTheShipment_data()
+{
+    QTest::addColumn<int>("wagonSize");
+    QTest::addColumn<QString>("carKind");
+    QTest::newRow("four axles") << 1 << u"Цистерна четырехосная"_s;
+    QTest::newRow("eight axles") << 3 << u"Цистерна восьмиосная"_s;
+}
+
+void TestReportProgram::waybillHoldsTheShipment()
+{
+    QFETCH(int, wagonSize);
+    QFETCH(QString, carKind);
+    // A loaded car closed with two seals, and with a correction of its mass.
+    const QString operation
+        = m_db->scalar(u"SELECT OP_ID FROM dbo.OPER_DETAILS WHERE W_SIZE = %1 AND OP_MASSA_SHIP IS NOT NULL "
+                       "AND OP_SEAL_NOMER2 <> '' ORDER BY OP_MASSA_DELTA NULLS LAST, OP_ID LIMIT 1"_s.arg(wagonSize));
+    QVERIFY(!operation.isEmpty());
+    const QString key = printWaybill(operation);
+    QVERIFY(!key.isEmpty());
+
+    const Run run = runReport(module1().WaybillTemplate, key);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QVERIFY(run.text.contains(u"НАКЛАДНАЯ № "_s + field(operation, u"OP_NOMER"_s)));
+    QVERIFY(run.text.contains(carKind));
+    QVERIFY(run.text.contains(field(operation, u"W_NOMER"_s)));
+    const QString net = field(operation, u"round(OP_MASSA_SHIP + coalesce(OP_MASSA_DELTA, 0))"_s);
+    QVERIFY2(run.text.contains(QRegularExpression(u"\\b"_s + net + u"\\b"_s)), qPrintable(net));
+    QVERIFY(run.text.contains(field(operation, u"OP_SEAL_NOMER || ', ' || OP_SEAL_NOMER2"_s)));
+}
+
+void TestReportProgram::registryTotalIsTheSumOfItsRows()
+{
+    const QString start
+        = m_db->scalar(u"SELECT to_char(localtimestamp - interval '20 days', 'YYYY-MM-DD HH24:MI:SS')"_s);
+    const QString end = m_db->scalar(u"SELECT to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')"_s);
+    ui::printRegistry(m_test->context, *m_connection, start, end, nullptr);
+    QVERIFY(m_recorder->waitForStart());
+    const QString shipments = m_db->scalar(
+        u"SELECT count(*) FROM dbo.OPER_DETAILS WHERE dbo.dt19(OP_END_TIME) BETWEEN '%1' AND '%2'"_s.arg(start, end));
+    QVERIFY(shipments.toInt() > 5);
+
+    const Run run = runReport(u"Reestr.fr3"_s, m_recorder->reportKey());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QVERIFY(run.text.contains(u"за период с "_s + start + u" по "_s + end));
+    // Each row ends in its net mass and volume; the total line in their sums.
+    static const QRegularExpression figures(u"(\\d+)\\s+(\\d+),(\\d{3})(?:\\s|$)"_s);
+    qint64 massRows = 0;
+    qint64 volumeRows = 0; // in litres, exact
+    int rows = 0;
+    QString total;
+    for (const QString& line : run.text.split(u'\n')) {
+        const QRegularExpressionMatch match = figures.match(line);
+        if (!match.hasMatch())
+            continue;
+        if (line.contains(u"Итого"_s)) {
+            total = line;
+            QCOMPARE(match.captured(1).toLongLong(), massRows);
+            QCOMPARE(match.captured(2).toLongLong() * 1000 + match.captured(3).toLongLong(), volumeRows);
+            continue;
+        }
+        ++rows;
+        massRows += match.captured(1).toLongLong();
+        volumeRows += match.captured(2).toLongLong() * 1000 + match.captured(3).toLongLong();
+    }
+    QVERIFY2(!total.isEmpty(), qPrintable(run.text));
+    QCOMPARE(QString::number(rows), shipments);
+    QVERIFY(total.contains(u"Итого цистерн: "_s + shipments));
+}
+
+void TestReportProgram::twoProgramsOfOneLoginPrintTheirOwn()
+{
+    const QString mine = m_db->scalar(u"SELECT min(OP_ID) FROM dbo.V_OPERS WHERE OP_LSTATE = 1"_s);
+    const QString theirs
+        = m_db->scalar(u"SELECT min(o.OP_ID) FROM dbo.V_OPERS o WHERE o.OP_LSTATE = 1 AND o.W_NOMER <> '%1'"_s.arg(
+            field(mine, u"W_NOMER"_s)));
+    const QString key = printWaybill(mine);
+    QVERIFY(!key.isEmpty());
+    // Another program on the same terminal server, with the same database
+    // login and address, logs in and prints after this one.
+    QProcess other;
+    other.start(u"psql"_s,
+        { u"-X"_s, u"-At"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-U"_s, qEnvironmentVariable("VEKS_APP_LOGIN"), u"-d"_s,
+            m_db->name(), u"-c"_s,
+            u"SELECT res_code FROM dbo.Proc_USER_SESSION("
+            "(SELECT res_session FROM dbo.Proc_USER_REGISTRATION('admin', 'admin-pw')))"_s,
+            u"-c"_s, u"SELECT res_code FROM dbo.Proc_Upd_Report_Param(2, "_s + theirs + u')' });
+    QVERIFY(other.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(other.readAllStandardOutput()), u"0\n0\n"_s);
+
+    const Run own = runReport(u"Waybill_4.fr3"_s, key);
+    QVERIFY2(own.exitCode == 0, qPrintable(own.errors));
+    QVERIFY(own.text.contains(field(mine, u"W_NOMER"_s)));
+    QVERIFY(!own.text.contains(field(theirs, u"W_NOMER"_s)));
+
+    // Started by hand, without a key: the last document of the workstation.
+    const Run byHand = runReport(u"Waybill_4.fr3"_s, QString());
+    QVERIFY2(byHand.exitCode == 0, qPrintable(byHand.errors));
+    QVERIFY(byHand.text.contains(field(theirs, u"W_NOMER"_s)));
+}
+
+void TestReportProgram::failuresHaveTheirExitCodes_data()
+{
+    QTest::addColumn<QString>("templateName");
+    QTest::addColumn<QString>("settings"); // line 3 of the settings file; "-" for none
+    QTest::addColumn<QString>("key"); // "own" for the program's
+    QTest::addColumn<QString>("pdf"); // where the PDF goes; empty for the default
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unreadable template") << u"Missing.fr3"_s << u"to_VEKS"_s << u"own"_s << QString() << 2
+                                         << u"Не удается прочитать шаблон отчета"_s;
+    QTest::newRow("no settings file") << u"Waybill_4.fr3"_s << u"-"_s << u"own"_s << QString() << 3
+                                      << u"Не найден файл настроек"_s;
+    QTest::newRow("no database") << u"Waybill_4.fr3"_s << u"no_such_data_source"_s << u"own"_s << QString() << 3
+                                 << u"Нет соединения с базой данных SQL!"_s;
+    QTest::newRow("an unknown report key") << u"Waybill_4.fr3"_s << u"to_VEKS"_s << u"0123"_s << QString() << 4
+                                           << u"Параметры отчета, сохраненные программой, не найдены"_s;
+    QTest::newRow("a waybill stored, the registry asked for")
+        << u"Reestr.fr3"_s << u"to_VEKS"_s << u"own"_s << QString() << 4 << u"а шаблон печатает реестр"_s;
+    QTest::newRow("a PDF that cannot be written")
+        << u"Waybill_4.fr3"_s << u"to_VEKS"_s << u"own"_s << u"/nonexistent/folder/x.pdf"_s << 5
+        << u"Не удается записать файл"_s;
+}
+
+void TestReportProgram::failuresHaveTheirExitCodes()
+{
+    QFETCH(QString, templateName);
+    QFETCH(QString, settings);
+    QFETCH(QString, key);
+    QFETCH(QString, pdf);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const QString ownKey = printWaybill(m_db->scalar(u"SELECT min(OP_ID) FROM dbo.V_OPERS WHERE W_SIZE = 1"_s));
+    QVERIFY(!ownKey.isEmpty());
+    QTemporaryDir folder;
+    if (settings != u"-"_s) {
+        QFile file(folder.filePath(u"Project_VEKS.INI"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write((u"\r\n\r\n"_s + settings + u"\r\n"_s).toUtf8());
+    }
+
+    const Run run = runReport(templateName, key == u"own"_s ? ownKey : key, folder.path(), pdf);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
+}
+
+QTEST_MAIN(TestReportProgram)
+#include "test_report_program.moc"

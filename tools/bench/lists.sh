@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Benchmark: how long lists of many rows take to reach the screen through the
+# program's whole path (window, query, block fetch, model, a real grid under
+# the event loop, offscreen), against psql copying the same rows as text, in
+# turns, for 100,000 and 1,000,000 tank cars and 1,000,000 journal events.
+# Prints min and median of each figure; the last line reads
+#   journal-1m ratio=R first_screen_ms=F freeze_ms=Z peak_mb=M text_mb=T
+# (medians). Runs on a throw-away cluster of its own.
+#   tools/bench/lists.sh [repetitions, default 5]
+set -euo pipefail
+
+veks_root=$(cd "$(dirname "$0")/../.." && pwd)
+for lib in packages build cluster schema; do
+    source "$veks_root/tools/setup/$lib.sh"
+done
+reps=${1:-5}
+
+ensure_packages
+build_tree "$veks_root/build/app"
+bench=$veks_root/build/app/tools/bench/bench_lists
+
+work=$(mktemp -d /tmp/veks-bench.XXXXXX)
+chmod 755 "$work"
+trap 'cluster_stop "$work/pgdata" || true; rm -rf "$work"' EXIT
+cluster_init "$work/pgdata" "$work/sock" "fsync = off" "synchronous_commit = off" "full_page_writes = off"
+cluster_start "$work/pgdata"
+use_cluster "$work/sock"
+createdb veks
+schema_migrate veks >/dev/null
+create_app_login
+write_odbc_config "$work" "$work/sock" veks "$veks_app_login"
+export ODBCINI=$work/odbc.ini ODBCSYSINI=$work QT_QPA_PLATFORM=offscreen
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
+
+wagons_sql="SELECT W_NOMER, WT_CODE, W_EMPTY_W, W_MAX_W, W_LOAD_W, W_LOAD_VOL, W_VOLUME, W_SIZE, W_KEY, W_COMMENT,
+    W_ID, W_TYPE_ID, W_PASS_NOMER, W_ZEUGN_NOMER, W_KEY_ACTIVE FROM dbo.V_WAGONS Where (W_KEY_ACTIVE = 1)"
+journal_sql="SELECT Event_T, W_NOMER, OP_NOMER, Status_N, UW_Famaly, MASSA, VOLUME, TEMPER, DENSITY, Event_Time
+    FROM dbo.V_Journal_Events WHERE (dbo.dt19(Event_Time) >= '2000-01-01 00:00:00')
+    AND (dbo.dt19(Event_Time) <= '2099-12-31 23:59:59') ORDER BY Event_Time DESC"
+
+# Active tank cars up to <count>: numbers 6000001.. with their check digits.
+fill_wagons() {
+    vpsql -d veks <<SQL
+INSERT INTO dbo.WAGONTYPE (WT_CODE, WT_NAME, WT_EMPTY, WT_MAXW, WT_LOADW, WT_VOLUME, WT_LOADVOL, WT_SIZE)
+VALUES ('15-1443', 'Цистерна 4-осная', 23700, 93500, 69800, 73.1, 72.6, 1) ON CONFLICT DO NOTHING;
+INSERT INTO dbo.WAGONS (W_NOMER, W_TYPE_ID, W_EMPTY_W, W_MAX_W, W_LOAD_W, W_VOLUME, W_LOAD_VOL, W_SIZE,
+                        W_KEY_ACTIVE, W_COMMENT, W_PASS_NOMER, W_ZEUGN_NOMER)
+SELECT g.n || dbo.wagon_check_digit(g.n), t.WT_ID, 23700 + g.i % 500, 93500, 69800 - g.i % 500, 73.1, 72.6, 1, 1,
+       CASE WHEN g.i % 3 = 0 THEN 'после осмотра ' || g.i ELSE '' END, 'П-' || g.i,
+       CASE WHEN g.i % 2 = 0 THEN 'С-' || g.i ELSE '' END
+FROM (SELECT i, (6000000 + i)::text AS n
+      FROM generate_series((SELECT count(*) FROM dbo.WAGONS) + 1, $1) AS i) AS g
+JOIN dbo.WAGONTYPE t ON t.WT_CODE = '15-1443';
+ANALYZE dbo.WAGONS;
+SQL
+}
+
+# A year of a busy rack: <count> events, every fifth one of a shipment with
+# the user who chose it, the others with the measured figures of the moment.
+fill_journal() {
+    vpsql -d veks <<SQL
+INSERT INTO dbo.USERS (U_LOGIN, U_FAMALY, U_NAME, U_ACCESS_ID, U_PSW_HASH) VALUES
+    ('bench1', 'Иванов', 'Петр', 2, '-'), ('bench2', 'Смирнова', 'Анна', 2, '-');
+INSERT INTO dbo.JOURNAL_EVENTS (EVENT_TIME, EVENT_CODE, OP_ID, OP_NOMER, W_NOMER, STATUS_N, U_ID,
+                                MASSA, VOLUME, TEMPER, DENSITY)
+SELECT timestamp '2025-01-01' + g.i * interval '31 seconds' + (g.i % 997) * interval '1 millisecond',
+       c.code, g.i / 5, g.i / 5, '6' || lpad((g.i / 5 % 999999)::text, 7, '0'), c.status,
+       CASE WHEN c.code = 1 THEN (SELECT min(U_ID) FROM dbo.USERS) + g.i % 2 END,
+       CASE WHEN c.code <> 1 THEN (g.i % 69800) + (g.i % 10) / 10.0 END,
+       CASE WHEN c.code <> 1 THEN round(((g.i % 69800) / 0.93)::numeric, 1) END,
+       CASE WHEN c.code <> 1 THEN 40 + (g.i % 300) / 10.0 END,
+       CASE WHEN c.code <> 1 THEN 930 + (g.i % 600) / 10.0 END
+FROM generate_series(1, $1) AS g (i)
+JOIN (VALUES (0, 1, 'Выбран для налива'), (1, 2, 'Начало налива'), (2, 3, 'Налив'),
+             (3, 3, 'Налив'), (4, 5, 'Окончание налива')) AS c (slot, code, status) ON c.slot = g.i % 5;
+ANALYZE dbo.JOURNAL_EVENTS;
+SQL
+}
+
+ms_since() {
+    echo $(((${EPOCHREALTIME/./} - $1) / 1000))
+}
+
+# The values of <key>=... in <file>, one a line.
+values_of() {
+    grep -o "\b$2=[^ ]*" "$1" | cut -d= -f2
+}
+
+min_of() {
+    sort -g | head -n 1
+}
+
+median_of() {
+    sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# measure <name> <list> <sql>: <reps> turns of the program and of \copy, then
+# min and median of each figure and the summary line of medians.
+measure() {
+    local name=$1 list=$2 sql=$3 rep start line wall copy key
+    local figures=$work/$name.figures text_bytes
+    text_bytes=$(psql -X -q -d veks -c "\\copy ($sql) TO STDOUT" | wc -c)
+    : >"$figures"
+    for rep in $(seq "$reps"); do
+        start=${EPOCHREALTIME/./}
+        line=$("$bench" "$list" to_VEKS)
+        wall=$(ms_since "$start")
+        start=${EPOCHREALTIME/./}
+        psql -X -q -d veks -c "\\copy ($sql) TO '/dev/null'"
+        copy=$(ms_since "$start")
+        echo "$line wall_ms=$wall copy_ms=$copy ratio=$(awk -v a="$wall" -v b="$copy" 'BEGIN { printf "%.2f", a / b }')" \
+            >>"$figures"
+    done
+    echo "== $name: $(values_of "$figures" rows | head -n 1) rows, $reps runs; min, median"
+    for key in wall_ms copy_ms ratio first_screen_ms all_rows_ms freeze_ms peak_mb; do
+        printf '  %-16s %10s %10s\n' "$key" "$(values_of "$figures" $key | min_of)" "$(values_of "$figures" $key | median_of)"
+    done
+    printf '  %-16s %10.1f\n' text_mb "$(awk -v b="$text_bytes" 'BEGIN { print b / 1048576 }')"
+    echo "$name ratio=$(values_of "$figures" ratio | median_of)" \
+        "first_screen_ms=$(values_of "$figures" first_screen_ms | median_of)" \
+        "freeze_ms=$(values_of "$figures" freeze_ms | median_of)" \
+        "peak_mb=$(values_of "$figures" peak_mb | median_of)" \
+        "text_mb=$(awk -v b="$text_bytes" 'BEGIN { printf "%.0f", b / 1048576 }')"
+}
+
+fill_wagons 100000
+measure wagons-100k wagons "$wagons_sql"
+fill_wagons 1000000
+measure wagons-1m wagons "$wagons_sql"
+fill_journal 1000000
+measure journal-1m journal "$journal_sql"

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Sets up the program's database on a central PostgreSQL server, or brings one
+# set up before to the schema of this version; run again, it changes nothing
+# but the schema. Run it as an administrator of the server who may create
+# databases and roles; the password, if the server asks for one, comes from
+# psql (its prompt or ~/.pgpass), never from this script's arguments.
+#
+#   central-db.sh --host HOST [--port PORT] --admin ROLE [--database NAME]
+#
+# On a database without an active administrator of the program it asks for
+# the first one's login and password (twice; nothing is shown as it is
+# typed). It prints what each workstation then needs.
+set -euo pipefail
+
+veks_root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$veks_root/tools/setup/schema.sh"
+
+usage() {
+    echo "usage: $0 --host HOST [--port PORT] --admin ROLE [--database NAME]" >&2
+    exit 2
+}
+host= port=5432 admin= database=veks
+while [ $# -gt 0 ]; do
+    [ $# -ge 2 ] || usage
+    case $1 in
+        --host) host=$2 ;;
+        --port) port=$2 ;;
+        --admin) admin=$2 ;;
+        --database) database=$2 ;;
+        *) usage ;;
+    esac
+    shift 2
+done
+[ -n "$host" ] && [ -n "$admin" ] || usage
+if ! [[ $database =~ ^[a-z][a-z0-9_]{0,62}$ ]]; then
+    echo "$0: a database name is lower-case letters, digits and _, starting with a letter: $database" >&2
+    exit 2
+fi
+export PGHOST=$host PGPORT=$port PGUSER=$admin
+unset PGDATABASE PGSERVICE PGOPTIONS
+
+if ! answer=$(vpsql -d postgres -At -c "SELECT 1" 2>&1); then
+    echo "$0: cannot reach the server $host:$port as $admin:" >&2
+    echo "$answer" >&2
+    exit 1
+fi
+if [ -z "$(vpsql -d postgres -At -v name="$database" <<<"SELECT 1 FROM pg_database WHERE datname = :'name'")" ]; then
+    echo "Creating the database $database"
+    vpsql -d postgres -c "CREATE DATABASE $database ENCODING 'UTF8' TEMPLATE template0"
+fi
+schema_migrate "$database"
+
+# ask <prompt> <variable> [silent]: one line from the terminal, or from the
+# standard input when there is none (for scripts).
+ask() {
+    local reply
+    if [ -t 0 ]; then
+        if [ "${3:-}" = silent ]; then
+            read -r -s -p "$1" reply
+            echo
+        else
+            read -r -p "$1" reply
+        fi
+    else
+        IFS= read -r reply || reply=
+    fi
+    printf -v "$2" '%s' "$reply"
+}
+
+administrators=$(vpsql -d "$database" -At -c \
+    "SELECT count(*) FROM dbo.USERS WHERE U_ACCESS_ID >= 3 AND U_KEY_ACTIVE = 1")
+if [ "$administrators" = 0 ]; then
+    echo "The database has no administrator of the program yet."
+    ask "Login of the first administrator [admin]: " login
+    login=${login:-admin}
+    ask "Password: " password silent
+    ask "The password again: " again silent
+    if [ -z "$password" ] || [ "$password" != "$again" ]; then
+        echo "$0: the two passwords are empty or differ; nothing was created. Run the script again." >&2
+        exit 1
+    fi
+    # The login and the password reach psql through its environment, never
+    # through a command line that other users could read.
+    VEKS_NEW_LOGIN=$login VEKS_NEW_PASSWORD=$password vpsql -d "$database" --single-transaction <<'SQL'
+\getenv new_login VEKS_NEW_LOGIN
+\getenv new_password VEKS_NEW_PASSWORD
+INSERT INTO dbo.USERS (U_LOGIN, U_FAMALY, U_NAME, U_ACCESS_ID, U_KEY_ACTIVE, U_PSW_HASH)
+VALUES (:'new_login', '', 'Администратор', 3, 1, dbo.password_hash(:'new_password'));
+SQL
+    unset password again
+    echo "The administrator $login was created."
+else
+    echo "The database $database is up to date; its users were left as they are."
+fi
+
+cat <<TEXT
+
+Each workstation needs a database login of its own, a member of veks_user:
+  $veks_root/tools/setup/add-workstation.sh LOGIN --server $host --port $port --database $database
+(run as $admin, with PGHOST=$host PGPORT=$port PGUSER=$admin). It prints the password once.
+The workstation's odbc.ini (or /etc/odbc.ini) then holds the data source the program names
+on line 3 of its settings file:
+
+[to_VEKS]
+Driver      = PostgreSQL Unicode
+Servername  = $host
+Port        = $port
+Database    = $database
+Username    = LOGIN
+Debug       = 0
+CommLog     = 0
+TEXT

@@ -1,5 +1,6 @@
 #include "program_windows.h"
 
+#include "archive/archive_windows.h"
 #include "catalogs/catalog_windows.h"
 #include "operations/operation_windows.h"
 
@@ -9,6 +10,7 @@ void registerProgramWindows(ui::AppContext& context)
 {
     catalogs::registerCatalogWindows(context);
     operations::registerOperationWindows(context);
+    archive::registerArchiveWindows(context);
 }
 
 } // namespace app

@@ -56,6 +56,13 @@ public:
     QString OperPeriodStart;
     QString OperPeriodEnd;
 
+    // The periods of the archive (end of loading) and of the journal (event
+    // time), YYYY-MM-DD HH:MM:SS, set to their defaults when each list opens.
+    QString ArchivePeriodStart;
+    QString ArchivePeriodEnd;
+    QString JournalPeriodStart;
+    QString JournalPeriodEnd;
+
     // The current rows of the lists; only each list writes its own.
     SealTypeRecord CurrentSealType;
     WagonTypeRecord CurrentWagonType;
@@ -66,6 +73,7 @@ public:
     OrderRecord CurrentOrder;
     UserRecord CurrentUser;
     OperationRecord CurrentOperation;
+    ArchiveRecord CurrentArchiveRow;
 
     // The session of a user whose login the database accepted.
     void logIn(qint32 userId, const QString& caption, qint16 access);

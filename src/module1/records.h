@@ -130,3 +130,9 @@ struct OperationRecord
     qint16 W_SIZE = 0;
     qint16 OP_IS_ACTIVE = 0; // -1 active, 0 inactive
 };
+
+// The current row of the archive list: the operation its view window shows.
+struct ArchiveRecord
+{
+    qint32 OP_ID = 0;
+};

@@ -1,8 +1,8 @@
 -- The program's period conditions, dbo.dt19(column) BETWEEN two texts, are
 -- index range scans on large tables, with literal bounds and with the bound
--- parameters of a generic plan.
+-- parameters of a generic plan; the archive's estimate is the month's size.
 BEGIN;
-SELECT plan(4);
+SELECT plan(5);
 
 \ir fixtures/users.sql
 \ir fixtures/catalog.sql
@@ -61,6 +61,21 @@ SELECT matches(pg_temp.plan_of($$EXECUTE journal('2024-02-01 00:00:00', '2024-02
 SELECT matches(pg_temp.plan_of($$EXECUTE archive('2023-05-01 00:00:00', '2023-05-31 23:59:59')$$),
                'opers_archiv_end_dt19_idx',
                'a month of the archive is read through the index on dbo.dt19(OP_END_TIME)');
+
+-- May holds 4,464 archived operations; through a union of the current and
+-- the archived table the planner expected a few dozen and joined them row by row.
+CREATE FUNCTION pg_temp.estimated_rows(p_query text) RETURNS numeric
+    LANGUAGE plpgsql
+AS $$
+DECLARE
+    v_plan json;
+BEGIN
+    EXECUTE 'EXPLAIN (FORMAT JSON) ' || p_query INTO v_plan;
+    RETURN (v_plan -> 0 -> 'Plan' ->> 'Plan Rows')::numeric;
+END
+$$;
+SELECT cmp_ok(pg_temp.estimated_rows($$EXECUTE archive('2023-05-01 00:00:00', '2023-05-31 23:59:59')$$),
+              '>', 2000::numeric, 'the planner expects the thousands of archived operations of a month');
 
 SET LOCAL plan_cache_mode = force_generic_plan;
 SELECT matches(pg_temp.plan_of($$EXECUTE journal('2024-02-01 00:00:00', '2024-02-01 23:59:59')$$),

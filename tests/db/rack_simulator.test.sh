@@ -36,4 +36,20 @@ check "select, start, four reports, error, resumption and end are journaled" \
             FROM dbo.V_Journal_Events")"
 check "with nothing ready it says so and fails" "1" "$(sim >/dev/null 2>&1; echo $?)"
 
+# What ./run --simulate does: ready operations made up to the number, then
+# that many loaded.
+ready() { psql -X -q -At -v ON_ERROR_STOP=1 -d "$db" -v count="$1" -f "$VEKS_SOURCE_DIR/tools/simulator/ready-operations.sql"; }
+check "the missing ready operations are made, from the active car, charge and order" "2|2" \
+    "$(ready 2)|$(sql "SELECT count(*) FROM dbo.OPERS WHERE OP_LSTATE = 1 AND OP_IS_ACTIVE = 1
+                        AND OP_WAGON_ID = $(sql "SELECT W_ID FROM dbo.WAGONS WHERE W_NOMER = '50012343'")
+                        AND OP_MASSA_PRESET <= 69800")"
+check "none when enough are ready" "0" "$(ready 1)"
+sql "UPDATE dbo.OPERS SET OP_DENSITY_SET = 921 WHERE OP_LSTATE = 1 AND OP_IS_ACTIVE = 1" >/dev/null
+check "--count 2 loads both and stops" "0|0" \
+    "$(sim --count 2 >/dev/null 2>&1; echo $?)|$(sql "SELECT count(*) FROM dbo.OPERS WHERE OP_IS_ACTIVE = 1 AND OP_LSTATE = 1")"
+check "a whole density still gives the shipped volume to the litre" "2" \
+    "$(sql "SELECT count(*) FROM dbo.OPERS WHERE OP_DENSITY_SET = 921
+            AND OP_VOLUM_SHIP = round((OP_MASSA_SHIP / 921)::numeric, 3)")"
+check "a count that is not a number prints the usage" "2" "$(sim --count x >/dev/null 2>&1; echo $?)"
+
 tap_finish

@@ -74,4 +74,12 @@ flock -u "$held"
 wait "$second"
 check "and goes on when the first is done" "Local database server stopped." "$(tail -n1 "$work/second")"
 
+# --simulate needs the number of operations to load, and nothing else.
+for bad in "" 0 abc 1000 "3 4"; do
+    # shellcheck disable=SC2086 # "3 4" is two arguments
+    answer=$(run_as_self --simulate $bad)
+    check "--simulate ${bad:-without a number} prints the usage and fails" \
+        "usage: ./run [--no-gui | --stop | --simulate N]|status 2" "$(head -n1 <<<"$answer")|$(tail -n1 <<<"$answer")"
+done
+
 tap_finish

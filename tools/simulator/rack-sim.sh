@@ -5,30 +5,37 @@
 # resumption, and the end with the shipped figures. For demonstrations and
 # tests; it connects with psql's usual settings (PGHOST, PGDATABASE, ...).
 #
-#   tools/simulator/rack-sim.sh [--once] [--interval SECONDS] [--steps N]
-#                               [--user LOGIN] [--error-every N]
+#   tools/simulator/rack-sim.sh [--once | --count N] [--interval SECONDS]
+#                               [--steps N] [--user LOGIN] [--error-every N]
 #
 #   --once           load one operation and stop (default: keep taking the next)
+#   --count N        load N operations and stop; it fails when fewer are ready
+#                    or the rack's calls are refused
 #   --interval S     seconds between two reports (default 2; 0 for tests)
 #   --steps N        progress reports per car (default 10)
 #   --user LOGIN     the rack operator (default: the first operator the rack may use)
 #   --error-every N  every N-th car stops once with an error and resumes (default 0: never)
 set -euo pipefail
 
-once=no
+usage() {
+    echo "usage: $0 [--once | --count N] [--interval S] [--steps N] [--user LOGIN] [--error-every N]" >&2
+    exit 2
+}
+
+count=0
 interval=2
 steps=10
 login=
 error_every=0
 while [ $# -gt 0 ]; do
     case $1 in
-        --once) once=yes ;;
+        --once) count=1 ;;
+        --count) count=${2:-}; [[ $count =~ ^[1-9][0-9]*$ ]] || usage; shift ;;
         --interval) interval=$2; shift ;;
         --steps) steps=$2; shift ;;
         --user) login=$2; shift ;;
         --error-every) error_every=$2; shift ;;
-        *) echo "usage: $0 [--once] [--interval S] [--steps N] [--user LOGIN] [--error-every N]" >&2
-           exit 2 ;;
+        *) usage ;;
     esac
     shift
 done
@@ -53,6 +60,15 @@ if [ -z "$user_id" ]; then
     exit 1
 fi
 
+# A refusal that would come again (the operator blocked) must not keep a
+# counted run going round.
+refused() {
+    if [ "$count" -gt 0 ]; then
+        echo "The rack's call was refused; the simulator stops." >&2
+        exit 1
+    fi
+}
+
 cars=0
 while :; do
     read -r nomer preset temper density load_vol tare < <(q "
@@ -61,18 +77,18 @@ while :; do
                W_LOAD_VOL, W_EMPTY_W
         FROM dbo.V_RACK_QUEUE WHERE OP_LSTATE = 1 ORDER BY OP_NOMER LIMIT 1") || true
     if [ -z "${nomer:-}" ]; then
-        [ "$once" = yes ] && { echo "No operation is ready for loading."; exit 1; }
+        [ "$count" -gt 0 ] && { echo "No operation is ready for loading."; exit 1; }
         sleep 5  # look at the queue again
         continue
     fi
     cars=$((cars + 1))
-    call rack_select_for_loading "$nomer, $user_id" || continue
+    call rack_select_for_loading "$nomer, $user_id" || { refused; continue; }
     sleep "$interval"
-    call rack_start_loading "$nomer, $user_id, $tare + $((RANDOM % 200)) - 100" || continue
+    call rack_start_loading "$nomer, $user_id, $tare + $((RANDOM % 200)) - 100" || { refused; continue; }
     for ((k = 1; k <= steps; k++)); do
         sleep "$interval"
         mass="$preset * $k / ($steps + 1)"
-        call rack_loading_progress "$nomer, round($mass), round(($mass) / $density, 3), \
+        call rack_loading_progress "$nomer, round($mass), round(($mass) / ($density)::numeric, 3), \
 $temper + $((RANDOM % 10)) * 0.1 - 0.5, $density" || true
         if [ "$error_every" -gt 0 ] && [ $((cars % error_every)) -eq 0 ] && [ "$k" -eq $((steps / 2)) ]; then
             call rack_report_error "$nomer, $((10 + RANDOM % 20))" || true
@@ -81,9 +97,10 @@ $temper + $((RANDOM % 10)) * 0.1 - 0.5, $density" || true
         fi
     done
     sleep "$interval"
-    # a little short of the preset mass, as a real valve closes
+    # a little short of the preset mass, as a real valve closes; a whole
+    # density must not make the volume a whole number too
     mass="$preset - $((RANDOM % 120))"
-    call rack_end_loading "$nomer, $mass, round(($mass) / $density, 3), $temper, $density, \
+    call rack_end_loading "$nomer, $mass, round(($mass) / ($density)::numeric, 3), $temper, $density, \
 $((190 + RANDOM % 60))" || true
-    [ "$once" = yes ] && exit 0
+    [ "$cars" -eq "$count" ] && exit 0
 done

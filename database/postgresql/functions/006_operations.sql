@@ -5,45 +5,12 @@
 -- 4 suspended, 5 overfill, 6 selected for loading.
 
 ------------------------------------------------------------------------------
--- Views. One internal view joins every operation, current or archived, with
--- what it refers to; the archive's views take their columns from it, and
--- their conditions reach the tables' indexes through the union. The lists of
--- current operations join dbo.OPERS directly: through a union the planner
--- has no statistics of the columns, expects a single row of a busy period
--- and joins its thousands of operations row by row.
-
-CREATE VIEW dbo.OPER_DETAILS AS
-    SELECT o.*, w.W_NOMER, wt.WT_CODE, w.W_EMPTY_W, w.W_LOAD_VOL, w.W_LOAD_W, w.W_SIZE,
-           c.CH_NOMER, c.CH_DENSITY15, t.T_NOMER, p.P_NAME,
-           od.OD_ORDER_NOMER::varchar AS OD_ORDER_NOMER, st.ST_NAME,
-           coalesce(btrim(ud.U_FAMALY || ' ' || ud.U_NAME), '')::varchar AS USER_DS,
-           coalesce(btrim(ul.U_FAMALY || ' ' || ul.U_NAME), '')::varchar AS USER_LD,
-           -- the weighed tare once there is one, else the car's own
-           coalesce(nullif(o.OP_EMPTY_REAL, 0), w.W_EMPTY_W) AS OP_W_EMPTY
-    FROM (SELECT 0::smallint AS OP_ARCHIVED, OP_ID, OP_NOMER, OP_WAGON_ID, OP_CHARGE_ID,
-                 OP_ORDER_ID, OP_SEALTYPE_ID, OP_TRACK_NOMER, OP_RASCH_NOMER, OP_MASSA_PRESET,
-                 OP_TEMPER_SET, OP_DENSITY_SET, OP_SEAL_NOMER, OP_SEAL_NOMER2, OP_IS_ACTIVE,
-                 OP_LSTATE, OP_DISPO_DATE, OP_DISPO_USER_ID, OP_LOAD_USER_ID, OP_ERROR,
-                 OP_START_TIME, OP_END_TIME, OP_EMPTY_REAL, OP_MASSA_SHIP, OP_VOLUM_SHIP,
-                 OP_TEMPER_LOAD, OP_DENSITY_LOAD, OP_MASSA_DELTA, OP_VOLUM_DELTA, OP_LEVEL_POS
-          FROM dbo.OPERS
-          UNION ALL
-          SELECT 1::smallint, OP_ID, OP_NOMER, OP_WAGON_ID, OP_CHARGE_ID,
-                 OP_ORDER_ID, OP_SEALTYPE_ID, OP_TRACK_NOMER, OP_RASCH_NOMER, OP_MASSA_PRESET,
-                 OP_TEMPER_SET, OP_DENSITY_SET, OP_SEAL_NOMER, OP_SEAL_NOMER2, OP_IS_ACTIVE,
-                 OP_LSTATE, OP_DISPO_DATE, OP_DISPO_USER_ID, OP_LOAD_USER_ID, OP_ERROR,
-                 OP_START_TIME, OP_END_TIME, OP_EMPTY_REAL, OP_MASSA_SHIP, OP_VOLUM_SHIP,
-                 OP_TEMPER_LOAD, OP_DENSITY_LOAD, OP_MASSA_DELTA, OP_VOLUM_DELTA, OP_LEVEL_POS
-          FROM dbo.OPERS_ARCHIV) AS o
-    JOIN dbo.WAGONS w ON w.W_ID = o.OP_WAGON_ID
-    JOIN dbo.WAGONTYPE wt ON wt.WT_ID = w.W_TYPE_ID
-    JOIN dbo.CHARGES c ON c.CH_ID = o.OP_CHARGE_ID
-    JOIN dbo.TANKS t ON t.T_ID = c.CH_TANK_ID
-    JOIN dbo.PRODUCTS p ON p.P_ID = c.CH_PRODUCT_ID
-    JOIN dbo.ORDERDAT od ON od.OD_ID = o.OP_ORDER_ID
-    JOIN dbo.SEALTYPE st ON st.ST_ID = o.OP_SEALTYPE_ID
-    LEFT JOIN dbo.USERS ud ON ud.U_ID = o.OP_DISPO_USER_ID
-    LEFT JOIN dbo.USERS ul ON ul.U_ID = o.OP_LOAD_USER_ID;
+-- Views. Each table of operations is joined with what its operations refer
+-- to on its own, current ones in OPER_CURRENT_DETAILS and archived ones in
+-- OPER_ARCHIVED_DETAILS, so that the planner estimates a period from the
+-- table's own statistics: over a union of the two tables it has none, expects
+-- a handful of rows of a busy month and joins its thousands row by row.
+-- OPER_DETAILS puts the two together for the archive and the reports.
 
 CREATE VIEW dbo.OPER_CURRENT_DETAILS AS
     SELECT o.OP_ID, o.OP_NOMER, o.OP_WAGON_ID, o.OP_CHARGE_ID, o.OP_ORDER_ID, o.OP_SEALTYPE_ID,
@@ -68,6 +35,36 @@ CREATE VIEW dbo.OPER_CURRENT_DETAILS AS
     JOIN dbo.SEALTYPE st ON st.ST_ID = o.OP_SEALTYPE_ID
     LEFT JOIN dbo.USERS ud ON ud.U_ID = o.OP_DISPO_USER_ID
     LEFT JOIN dbo.USERS ul ON ul.U_ID = o.OP_LOAD_USER_ID;
+
+CREATE VIEW dbo.OPER_ARCHIVED_DETAILS AS
+    SELECT o.OP_ID, o.OP_NOMER, o.OP_WAGON_ID, o.OP_CHARGE_ID, o.OP_ORDER_ID, o.OP_SEALTYPE_ID,
+           o.OP_TRACK_NOMER, o.OP_RASCH_NOMER, o.OP_MASSA_PRESET, o.OP_TEMPER_SET, o.OP_DENSITY_SET,
+           o.OP_SEAL_NOMER, o.OP_SEAL_NOMER2, o.OP_IS_ACTIVE, o.OP_LSTATE, o.OP_DISPO_DATE,
+           o.OP_DISPO_USER_ID, o.OP_LOAD_USER_ID, o.OP_ERROR, o.OP_START_TIME, o.OP_END_TIME,
+           o.OP_EMPTY_REAL, o.OP_MASSA_SHIP, o.OP_VOLUM_SHIP, o.OP_TEMPER_LOAD, o.OP_DENSITY_LOAD,
+           o.OP_MASSA_DELTA, o.OP_VOLUM_DELTA, o.OP_LEVEL_POS,
+           w.W_NOMER, wt.WT_CODE, w.W_EMPTY_W, w.W_LOAD_VOL, w.W_LOAD_W, w.W_SIZE,
+           c.CH_NOMER, c.CH_DENSITY15, t.T_NOMER, p.P_NAME,
+           od.OD_ORDER_NOMER::varchar AS OD_ORDER_NOMER, st.ST_NAME,
+           coalesce(btrim(ud.U_FAMALY || ' ' || ud.U_NAME), '')::varchar AS USER_DS,
+           coalesce(btrim(ul.U_FAMALY || ' ' || ul.U_NAME), '')::varchar AS USER_LD,
+           coalesce(nullif(o.OP_EMPTY_REAL, 0), w.W_EMPTY_W) AS OP_W_EMPTY
+    FROM dbo.OPERS_ARCHIV o
+    JOIN dbo.WAGONS w ON w.W_ID = o.OP_WAGON_ID
+    JOIN dbo.WAGONTYPE wt ON wt.WT_ID = w.W_TYPE_ID
+    JOIN dbo.CHARGES c ON c.CH_ID = o.OP_CHARGE_ID
+    JOIN dbo.TANKS t ON t.T_ID = c.CH_TANK_ID
+    JOIN dbo.PRODUCTS p ON p.P_ID = c.CH_PRODUCT_ID
+    JOIN dbo.ORDERDAT od ON od.OD_ID = o.OP_ORDER_ID
+    JOIN dbo.SEALTYPE st ON st.ST_ID = o.OP_SEALTYPE_ID
+    LEFT JOIN dbo.USERS ud ON ud.U_ID = o.OP_DISPO_USER_ID
+    LEFT JOIN dbo.USERS ul ON ul.U_ID = o.OP_LOAD_USER_ID;
+
+-- Every operation, current (OP_ARCHIVED 0) or archived (1).
+CREATE VIEW dbo.OPER_DETAILS AS
+    SELECT 0::smallint AS OP_ARCHIVED, c.* FROM dbo.OPER_CURRENT_DETAILS c
+    UNION ALL
+    SELECT 1::smallint, a.* FROM dbo.OPER_ARCHIVED_DETAILS a;
 
 -- The 23 columns of the operation lists.
 CREATE VIEW dbo.V_OPERS AS

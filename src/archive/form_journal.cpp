@@ -1,0 +1,92 @@
+#include "form_journal.h"
+
+#include "ui_form_journal.h"
+
+#include "archive/form_period_journal.h"
+#include "db/period.h"
+#include "ui/key_filter.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The list's column positions.
+enum Column { EventText, WagonNumber };
+
+} // namespace
+
+Form_Journal::Form_Journal(ui::AppContext& context, QWidget* parent)
+    : ui::ListWindow(context, parent)
+    , m_ui(std::make_unique<Ui::Form_Journal>())
+{
+    m_ui->setupUi(this);
+    setUpList({ m_ui->DataGrid_Journal, nullptr, nullptr, nullptr });
+    ui::KeyFilter::digitsAndEnter(m_ui->Txt_NOMER_SEEK);
+    connect(m_ui->Txt_NOMER_SEEK, &QLineEdit::returnPressed, this, &Form_Journal::searchNumber);
+    connect(m_ui->Comm_PERIOD, &QPushButton::clicked, this, &Form_Journal::openPeriod);
+}
+
+Form_Journal::~Form_Journal() = default;
+
+// Event_T is the time as the view writes it; the hidden Event_Time orders
+// the list and is the one the period compares.
+QList<ui::ListColumn> Form_Journal::columns() const
+{
+    using ui::Reads;
+    return {
+        { u"Event_T"_s, u"Время события"_s, 2100 },
+        { u"W_NOMER"_s, u"Цистерна"_s, 1200, Qt::AlignHCenter },
+        { u"OP_NOMER"_s, u"Номер отгрузки"_s, 1800, Qt::AlignHCenter, Reads::Integer },
+        { u"Status_N"_s, u"Статус"_s, 2000 },
+        { u"UW_Famaly"_s, u"Пользователь"_s, 3000 },
+        { u"MASSA"_s, u"Масса, кг"_s, 1500, Qt::AlignRight, Reads::Number },
+        { u"VOLUME"_s, u"Объем, л"_s, 1500, Qt::AlignRight, Reads::Number },
+        { u"TEMPER"_s, u"Температура, гр.С"_s, 2100, Qt::AlignRight, Reads::Number },
+        { u"DENSITY"_s, u"Плотность, кг/куб.м"_s, 2200, Qt::AlignRight, Reads::Number },
+        { u"Event_Time"_s, {}, 0, Qt::AlignLeft, Reads::DateTime },
+    };
+}
+
+ui::ListQuery Form_Journal::listQuery() const
+{
+    return { u"dbo.V_Journal_Events"_s,
+        u" WHERE "_s + db::periodCondition(connection(), u"Event_Time"_s) + u" ORDER BY Event_Time DESC"_s,
+        { state().JournalPeriodStart, state().JournalPeriodEnd } };
+}
+
+void Form_Journal::prepareLoad()
+{
+    const core::PeriodBounds bounds = core::journalDefaultPeriod(context().clock.now().date());
+    state().JournalPeriodStart = bounds.start;
+    state().JournalPeriodEnd = bounds.end;
+    m_ui->Txt_Period->setText(ui::periodLabelText(bounds));
+}
+
+void Form_Journal::afterRefresh()
+{
+    m_ui->Txt_NOMER_SEEK->clear();
+}
+
+// From the first row on, which is the newest event.
+void Form_Journal::searchNumber()
+{
+    quickSearch(WagonNumber, m_ui->Txt_NOMER_SEEK->text(), u"Указанный номер вагона не найден!"_s);
+}
+
+core::PeriodBounds Form_Journal::period() const
+{
+    return { state().JournalPeriodStart, state().JournalPeriodEnd };
+}
+
+void Form_Journal::applyPeriod(const core::PeriodBounds& bounds)
+{
+    state().JournalPeriodStart = bounds.start;
+    state().JournalPeriodEnd = bounds.end;
+    m_ui->Txt_Period->setText(ui::periodLabelText(bounds));
+    refresh();
+}
+
+void Form_Journal::openPeriod()
+{
+    openOwned<Form_PERIOD_Journal>([this] { return new Form_PERIOD_Journal(*this); });
+}

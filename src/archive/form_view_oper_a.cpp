@@ -1,0 +1,226 @@
+#include "form_view_oper_a.h"
+
+#include "ui_form_view_oper_a.h"
+
+#include "archive/form_archiv.h"
+#include "core/load_state.h"
+#include "core/numbers.h"
+#include "db/query.h"
+#include "db/row.h"
+#include "ui/list_columns.h"
+#include "ui/messages.h"
+#include "ui/window_registry.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The columns of dbo.V_OPER_ARCHIV, in the order they are read.
+enum Column {
+    Id,
+    Number,
+    Track,
+    Route,
+    PresetMass,
+    EmptyReal,
+    TemperSet,
+    DensitySet,
+    DispoDate,
+    IsActive,
+    LoadState,
+    Error,
+    StartTime,
+    EndTime,
+    TemperLoad,
+    DensityLoad,
+    MassaShip,
+    VolumShip,
+    MassaDelta,
+    VolumDelta,
+    SealNumber,
+    SealNumber2,
+    LevelPos,
+    WagonNumber,
+    WagonTypeCode,
+    WagonEmpty,
+    WagonLoadVolume,
+    WagonLoadMass,
+    ChargeNumber,
+    ProductName,
+    OrderNumber,
+    SealTypeName,
+    UserDispo,
+    UserLoad,
+    Density15,
+    TankNumber
+};
+
+// What the query selects and how each column is read; a result of other
+// columns is reported instead of being misread.
+const QList<ui::ListColumn>& viewColumns()
+{
+    using ui::Reads;
+    auto column = [](const QString& field, Reads reads) {
+        return ui::ListColumn { field, {}, 0, Qt::AlignLeft, reads };
+    };
+    static const QList<ui::ListColumn> columns {
+        column(u"OP_ID"_s, Reads::Integer),
+        column(u"OP_NOMER"_s, Reads::Integer),
+        column(u"OP_TRACK_NOMER"_s, Reads::Number),
+        column(u"OP_RASCH_NOMER"_s, Reads::Number),
+        column(u"OP_MASSA_PRESET"_s, Reads::Number),
+        column(u"OP_EMPTY_REAL"_s, Reads::Number),
+        column(u"OP_TEMPER_SET"_s, Reads::Number),
+        column(u"OP_DENSITY_SET"_s, Reads::Number),
+        column(u"OP_DISPO_DATE"_s, Reads::DateTime),
+        column(u"OP_IS_ACTIVE"_s, Reads::Flag),
+        column(u"OP_LSTATE"_s, Reads::Number),
+        column(u"OP_ERROR"_s, Reads::Number),
+        column(u"OP_START_TIME"_s, Reads::DateTime),
+        column(u"OP_END_TIME"_s, Reads::DateTime),
+        column(u"OP_TEMPER_LOAD"_s, Reads::Number),
+        column(u"OP_DENSITY_LOAD"_s, Reads::Number),
+        column(u"OP_MASSA_SHIP"_s, Reads::Number),
+        column(u"OP_VOLUM_SHIP"_s, Reads::Number),
+        column(u"OP_MASSA_DELTA"_s, Reads::Number),
+        column(u"OP_VOLUM_DELTA"_s, Reads::Number),
+        column(u"OP_SEAL_NOMER"_s, Reads::Text),
+        column(u"OP_SEAL_NOMER2"_s, Reads::Text),
+        column(u"OP_LEVEL_POS"_s, Reads::Number),
+        column(u"W_NOMER"_s, Reads::Text),
+        column(u"WT_CODE"_s, Reads::Text),
+        column(u"W_EMPTY_W"_s, Reads::Number),
+        column(u"W_LOAD_VOL"_s, Reads::Number),
+        column(u"W_LOAD_W"_s, Reads::Number),
+        column(u"CH_NOMER"_s, Reads::Text),
+        column(u"P_NAME"_s, Reads::Text),
+        column(u"OD_ORDER_NOMER"_s, Reads::Text),
+        column(u"ST_NAME"_s, Reads::Text),
+        column(u"USER_DS"_s, Reads::Text),
+        column(u"USER_LD"_s, Reads::Text),
+        column(u"CH_DENSITY15"_s, Reads::Number),
+        column(u"T_NOMER"_s, Reads::Number),
+    };
+    return columns;
+}
+
+// The forms of the fields; an empty column leaves its field empty.
+QString asText(const db::Row& row, int column)
+{
+    return row.text(column);
+}
+
+QString numberText(const db::Row& row, int column)
+{
+    return row.isNull(column) ? QString() : core::numberText(row.number(column));
+}
+
+QString trimmedNumberText(const db::Row& row, int column)
+{
+    return row.isNull(column) ? QString() : core::trimmedNumberText(row.number(column));
+}
+
+QString dateText(const db::Row& row, int column)
+{
+    return row.isNull(column) ? QString() : row.dateTime(column).toString(u"dd.MM.yyyy HH:mm:ss"_s);
+}
+
+QString stateName(const db::Row& row, int column)
+{
+    return row.isNull(column) ? QString() : core::loadStateName(row.int32(column));
+}
+
+} // namespace
+
+Form_View_OPER_A::Form_View_OPER_A(Form_ARCHIV& list)
+    : QDialog(&list)
+    , m_ui(std::make_unique<Ui::Form_View_OPER_A>())
+    , m_list(list)
+{
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowCloseButtonHint);
+    m_ui->setupUi(this);
+    connect(m_ui->Comm_Exit, &QPushButton::clicked, this, &Form_View_OPER_A::close);
+}
+
+Form_View_OPER_A::~Form_View_OPER_A() = default;
+
+void Form_View_OPER_A::open(Form_ARCHIV& list, qint32 id)
+{
+    Form_View_OPER_A* window = nullptr;
+    for (Form_View_OPER_A* open : list.findChildren<Form_View_OPER_A*>(Qt::FindDirectChildrenOnly)) {
+        if (open->isVisible())
+            window = open;
+    }
+    if (window && window->m_id == id) {
+        ui::WindowRegistry::bringToFront(window);
+        return;
+    }
+    const bool fresh = !window;
+    if (fresh)
+        window = new Form_View_OPER_A(list);
+    if (!window->fill(id)) {
+        if (fresh)
+            delete window;
+        else
+            window->close();
+        return;
+    }
+    if (fresh)
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    ui::WindowRegistry::bringToFront(window);
+}
+
+bool Form_View_OPER_A::fill(qint32 id)
+{
+    const QList<ui::ListColumn>& columns = viewColumns();
+    const db::QueryResult result = db::runQuery(m_list.connection(),
+        u"SELECT "_s + ui::selectList(columns) + u" FROM dbo.V_OPER_ARCHIV WHERE OP_ID = ?"_s, { id });
+    QString problem = result.ok ? ui::columnMismatch(columns, result.rows.columns()) : result.error;
+    if (!problem.isEmpty()) {
+        m_list.context().messages.warn(
+            isVisible() ? static_cast<QWidget*>(this) : &m_list, ui::titles::attention(), problem);
+        return false;
+    }
+    // Gone from the archive meanwhile: nothing to show.
+    if (result.rows.rowCount() == 0)
+        return false;
+    const db::Row row(result.rows, 0);
+    m_id = id;
+
+    m_ui->Txt_W_NOMER->setText(asText(row, WagonNumber));
+    m_ui->Txt_WAGON_TYPE->setText(asText(row, WagonTypeCode));
+    m_ui->Txt_W_LOAD_VOL->setText(numberText(row, WagonLoadVolume));
+    m_ui->Txt_W_LOAD_MASS->setText(numberText(row, WagonLoadMass));
+    m_ui->Txt_CH_NOMER->setText(asText(row, ChargeNumber));
+    m_ui->Txt_P_NAME->setText(asText(row, ProductName));
+    m_ui->Txt_TANK_NOMER->setText(numberText(row, TankNumber));
+    m_ui->Txt_DENSITY15->setText(numberText(row, Density15));
+    m_ui->Txt_MASSA_PRESET->setText(numberText(row, PresetMass));
+    m_ui->Txt_DENSITY_SET->setText(numberText(row, DensitySet));
+    m_ui->Txt_TEMPER_SET->setText(numberText(row, TemperSet));
+    m_ui->Txt_ORDER_NOMER->setText(asText(row, OrderNumber));
+    m_ui->Txt_TRACK->setText(trimmedNumberText(row, Track));
+    m_ui->Txt_RASCH->setText(trimmedNumberText(row, Route));
+    m_ui->Txt_SealType->setText(asText(row, SealTypeName));
+    m_ui->Txt_SEAL_NOMER->setText(asText(row, SealNumber));
+    m_ui->Txt_SEAL_NOMER2->setText(asText(row, SealNumber2));
+
+    m_ui->Txt_START_TIME->setText(dateText(row, StartTime));
+    m_ui->Txt_END_TIME->setText(dateText(row, EndTime));
+    m_ui->Txt_EMPTY_REAL->setText(numberText(row, EmptyReal));
+    m_ui->Txt_MASSA_SHIP->setText(numberText(row, MassaShip));
+    m_ui->Txt_VOLUME_SHIP->setText(numberText(row, VolumShip));
+    m_ui->Txt_TEMPER_AVER->setText(numberText(row, TemperLoad));
+    m_ui->Txt_DENSITY_AVER->setText(numberText(row, DensityLoad));
+    m_ui->Txt_LEVEL_POS->setText(numberText(row, LevelPos));
+    m_ui->Txt_MASSA_DELTA->setText(numberText(row, MassaDelta));
+    m_ui->Txt_VOLUME_DELTA->setText(numberText(row, VolumDelta));
+
+    m_ui->Txt_L_STATE->setText(stateName(row, LoadState));
+    m_ui->Txt_ERROR->setText(numberText(row, Error));
+
+    m_ui->Txt_USER_DISPO->setText(asText(row, UserDispo));
+    m_ui->Txt_USER_LOAD->setText(asText(row, UserLoad));
+    return true;
+}

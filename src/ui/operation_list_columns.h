@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ui/list_columns.h"
+
+// The 23 columns of the lists of operations (the operations list and the
+// archive), in the order every reader addresses them.
+namespace ui::operation_list {
+
+enum Column {
+    Number,
+    WagonNumber,
+    ProductName,
+    OrderNumber,
+    PresetMass,
+    Tare,
+    ShippedMass,
+    GrossMass,
+    EndTime,
+    ChargeNumber,
+    Track,
+    Route,
+    DispoDate,
+    Id,
+    WagonId,
+    ChargeId,
+    OrderId,
+    SealTypeId,
+    DispoUserId,
+    LoadUserId,
+    LoadState,
+    WagonSize,
+    IsActive
+};
+
+QList<ListColumn> columns();
+
+} // namespace ui::operation_list

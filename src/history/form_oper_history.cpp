@@ -44,6 +44,10 @@ void Form_OPER_HISTORY::storeCurrentRow(const db::Row*)
 
 void openOperationHistory(QWidget* owner, ui::AppContext& context, qint32 operationId, qint32 operationNumber)
 {
+    for (Form_OPER_HISTORY* open : owner->findChildren<Form_OPER_HISTORY*>(Qt::FindDirectChildrenOnly)) {
+        if (open->isVisible() && open->operationId() != operationId)
+            open->close();
+    }
     ui::WindowRegistry::openOwned<Form_OPER_HISTORY>(owner, [&] {
         auto* window = new Form_OPER_HISTORY(context, operationId, operationNumber, owner);
         window->move(owner->frameGeometry().topLeft() + QPoint(30, 30));

@@ -18,6 +18,8 @@ public:
     Form_OPER_HISTORY(ui::AppContext& context, qint32 operationId, qint32 operationNumber, QWidget* owner);
     ~Form_OPER_HISTORY() override;
 
+    qint32 operationId() const { return m_operationId; }
+
 private:
     QList<ui::ListColumn> columns() const override;
     ui::ListQuery listQuery() const override;
@@ -28,6 +30,7 @@ private:
 };
 
 // Opens the history of the operation over `owner`, or brings it forward when
-// it is open; nothing opens when the database cannot be reached (the message
-// is shown).
+// it is open; the owner's history of another operation (a window that shows
+// one operation after the other) closes. Nothing opens when the database
+// cannot be reached (the message is shown).
 void openOperationHistory(QWidget* owner, ui::AppContext& context, qint32 operationId, qint32 operationNumber);

@@ -1,3 +1,5 @@
+#include "archive/form_archiv.h"
+#include "archive/form_view_oper_a.h"
 #include "history/form_oper_history.h"
 #include "operations/form_opers.h"
 #include "operations/form_upd_oper.h"
@@ -9,7 +11,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-// The history of an operation as the edit dialog shows it.
+// The history of an operation as the edit dialog and the archived-operation
+// view show it.
 class TestOperationHistory : public QObject
 {
     Q_OBJECT
@@ -19,8 +22,12 @@ private slots:
     void cleanup();
 
     void editDialogListsTheCorrectionNewestFirst();
+    void archivedViewListsTheMoveToTheArchive();
 
 private:
+    // The history windows open now.
+    static QList<Form_OPER_HISTORY*> openHistories();
+
     WindowFixture m_fx { u"operation_history"_s,
         { u"users.sql"_s, u"wagons.sql"_s, u"sealtypes.sql"_s, u"operations.sql"_s } };
 };
@@ -90,6 +97,62 @@ void TestOperationHistory::editDialogListsTheCorrectionNewestFirst()
     // It closes with the dialog.
     QVERIFY(click(dialog, u"Comm_Exit"_s));
     QVERIFY(!openWindow<Form_OPER_HISTORY>());
+}
+
+QList<Form_OPER_HISTORY*> TestOperationHistory::openHistories()
+{
+    QList<Form_OPER_HISTORY*> open;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* history = qobject_cast<Form_OPER_HISTORY*>(window); history && history->isVisible())
+            open.append(history);
+    }
+    return open;
+}
+
+void TestOperationHistory::archivedViewListsTheMoveToTheArchive()
+{
+    // The closed operations 4 to 7, loaded in March, move to the archive.
+    QCOMPARE(m_fx.db().scalar(u"SELECT res_id FROM dbo.archive_closed_operations(30)"_s), u"4"_s);
+    m_fx.test().clock.set(QDateTime(QDate(2024, 5, 31), QTime(10, 0)));
+    auto* list = m_fx.open<Form_ARCHIV>(ui::WindowKind::Archive);
+    QVERIFY(list);
+    auto* archive = child<QTableView>(list, u"DataGrid_Arch"_s);
+    QVERIFY(archive);
+    auto viewOperation = [&](const QString& number) -> Form_View_OPER_A* {
+        for (int row = 0; row < archive->model()->rowCount(); ++row) {
+            if (cellText(archive, row, 0) == number) {
+                archive->setCurrentIndex(archive->model()->index(row, 0));
+                return click(list, u"BTN_View"_s) ? openWindow<Form_View_OPER_A>() : nullptr;
+            }
+        }
+        return nullptr;
+    };
+
+    Form_View_OPER_A* view = viewOperation(u"4"_s);
+    QVERIFY(view);
+    QVERIFY(click(view, u"Comm_History"_s));
+    QCOMPARE(openHistories().size(), 1);
+    Form_OPER_HISTORY* history = openHistories().first();
+    QVERIFY(waitLoaded(history));
+    QCOMPARE(history->windowTitle(), u"История изменений заказа № 4"_s);
+    auto* grid = child<QTableView>(history, u"DataGrid_History"_s);
+    QVERIFY(grid);
+    QCOMPARE(cellText(grid, 0, 2), u"Перенесен в архив"_s);
+    QCOMPARE(cellText(grid, 1, 2), u"№ заказа"_s);
+    QCOMPARE(cellText(grid, 1, 4), u"4"_s);
+
+    // The view shows another operation: its history replaces the first one's.
+    QCOMPARE(viewOperation(u"5"_s), view);
+    QVERIFY(click(view, u"Comm_History"_s));
+    QCOMPARE(openHistories().size(), 1);
+    history = openHistories().first();
+    QVERIFY(waitLoaded(history));
+    QCOMPARE(history->windowTitle(), u"История изменений заказа № 5"_s);
+
+    // It closes with the view.
+    QVERIFY(click(view, u"Comm_Exit"_s));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(openHistories().isEmpty());
 }
 
 QTEST_MAIN(TestOperationHistory)

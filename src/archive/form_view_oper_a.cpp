@@ -7,6 +7,7 @@
 #include "core/numbers.h"
 #include "db/query.h"
 #include "db/row.h"
+#include "history/form_oper_history.h"
 #include "ui/list_columns.h"
 #include "ui/messages.h"
 #include "ui/window_registry.h"
@@ -141,6 +142,8 @@ Form_View_OPER_A::Form_View_OPER_A(Form_ARCHIV& list)
         | Qt::WindowCloseButtonHint);
     m_ui->setupUi(this);
     connect(m_ui->Comm_Exit, &QPushButton::clicked, this, &Form_View_OPER_A::close);
+    connect(m_ui->Comm_History, &QPushButton::clicked, this,
+        [this] { openOperationHistory(this, m_list.context(), m_id, m_number); });
 }
 
 Form_View_OPER_A::~Form_View_OPER_A() = default;
@@ -187,6 +190,7 @@ bool Form_View_OPER_A::fill(qint32 id)
         return false;
     const db::Row row(result.rows, 0);
     m_id = id;
+    m_number = row.int32(Number);
 
     m_ui->Txt_W_NOMER->setText(asText(row, WagonNumber));
     m_ui->Txt_WAGON_TYPE->setText(asText(row, WagonTypeCode));

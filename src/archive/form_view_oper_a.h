@@ -37,4 +37,5 @@ private:
     std::unique_ptr<Ui::Form_View_OPER_A> m_ui;
     Form_ARCHIV& m_list;
     qint32 m_id = 0;
+    qint32 m_number = 0;
 };

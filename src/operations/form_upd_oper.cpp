@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "db/query.h"
 #include "db/row.h"
+#include "history/form_oper_history.h"
 #include "operations/form_opers.h"
 #include "operations/temperature_window.h"
 #include "ui/key_filter.h"
@@ -96,6 +97,8 @@ Form_Upd_OPER::Form_Upd_OPER(Form_OPERS& list)
              m_ui->Txt_ERROR })
         ui::KeyFilter::measure(box);
     setUpOperationDialog(m_ui->Frame1, m_ui->Comm_Save, m_ui->Comm_Exit);
+    connect(m_ui->Comm_History, &QPushButton::clicked, this,
+        [this] { openOperationHistory(this, context(), m_id, m_number); });
 }
 
 Form_Upd_OPER::~Form_Upd_OPER() = default;
@@ -118,6 +121,7 @@ void Form_Upd_OPER::fillForEdit()
         return;
     }
     const db::Row row(result.rows, 0);
+    m_number = row.int32(Number);
     Ui::OperationFrame& f = frame();
     f.Txt_OP_WAGON_ID->setText(QString::number(row.int32(WagonId)));
     f.Txt_OP_CHARGE_ID->setText(QString::number(row.int32(ChargeId)));

@@ -29,4 +29,5 @@ private:
 
     std::unique_ptr<Ui::Form_Upd_OPER> m_ui;
     const qint32 m_id;
+    qint32 m_number = 0;
 };

@@ -51,7 +51,8 @@ public:
 
     // Opens the owner's own window of this class, or brings it forward when
     // it is open. Such a window (a dialog borrowing the owner's connection)
-    // closes with its owner.
+    // closes with its owner. A window with a load() of its own (a list) that
+    // cannot load is destroyed without being shown: nullptr.
     template <class T, class Make> static T* openOwned(QWidget* owner, Make make)
     {
         for (T* open : owner->findChildren<T*>(Qt::FindDirectChildrenOnly)) {
@@ -61,6 +62,12 @@ public:
             }
         }
         T* window = make();
+        if constexpr (requires { window->load(); }) {
+            if (!window->load()) {
+                delete window;
+                return nullptr;
+            }
+        }
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
         return window;

@@ -110,6 +110,8 @@ BEGIN
     IF v_user.U_ACCESS_ID < p_min_level THEN
         RETURN 'Недостаточно прав для этого действия!';
     END IF;
+    -- the user the change history names (functions/014_change_history.sql)
+    PERFORM dbo.name_acting_user(p_user_id);
     RETURN NULL;
 END
 $$;

@@ -174,6 +174,8 @@ BEGIN
         RETURN QUERY SELECT * FROM dbo.rack_refusal(v_op, p_op_nomer, 2, v_refusal, NULL);
         RETURN;
     END IF;
+    -- the change history names the operator who started the loading
+    PERFORM dbo.name_acting_user(v_op.OP_LOAD_USER_ID);
     -- the list shows how far the filling has got
     UPDATE dbo.OPERS o SET OP_MASSA_SHIP = p_massa, OP_VOLUM_SHIP = p_volume
     WHERE o.OP_ID = v_op.OP_ID;
@@ -207,6 +209,8 @@ BEGIN
             'Заказ не находится на наливе!', NULL);
         RETURN;
     END IF;
+    -- the change history names the operator who started the loading
+    PERFORM dbo.name_acting_user(v_op.OP_LOAD_USER_ID);
     UPDATE dbo.OPERS o SET OP_LSTATE = 4, OP_ERROR = p_error_code WHERE o.OP_ID = v_op.OP_ID;
     PERFORM dbo.journal_write(4, v_op, p_op_nomer, format('Ошибка %s, налив приостановлен', p_error_code),
                               NULL, NULL, NULL, NULL, NULL);
@@ -250,6 +254,8 @@ BEGIN
     SELECT * INTO v_wagon FROM dbo.WAGONS w WHERE w.W_ID = v_op.OP_WAGON_ID;
     v_state := CASE WHEN p_volume > v_wagon.W_LOAD_VOL OR p_massa > v_wagon.W_LOAD_W
                     THEN 5 ELSE 3 END;
+    -- the change history names the operator who started the loading
+    PERFORM dbo.name_acting_user(v_op.OP_LOAD_USER_ID);
     UPDATE dbo.OPERS o
     SET OP_LSTATE = v_state, OP_END_TIME = greatest(date_trunc('second', localtimestamp), o.OP_START_TIME),
         OP_MASSA_SHIP = p_massa, OP_VOLUM_SHIP = p_volume, OP_TEMPER_LOAD = p_temper,

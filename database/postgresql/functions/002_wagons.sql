@@ -21,6 +21,39 @@ CREATE FUNCTION dbo.refusal_text(p_sqlstate text) RETURNS varchar
 
 REVOKE EXECUTE ON FUNCTION dbo.refusal_text(text) FROM PUBLIC;
 
+-- The delete of one catalog row by its identifier, for the delete procedures:
+-- the acting user's check, then the delete; a row that other rows still refer
+-- to answers `p_in_use`, a row that is gone `p_not_found`. The table and key
+-- are the callers' constants, never outside input.
+CREATE FUNCTION dbo.catalog_row_delete(p_table name, p_key name, p_id integer, p_user_id integer,
+                                       p_not_found varchar, p_in_use varchar)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_refusal varchar := dbo.acting_user_refusal(p_user_id, 2);
+    v_deleted integer;
+BEGIN
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
+    END IF;
+    BEGIN
+        EXECUTE format('DELETE FROM dbo.%I WHERE %I = $1', p_table, p_key) USING p_id;
+        GET DIAGNOSTICS v_deleted = ROW_COUNT;
+    EXCEPTION
+        WHEN foreign_key_violation THEN
+            RETURN QUERY VALUES (0, 5, p_in_use); RETURN;
+    END;
+    IF v_deleted = 0 THEN
+        RETURN QUERY VALUES (0, 3, p_not_found); RETURN;
+    END IF;
+    RETURN QUERY VALUES (p_id, 0, ''::varchar);
+END
+$$;
+
+REVOKE EXECUTE ON FUNCTION dbo.catalog_row_delete(name, name, integer, integer, varchar, varchar) FROM PUBLIC;
+
 ------------------------------------------------------------------------------
 -- Seal types
 
@@ -103,25 +136,9 @@ CREATE FUNCTION dbo.Proc_Del_SEALTYPE(ST_ID integer, U_ID integer)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
-DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
-    v_id integer := ST_ID;
 BEGIN
-    IF v_refusal IS NOT NULL THEN
-        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
-    END IF;
-    BEGIN
-        DELETE FROM dbo.SEALTYPE s WHERE s.ST_ID = v_id;
-        IF NOT FOUND THEN
-            RETURN QUERY VALUES (0, 3, 'Тип ЗПУ не найден!'::varchar); RETURN;
-        END IF;
-    EXCEPTION
-        -- the operations keep their seal type; their tables refer to this one
-        WHEN foreign_key_violation THEN
-            RETURN QUERY VALUES (0, 5, 'Тип ЗПУ указан в заказах, удаление невозможно!'::varchar);
-            RETURN;
-    END;
-    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+    RETURN QUERY SELECT * FROM dbo.catalog_row_delete('sealtype', 'st_id', ST_ID, U_ID,
+        'Тип ЗПУ не найден!', 'Тип ЗПУ указан в заказах, удаление невозможно!');
 END
 $$;
 
@@ -260,24 +277,9 @@ CREATE FUNCTION dbo.Proc_Del_WAGONTYPE(WT_ID integer, U_ID integer)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
-DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
-    v_id integer := WT_ID;
 BEGIN
-    IF v_refusal IS NOT NULL THEN
-        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
-    END IF;
-    BEGIN
-        DELETE FROM dbo.WAGONTYPE t WHERE t.WT_ID = v_id;
-        IF NOT FOUND THEN
-            RETURN QUERY VALUES (0, 3, 'Тип цистерны не найден!'::varchar); RETURN;
-        END IF;
-    EXCEPTION
-        WHEN foreign_key_violation THEN
-            RETURN QUERY VALUES (0, 5, 'Тип цистерны указан у цистерн, удаление невозможно!'::varchar);
-            RETURN;
-    END;
-    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+    RETURN QUERY SELECT * FROM dbo.catalog_row_delete('wagontype', 'wt_id', WT_ID, U_ID,
+        'Тип цистерны не найден!', 'Тип цистерны указан у цистерн, удаление невозможно!');
 END
 $$;
 

@@ -106,24 +106,9 @@ CREATE FUNCTION dbo.Proc_Del_TANK(T_ID integer, U_ID integer)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
-DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
-    v_id integer := T_ID;
 BEGIN
-    IF v_refusal IS NOT NULL THEN
-        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
-    END IF;
-    BEGIN
-        DELETE FROM dbo.TANKS t WHERE t.T_ID = v_id;
-        IF NOT FOUND THEN
-            RETURN QUERY VALUES (0, 3, 'Резервуар не найден!'::varchar); RETURN;
-        END IF;
-    EXCEPTION
-        WHEN foreign_key_violation THEN
-            RETURN QUERY VALUES (0, 5, 'Резервуар указан в загрузках, удаление невозможно!'::varchar);
-            RETURN;
-    END;
-    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+    RETURN QUERY SELECT * FROM dbo.catalog_row_delete('tanks', 't_id', T_ID, U_ID,
+        'Резервуар не найден!', 'Резервуар указан в загрузках, удаление невозможно!');
 END
 $$;
 
@@ -241,24 +226,9 @@ CREATE FUNCTION dbo.Proc_Del_PRODUCT(P_ID integer, U_ID integer)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
-DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
-    v_id integer := P_ID;
 BEGIN
-    IF v_refusal IS NOT NULL THEN
-        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
-    END IF;
-    BEGIN
-        DELETE FROM dbo.PRODUCTS p WHERE p.P_ID = v_id;
-        IF NOT FOUND THEN
-            RETURN QUERY VALUES (0, 3, 'Продукт не найден!'::varchar); RETURN;
-        END IF;
-    EXCEPTION
-        WHEN foreign_key_violation THEN
-            RETURN QUERY VALUES (0, 5, 'Продукт указан в загрузках, удаление невозможно!'::varchar);
-            RETURN;
-    END;
-    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+    RETURN QUERY SELECT * FROM dbo.catalog_row_delete('products', 'p_id', P_ID, U_ID,
+        'Продукт не найден!', 'Продукт указан в загрузках, удаление невозможно!');
 END
 $$;
 
@@ -428,24 +398,9 @@ CREATE FUNCTION dbo.Proc_Del_CHARGE(CH_ID integer, U_ID integer)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
-DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
-    v_id integer := CH_ID;
 BEGIN
-    IF v_refusal IS NOT NULL THEN
-        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
-    END IF;
-    BEGIN
-        DELETE FROM dbo.CHARGES c WHERE c.CH_ID = v_id;
-        IF NOT FOUND THEN
-            RETURN QUERY VALUES (0, 3, 'Загрузка не найдена!'::varchar); RETURN;
-        END IF;
-    EXCEPTION
-        WHEN foreign_key_violation THEN
-            RETURN QUERY VALUES (0, 5, 'Загрузка указана в заказах, удаление невозможно!'::varchar);
-            RETURN;
-    END;
-    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+    RETURN QUERY SELECT * FROM dbo.catalog_row_delete('charges', 'ch_id', CH_ID, U_ID,
+        'Загрузка не найдена!', 'Загрузка указана в заказах, удаление невозможно!');
 END
 $$;
 

@@ -152,24 +152,9 @@ CREATE FUNCTION dbo.Proc_Del_ORDERDAT(OD_ID integer, U_ID integer)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
-DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
-    v_id integer := OD_ID;
 BEGIN
-    IF v_refusal IS NOT NULL THEN
-        RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
-    END IF;
-    BEGIN
-        DELETE FROM dbo.ORDERDAT o WHERE o.OD_ID = v_id;
-        IF NOT FOUND THEN
-            RETURN QUERY VALUES (0, 3, 'Приказ не найден!'::varchar); RETURN;
-        END IF;
-    EXCEPTION
-        WHEN foreign_key_violation THEN
-            RETURN QUERY VALUES (0, 5, 'Приказ указан в заказах, удаление невозможно!'::varchar);
-            RETURN;
-    END;
-    RETURN QUERY VALUES (v_id, 0, ''::varchar);
+    RETURN QUERY SELECT * FROM dbo.catalog_row_delete('orderdat', 'od_id', OD_ID, U_ID,
+        'Приказ не найден!', 'Приказ указан в заказах, удаление невозможно!');
 END
 $$;
 

@@ -37,7 +37,7 @@ wagons_sql="SELECT W_NOMER, WT_CODE, W_EMPTY_W, W_MAX_W, W_LOAD_W, W_LOAD_VOL, W
     W_ID, W_TYPE_ID, W_PASS_NOMER, W_ZEUGN_NOMER, W_KEY_ACTIVE FROM dbo.V_WAGONS Where (W_KEY_ACTIVE = 1)"
 journal_sql="SELECT Event_T, W_NOMER, OP_NOMER, Status_N, UW_Famaly, MASSA, VOLUME, TEMPER, DENSITY, Event_Time
     FROM dbo.V_Journal_Events WHERE (dbo.dt19(Event_Time) >= '2000-01-01 00:00:00')
-    AND (dbo.dt19(Event_Time) <= '2099-12-31 23:59:59') ORDER BY Event_Time DESC"
+    AND (dbo.dt19(Event_Time) <= '2099-12-31 23:59:59') ORDER BY dbo.dt19(Event_Time) DESC, Event_Time DESC"
 
 # Active tank cars up to <count>: numbers 6000001.. with their check digits.
 fill_wagons() {

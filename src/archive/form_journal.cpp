@@ -50,7 +50,8 @@ QList<ui::ListColumn> Form_Journal::columns() const
 ui::ListQuery Form_Journal::listQuery() const
 {
     return { u"dbo.V_Journal_Events"_s,
-        u" WHERE "_s + db::periodCondition(connection(), u"Event_Time"_s) + u" ORDER BY Event_Time DESC"_s,
+        u" WHERE "_s + db::periodCondition(connection(), u"Event_Time"_s) + u" ORDER BY "_s
+            + db::newestFirstOrder(connection(), u"Event_Time"_s),
         { state().JournalPeriodStart, state().JournalPeriodEnd } };
 }
 

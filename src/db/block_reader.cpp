@@ -56,9 +56,16 @@ QString BlockReader::describe()
         if (!SQL_SUCCEEDED(SQLDescribeCol(
                 m_statement, column, name, SQLSMALLINT(sizeof name), &nameLength, &sqlType, &size, &digits, &nullable)))
             return odbc::diagnostics(SQL_HANDLE_STMT, m_statement);
+        SQLCHAR typeName[128];
+        SQLSMALLINT typeNameLength = 0;
+        if (!SQL_SUCCEEDED(SQLColAttribute(m_statement, column, SQL_DESC_TYPE_NAME, typeName,
+                SQLSMALLINT(sizeof typeName), &typeNameLength, nullptr)))
+            return odbc::diagnostics(SQL_HANDLE_STMT, m_statement);
         const CellKind kind = cellKindOfSqlType(sqlType);
         m_columns.append({ QString::fromUtf8(reinterpret_cast<const char*>(name)), kind });
-        m_buffers[column - 1].width = cellWidth(kind, size);
+        Buffer& buffer = m_buffers[column - 1];
+        buffer.typeName = QByteArray(reinterpret_cast<const char*>(typeName));
+        buffer.width = cellWidth(kind, size);
     }
     return {};
 }
@@ -83,8 +90,9 @@ QString BlockReader::bind(int rows)
     return {};
 }
 
-BlockReader::Fetched BlockReader::fetch(int rows, RowStore& block, QString& error)
+BlockReader::Fetched BlockReader::fetch(int rows, QString& error)
 {
+    growBuffers();
     if (m_rebind || rows != m_boundRows) {
         error = bind(rows);
         if (!error.isEmpty())
@@ -98,26 +106,38 @@ BlockReader::Fetched BlockReader::fetch(int rows, RowStore& block, QString& erro
         error = odbc::diagnostics(SQL_HANDLE_STMT, m_statement);
         return Fetched::Failed;
     }
-    CellScratch scratch;
-    QByteArray whole;
-    for (SQLULEN row = 0; row < m_fetched; ++row) {
-        for (int column = 0; column < int(m_buffers.size()); ++column) {
-            Buffer& buffer = m_buffers[column];
-            const SQLLEN length = buffer.lengths[row];
-            const CellKind kind = m_columns.at(column).kind;
-            if (length == SQL_NULL_DATA) {
-                block.appendNull();
-            } else if (length == SQL_NO_TOTAL || length >= buffer.width) {
-                if (!readWhole(int(row), column, whole, error))
-                    return Fetched::Failed;
-                buffer.longest = qMax(buffer.longest, SQLLEN(whole.size()));
-                block.appendCell(canonicalCellText(kind, whole, scratch));
-            } else {
-                const QByteArrayView text(buffer.bytes.data() + row * buffer.width, length);
-                block.appendCell(canonicalCellText(kind, text, scratch));
-            }
-        }
+    return Fetched::Rows;
+}
+
+qsizetype BlockReader::fetchedBytes(int column) const
+{
+    const Buffer& buffer = m_buffers.at(column);
+    qsizetype bytes = 0;
+    for (SQLULEN row = 0; row < m_fetched; ++row)
+        bytes += qBound(SQLLEN(0), buffer.lengths[row], buffer.width);
+    return bytes;
+}
+
+bool BlockReader::cell(int row, int column, std::optional<QByteArrayView>& text, QString& error)
+{
+    Buffer& buffer = m_buffers[column];
+    const SQLLEN length = buffer.lengths[row];
+    if (length == SQL_NULL_DATA) {
+        text.reset();
+    } else if (length == SQL_NO_TOTAL || length >= buffer.width) {
+        if (!readWhole(row, column, error))
+            return false;
+        buffer.longest = qMax(buffer.longest, SQLLEN(m_whole.size()));
+        text = m_whole;
+    } else {
+        text = QByteArrayView(buffer.bytes.data() + row * buffer.width, length);
     }
+    return true;
+}
+
+// Columns whose cells were cut get room for the longest of them.
+void BlockReader::growBuffers()
+{
     for (Buffer& buffer : m_buffers) {
         if (buffer.longest >= buffer.width && buffer.width < widestCell) {
             buffer.width = qMin(buffer.longest + 1, widestCell);
@@ -125,13 +145,13 @@ BlockReader::Fetched BlockReader::fetch(int rows, RowStore& block, QString& erro
         }
         buffer.longest = 0;
     }
-    return Fetched::Rows;
 }
 
 // The whole text of a cell whose buffer cut it, in pieces if the driver does
 // not tell its length.
-bool BlockReader::readWhole(int row, int column, QByteArray& text, QString& error)
+bool BlockReader::readWhole(int row, int column, QString& error)
 {
+    QByteArray& text = m_whole;
     text.clear();
     if (!SQL_SUCCEEDED(SQLSetPos(m_statement, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE))) {
         error = odbc::diagnostics(SQL_HANDLE_STMT, m_statement);

@@ -1,9 +1,9 @@
 #include "list_fetch.h"
 
-#include "db/block_reader.h"
 #include "db/connection_string.h"
 #include "db/odbc.h"
 #include "db/query.h"
+#include "db/result_reader.h"
 
 #include <QRegularExpression>
 #include <QThread>
@@ -103,7 +103,7 @@ public:
         if (!m_control->isCurrent(generation))
             return;
         QString error;
-        if (!m_connection.isOpen() && !m_connection.open(m_connectionString).isEmpty())
+        if (!m_connection.isOpen() && !open())
             error = noConnectionText();
         else
             error = fetch(generation, sql, params);
@@ -116,6 +116,14 @@ public:
     void shutDown() { m_connection.close(); }
 
 private:
+    bool open()
+    {
+        if (!m_connection.open(m_connectionString).isEmpty())
+            return false;
+        m_postgreSql = m_connection.dbmsName() == u"PostgreSQL"_s;
+        return true;
+    }
+
     // The statement is known to the owner while it runs, so that it can be
     // cancelled; it is forgotten before it is freed.
     class Running
@@ -138,20 +146,27 @@ private:
         const Running running(*m_control, statement);
         if (!m_control->isCurrent(generation))
             return {};
-        QString error = statement.execute(sql, params);
-        BlockReader reader(statement.handle());
-        if (error.isEmpty())
-            error = reader.describe();
+        ResultReader reader(statement, m_postgreSql);
+        QString error = reader.execute(sql, params);
         if (!error.isEmpty() || reader.columns().isEmpty())
             return error;
         const QList<ResultColumn> columns = reader.columns();
         m_control->deliver(generation, [columns](ListFetch* owner) { emit owner->columnsArrived(columns); });
         int rows = firstBlockRows;
         while (m_control->isCurrent(generation)) {
-            auto block = std::make_shared<RowStore>(columns);
+            auto block = std::make_shared<FetchedBlock>();
             if (reader.fetch(rows, *block, error) != BlockReader::Fetched::Rows)
                 break;
-            m_control->deliver(generation, [block](ListFetch* owner) { emit owner->blockArrived(*block); });
+            m_control->deliver(generation, [block, columns](ListFetch* owner) {
+                RowStore taken(columns);
+                const QString problem = block->takeRows(taken);
+                if (problem.isEmpty()) {
+                    emit owner->blockArrived(taken);
+                    return;
+                }
+                owner->cancel();
+                emit owner->finished(problem);
+            });
             rows = nextBlockRows;
         }
         return error;
@@ -160,6 +175,7 @@ private:
     const QString m_connectionString;
     const std::shared_ptr<FetchControl> m_control;
     odbc::Connection m_connection;
+    bool m_postgreSql = false;
 };
 
 ListFetch::ListFetch(const QString& connectionString, QObject* parent)

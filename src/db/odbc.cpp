@@ -71,6 +71,15 @@ bool Connection::isLost() const
     return dead == SQL_CD_TRUE;
 }
 
+QString Connection::dbmsName() const
+{
+    SQLCHAR name[128];
+    SQLSMALLINT length = 0;
+    if (!isOpen() || !SQL_SUCCEEDED(SQLGetInfo(m_connection, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &length)))
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(name));
+}
+
 Statement::Statement(const Connection& connection)
 {
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection.handle(), &m_statement)))
@@ -83,7 +92,7 @@ Statement::~Statement()
         SQLFreeHandle(SQL_HANDLE_STMT, m_statement);
 }
 
-QString Statement::execute(const QString& sql, const QVariantList& params)
+QString Statement::prepare(const QString& sql, const QVariantList& params)
 {
     if (m_statement == SQL_NULL_HSTMT)
         return u"Ошибка драйвера ODBC"_s;
@@ -96,6 +105,11 @@ QString Statement::execute(const QString& sql, const QVariantList& params)
         if (!error.isEmpty())
             return error;
     }
+    return {};
+}
+
+QString Statement::execute()
+{
     const SQLRETURN result = SQLExecute(m_statement);
     // A query without rows answers SQL_NO_DATA; it is no failure.
     if (SQL_SUCCEEDED(result) || result == SQL_NO_DATA)

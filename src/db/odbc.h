@@ -31,6 +31,8 @@ public:
     bool isOpen() const { return m_connection != SQL_NULL_HDBC; }
     // Whether the driver knows the server is gone.
     bool isLost() const;
+    // The name of the DBMS on the other end ("PostgreSQL", ...).
+    QString dbmsName() const;
     SQLHDBC handle() const { return m_connection; }
 
 private:
@@ -48,10 +50,13 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     SQLHSTMT handle() const { return m_statement; }
-    // Prepares the SQL, binds the values in order and executes it: texts as
-    // UTF-8, integers and doubles as themselves, an invalid value as NULL.
+    // Prepares the SQL and binds the values in order: texts as UTF-8,
+    // integers and doubles as themselves, an invalid value as NULL. The
+    // prepared statement's result can be described before it runs.
     // An empty text, or the driver's reason.
-    QString execute(const QString& sql, const QVariantList& params);
+    QString prepare(const QString& sql, const QVariantList& params);
+    // Executes what was prepared; an empty text, or the driver's reason.
+    QString execute();
     QString diagnostics() const { return odbc::diagnostics(SQL_HANDLE_STMT, m_statement); }
 
 private:

@@ -6,12 +6,28 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace db {
 
-QString periodCondition(const Connection& connection, const QString& column)
+namespace {
+
+bool isSqlServer(const Connection& connection)
 {
     const QSqlDriver* driver = connection.database().driver();
-    const bool sqlServer = driver && driver->dbmsType() == QSqlDriver::MSSqlServer;
-    const QString text = sqlServer ? u"CONVERT(varchar(19), "_s + column + u", 120)"_s : u"dbo.dt19("_s + column + u')';
+    return driver && driver->dbmsType() == QSqlDriver::MSSqlServer;
+}
+
+} // namespace
+
+QString periodCondition(const Connection& connection, const QString& column)
+{
+    const QString text
+        = isSqlServer(connection) ? u"CONVERT(varchar(19), "_s + column + u", 120)"_s : u"dbo.dt19("_s + column + u')';
     return u"("_s + text + u" >= ?) AND ("_s + text + u" <= ?)"_s;
+}
+
+QString newestFirstOrder(const Connection& connection, const QString& column)
+{
+    if (isSqlServer(connection))
+        return column + u" DESC"_s;
+    return u"dbo.dt19("_s + column + u") DESC, "_s + column + u" DESC"_s;
 }
 
 } // namespace db

@@ -13,4 +13,10 @@ namespace db {
 // indexes are built on.
 QString periodCondition(const Connection& connection, const QString& column);
 
+// The order of a list over a period on `column`, newest first. On PostgreSQL
+// it leads with the text that the condition compares, the order of the
+// period index, so that the server reads the period in that order and sends
+// the first rows at once instead of sorting the period first.
+QString newestFirstOrder(const Connection& connection, const QString& column);
+
 } // namespace db

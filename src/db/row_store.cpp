@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace db {
@@ -38,7 +40,6 @@ QString dateDisplay(QByteArrayView text)
 
 RowStore::RowStore(QList<ResultColumn> columns)
     : m_columns(std::move(columns))
-    , m_cells(m_columns.size())
 {
 }
 
@@ -50,20 +51,35 @@ QStringList RowStore::columnNames() const
     return names;
 }
 
-bool RowStore::isNull(int row, int column) const
+const RowStore::Block* RowStore::cellOf(int row, int column, qsizetype& cell) const
 {
     if (row < 0 || row >= m_rows || column < 0 || column >= columnCount())
-        return true;
-    return nullMark(m_cells.at(column), row);
+        return nullptr;
+    const auto after = std::upper_bound(m_blocks.cbegin(), m_blocks.cend(), row,
+        [](int wanted, const Block& block) { return wanted < block.firstRow; });
+    const Block& block = *(after - 1);
+    cell = qsizetype(row - block.firstRow) * columnCount() + column;
+    return &block;
+}
+
+QByteArrayView RowStore::cellText(const Block& block, qsizetype cell)
+{
+    const quint32 begin = cell == 0 ? 0 : block.ends[cell - 1];
+    return QByteArrayView(block.text.data() + begin, block.ends[cell] - begin);
+}
+
+bool RowStore::isNull(int row, int column) const
+{
+    qsizetype cell = 0;
+    const Block* block = cellOf(row, column, cell);
+    return !block || nullMark(*block, cell);
 }
 
 QByteArrayView RowStore::utf8(int row, int column) const
 {
-    if (row < 0 || row >= m_rows || column < 0 || column >= columnCount())
-        return {};
-    const Column& cells = m_cells.at(column);
-    const quint32 begin = row == 0 ? 0 : cells.ends.at(row - 1);
-    return QByteArrayView(cells.text).sliced(begin, cells.ends.at(row) - begin);
+    qsizetype cell = 0;
+    const Block* block = cellOf(row, column, cell);
+    return block ? cellText(*block, cell) : QByteArrayView();
 }
 
 QString RowStore::text(int row, int column) const
@@ -88,89 +104,115 @@ QString RowStore::displayText(int row, int column) const
     }
 }
 
-int RowStore::findKeyPrefix(int column, const QString& typedKey, int from) const
+template <class Matches> int RowStore::findRow(int column, int from, Matches matches) const
 {
     if (column < 0 || column >= columnCount())
         return -1;
-    const qsizetype n = core::trimSpaces(typedKey).size();
-    const QByteArray prefix = typedKey.left(n).toUtf8();
-    const bool number = m_columns.at(column).kind == CellKind::Real;
-    for (int row = qMax(from, 0); row < m_rows; ++row) {
-        if (number) {
-            const QString key
-                = isNull(row, column) ? QString() : core::trimmedNumberText(parseNumber(utf8(row, column)));
-            if (core::keyPrefixMatches(key, typedKey))
-                return row;
-        } else if (utf8(row, column).startsWith(prefix)) {
-            return row;
+    for (const Block& block : m_blocks) {
+        for (int row = qMax(from - block.firstRow, 0); row < block.rows; ++row) {
+            const qsizetype cell = qsizetype(row) * columnCount() + column;
+            if (matches(nullMark(block, cell), cellText(block, cell)))
+                return block.firstRow + row;
         }
     }
     return -1;
 }
 
-int RowStore::findInteger(int column, qint64 value, int from) const
+int RowStore::findKeyPrefix(int column, const QString& typedKey, int from) const
 {
     if (column < 0 || column >= columnCount())
         return -1;
-    const QByteArray wanted = QByteArray::number(value);
-    for (int row = qMax(from, 0); row < m_rows; ++row) {
-        if (!isNull(row, column) && utf8(row, column) == wanted)
-            return row;
+    if (m_columns.at(column).kind == CellKind::Real) {
+        return findRow(column, from, [&typedKey](bool null, QByteArrayView text) {
+            const QString key = null ? QString() : core::trimmedNumberText(parseNumber(text));
+            return core::keyPrefixMatches(key, typedKey);
+        });
     }
-    return -1;
+    const qsizetype n = core::trimSpaces(typedKey).size();
+    const QByteArray prefix = typedKey.left(n).toUtf8();
+    return findRow(column, from, [&prefix](bool, QByteArrayView text) { return text.startsWith(prefix); });
 }
 
-void RowStore::appendNullMark(Column& cells, int row, bool null)
+int RowStore::findInteger(int column, qint64 value, int from) const
 {
-    if (row % 64 == 0)
-        cells.nulls.append(0);
+    const QByteArray wanted = QByteArray::number(value);
+    return findRow(column, from, [&wanted](bool null, QByteArrayView text) { return !null && text == wanted; });
+}
+
+RowStore::Block& RowStore::building()
+{
+    if (m_blocks.empty()) {
+        Block block;
+        block.firstRow = m_rows;
+        m_blocks.push_back(std::move(block));
+    }
+    return m_blocks.back();
+}
+
+void RowStore::appendMark(Block& block, bool null)
+{
+    const qsizetype cell = block.ends.size();
+    block.ends.push_back(quint32(block.text.size()));
+    if (cell % 64 == 0)
+        block.nulls.push_back(0);
     if (null)
-        cells.nulls.last() |= quint64(1) << (row % 64);
+        block.nulls.back() |= quint64(1) << (cell % 64);
+    if (++m_nextColumn == columnCount()) {
+        m_nextColumn = 0;
+        ++block.rows;
+        ++m_rows;
+    }
 }
 
 void RowStore::appendCell(QByteArrayView utf8Text)
 {
-    Column& cells = m_cells[m_nextColumn];
-    cells.text.append(utf8Text);
-    cells.ends.append(quint32(cells.text.size()));
-    appendNullMark(cells, m_rows, false);
-    if (++m_nextColumn == columnCount()) {
-        m_nextColumn = 0;
-        ++m_rows;
-    }
+    Block& block = building();
+    block.text.insert(block.text.end(), utf8Text.begin(), utf8Text.end());
+    appendMark(block, false);
 }
 
 void RowStore::appendNull()
 {
-    Column& cells = m_cells[m_nextColumn];
-    cells.ends.append(quint32(cells.text.size()));
-    appendNullMark(cells, m_rows, true);
-    if (++m_nextColumn == columnCount()) {
-        m_nextColumn = 0;
-        ++m_rows;
-    }
+    appendMark(building(), true);
+}
+
+void RowStore::reserve(int rows, qsizetype textBytes)
+{
+    Block& block = building();
+    const qsizetype cells = block.ends.size() + qsizetype(rows) * columnCount();
+    block.text.reserve(block.text.size() + textBytes);
+    block.ends.reserve(cells);
+    block.nulls.reserve((cells + 63) / 64);
+}
+
+void RowStore::squeeze()
+{
+    if (m_blocks.empty())
+        return;
+    Block& block = m_blocks.back();
+    block.text.shrink_to_fit();
+    block.ends.shrink_to_fit();
+    block.nulls.shrink_to_fit();
 }
 
 void RowStore::appendBlock(RowStore&& block)
 {
-    for (int c = 0; c < columnCount() && c < block.columnCount(); ++c) {
-        Column& cells = m_cells[c];
-        const Column& added = block.m_cells.at(c);
-        const quint32 offset = quint32(cells.text.size());
-        cells.text.append(added.text);
-        for (const quint32 end : added.ends)
-            cells.ends.append(end + offset);
-        for (int row = 0; row < block.m_rows; ++row)
-            appendNullMark(cells, m_rows + row, nullMark(added, row));
+    if (block.columnCount() != columnCount())
+        return;
+    for (Block& rows : block.m_blocks) {
+        if (rows.rows == 0)
+            continue;
+        rows.firstRow = m_rows;
+        m_rows += rows.rows;
+        m_blocks.push_back(std::move(rows));
     }
-    m_rows += block.m_rows;
     block.clear();
 }
 
 void RowStore::clear()
 {
     m_columns.clear();
-    m_cells.clear();
+    m_blocks.clear();
     m_rows = 0;
     m_nextColumn = 0;
 }

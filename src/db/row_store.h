@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace db {
 
 // What a result column holds, as its SQL type tells: it decides how a cell is
@@ -18,10 +20,11 @@ struct ResultColumn
     CellKind kind = CellKind::Text;
 };
 
-// The cells of a query result, column by column: each cell as its UTF-8 text
-// (numbers in plain decimal, date-times as YYYY-MM-DD HH:MM:SS[.fraction])
-// with a null mark. Rows are appended in blocks as they arrive and never
-// change. Per column one text block, a 4-byte end offset a row and a null bit.
+// The cells of a query result: each cell as its UTF-8 text (numbers in plain
+// decimal, date-times as YYYY-MM-DD HH:MM:SS[.fraction]) with a null mark.
+// Rows are appended in blocks as they arrive and never change; a block is
+// kept as it came (its cells one after another, row by row, a 4-byte end
+// offset and a null bit a cell), so appending one copies nothing.
 class RowStore
 {
 public:
@@ -53,24 +56,38 @@ public:
     // Building: one row at a time, each cell in column order.
     void appendCell(QByteArrayView utf8Text);
     void appendNull();
+    // Room for that many more rows and bytes of text, so that building them
+    // moves nothing; squeeze() gives back what the rows did not take.
+    void reserve(int rows, qsizetype textBytes);
+    void squeeze();
     // Moves the rows of a block with the same columns to the end of this one.
     void appendBlock(RowStore&& block);
 
     void clear();
 
 private:
-    struct Column
+    // Rows that arrived together.
+    struct Block
     {
-        QByteArray text;
-        QList<quint32> ends; // end offset of each row's cell in `text`
-        QList<quint64> nulls; // a set bit for each NULL cell, 64 rows a word
+        int firstRow = 0;
+        int rows = 0;
+        std::vector<char> text;
+        std::vector<quint32> ends; // end offset of each cell in `text`
+        std::vector<quint64> nulls; // a set bit for each NULL cell, 64 cells a word
     };
 
-    static bool nullMark(const Column& cells, int row) { return (cells.nulls.at(row / 64) >> (row % 64)) & 1; }
-    static void appendNullMark(Column& cells, int row, bool null);
+    // The block and the position of the cell in it; nullptr outside the rows.
+    const Block* cellOf(int row, int column, qsizetype& cell) const;
+    static bool nullMark(const Block& block, qsizetype cell) { return (block.nulls[cell / 64] >> (cell % 64)) & 1; }
+    static QByteArrayView cellText(const Block& block, qsizetype cell);
+    // The first row from `from` on whose cell in `column` matches(null, text).
+    template <class Matches> int findRow(int column, int from, Matches matches) const;
+    // The block that rows are appended to.
+    Block& building();
+    void appendMark(Block& block, bool null);
 
     QList<ResultColumn> m_columns;
-    QList<Column> m_cells;
+    std::vector<Block> m_blocks;
     int m_rows = 0;
     int m_nextColumn = 0;
 };

@@ -27,6 +27,7 @@ private slots:
     void boundValues();
     void connectionStrings_data();
     void connectionStrings();
+    void refusedQuerySaysWhy();
     void serverErrorKeepsTheRowsThatArrived();
     void cancelStopsTheStatementOnTheServer();
     void newQueryWhileRowsArrive();
@@ -48,7 +49,7 @@ namespace {
 // Every kind of cell a list shows: NULL, empty, long Cyrillic texts (over the
 // bound buffer and over its largest width), numbers with and without a
 // fraction, integers, dates, date-times with and without a fraction, times.
-const char* const cellsFixture = R"(
+const char* const cellsFixture = R"sql(
 CREATE TABLE dbo.FETCH_CELLS (
     N integer PRIMARY KEY, T varchar, TX text, C varchar(8), R double precision, NU numeric(10, 2),
     SI smallint, I integer, BI bigint, F boolean, D date, TS timestamp, TZ timestamptz, TM time);
@@ -64,7 +65,22 @@ INSERT INTO dbo.FETCH_CELLS VALUES
     (6, 'x', 'y', 'z', 1e20, 0, 1, 1, 1, true, '2025-01-01', '2025-01-01 12:00:00', NULL, NULL),
     (7, 'x', 'y', 'z', 123456.789, 0.01, 1, 1, 1, true, '2025-01-01', '2025-01-01 12:00:00', NULL, NULL);
 GRANT SELECT ON dbo.FETCH_CELLS TO veks_user;
-)";
+-- Texts that PostgreSQL quotes or escapes when it writes a row as one text,
+-- each between cells that it does not.
+CREATE TABLE dbo.FETCH_QUOTED (N integer PRIMARY KEY, T varchar, F boolean, A integer[], TS timestamp, L text);
+INSERT INTO dbo.FETCH_QUOTED VALUES
+    (1, 'a,b', true, '{1,2}', '2024-01-02 03:04:05', 'x'),
+    (2, '(x)', false, '{}', NULL, ')'),
+    (3, 'say "hi"', NULL, NULL, '2024-01-02 03:04:05.5', '"'),
+    (4, 'back\slash\', true, '{3}', NULL, '\'),
+    (5, 'NULL', false, NULL, NULL, '""'),
+    (6, '', true, NULL, NULL, ''),
+    (7, NULL, NULL, NULL, NULL, NULL),
+    (8, '  blanks  ', true, NULL, NULL, ' '),
+    (9, 'line' || chr(10) || 'next' || chr(13) || chr(9), false, NULL, NULL, ','),
+    (10, '"(,)"\""', true, '{4}', '1999-12-31 23:59:59', 'Ж,"Щ" (\) ' || repeat('Ё', 700));
+GRANT SELECT ON dbo.FETCH_QUOTED TO veks_user;
+)sql";
 
 bool sameCells(const db::RowStore& fetched, const db::RowStore& expected, QString& difference)
 {
@@ -130,6 +146,7 @@ void TestListFetch::sameTextsAsQtDriver_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::newRow("every kind of cell") << u"SELECT * FROM dbo.FETCH_CELLS ORDER BY N"_s;
+    QTest::newRow("texts quoted in a row's text") << u"SELECT * FROM dbo.FETCH_QUOTED ORDER BY N"_s;
     // Blocks of 1,000 and 10,000 rows; long texts make the buffers grow.
     QTest::newRow("long texts in many blocks")
         << u"SELECT i, repeat('Ж', i % 700) AS t, i * 0.5 AS r, CASE WHEN i % 3 <> 0 THEN i END AS n "
@@ -238,6 +255,14 @@ void TestListFetch::connectionStrings()
     const Fetched fetched = fetchAll(u"SELECT count(*) FROM dbo.FETCH_CELLS"_s, {}, connection);
     QVERIFY2(fetched.error.isEmpty(), qPrintable(connection + u": "_s + fetched.error));
     QCOMPARE(fetched.rows.text(0, 0), u"7"_s);
+}
+
+void TestListFetch::refusedQuerySaysWhy()
+{
+    const Fetched fetched = fetchAll(u"SELECT N, NOPE FROM dbo.FETCH_CELLS"_s);
+    QVERIFY2(fetched.error.contains(u"column \"nope\" does not exist"_s), qPrintable(fetched.error));
+    QVERIFY2(!fetched.error.contains(u"No query has been executed"_s), qPrintable(fetched.error));
+    QCOMPARE(fetched.rows.columnCount(), 0);
 }
 
 void TestListFetch::serverErrorKeepsTheRowsThatArrived()

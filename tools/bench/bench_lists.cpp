@@ -64,7 +64,8 @@ private:
     ui::ListQuery listQuery() const override
     {
         return { u"dbo.V_Journal_Events"_s,
-            u" WHERE "_s + db::periodCondition(connection(), u"Event_Time"_s) + u" ORDER BY Event_Time DESC"_s,
+            u" WHERE "_s + db::periodCondition(connection(), u"Event_Time"_s) + u" ORDER BY "_s
+                + db::newestFirstOrder(connection(), u"Event_Time"_s),
             { u"2000-01-01 00:00:00"_s, u"2099-12-31 23:59:59"_s } };
     }
 

@@ -37,9 +37,11 @@ wagons_sql="SELECT W_NOMER, WT_CODE, W_EMPTY_W, W_MAX_W, W_LOAD_W, W_LOAD_VOL, W
     W_ID, W_TYPE_ID, W_PASS_NOMER, W_ZEUGN_NOMER, W_KEY_ACTIVE FROM dbo.V_WAGONS Where (W_KEY_ACTIVE = 1)"
 journal_sql="SELECT Event_T, W_NOMER, OP_NOMER, Status_N, UW_Famaly, MASSA, VOLUME, TEMPER, DENSITY, Event_Time
     FROM dbo.V_Journal_Events WHERE (dbo.dt19(Event_Time) >= '2000-01-01 00:00:00')
-    AND (dbo.dt19(Event_Time) <= '2099-12-31 23:59:59') ORDER BY Event_Time DESC"
+    AND (dbo.dt19(Event_Time) <= '2099-12-31 23:59:59') ORDER BY dbo.dt19(Event_Time) DESC, Event_Time DESC"
 
 # Active tank cars up to <count>: numbers 6000001.. with their check digits.
+# The tables are vacuumed after filling, as autovacuum soon leaves them, so
+# that no run meets its work half done.
 fill_wagons() {
     vpsql -d veks <<SQL
 INSERT INTO dbo.WAGONTYPE (WT_CODE, WT_NAME, WT_EMPTY, WT_MAXW, WT_LOADW, WT_VOLUME, WT_LOADVOL, WT_SIZE)
@@ -52,7 +54,7 @@ SELECT g.n || dbo.wagon_check_digit(g.n), t.WT_ID, 23700 + g.i % 500, 93500, 698
 FROM (SELECT i, (6000000 + i)::text AS n
       FROM generate_series((SELECT count(*) FROM dbo.WAGONS) + 1, $1) AS i) AS g
 JOIN dbo.WAGONTYPE t ON t.WT_CODE = '15-1443';
-ANALYZE dbo.WAGONS;
+VACUUM ANALYZE dbo.WAGONS;
 SQL
 }
 
@@ -74,7 +76,7 @@ SELECT timestamp '2025-01-01' + g.i * interval '31 seconds' + (g.i % 997) * inte
 FROM generate_series(1, $1) AS g (i)
 JOIN (VALUES (0, 1, 'Выбран для налива'), (1, 2, 'Начало налива'), (2, 3, 'Налив'),
              (3, 3, 'Налив'), (4, 5, 'Окончание налива')) AS c (slot, code, status) ON c.slot = g.i % 5;
-ANALYZE dbo.JOURNAL_EVENTS;
+VACUUM ANALYZE dbo.JOURNAL_EVENTS;
 SQL
 }
 

@@ -21,14 +21,14 @@ public:
     int index() const { return m_row; }
     bool isNull(int column) const { return m_store->isNull(m_row, column); }
     QString text(int column) const { return m_store->text(m_row, column); }
-    double number(int column) const;
+    double number(int column) const { return m_store->number(m_row, column); }
     // Rounded halves to even; 0 when it does not fit.
     qint32 int32(int column) const;
     qint16 int16(int column) const;
     // A set flag reads as -1, a clear one as 0.
     qint16 flag(int column) const;
     // Invalid for NULL.
-    QDateTime dateTime(int column) const;
+    QDateTime dateTime(int column) const { return m_store->dateTime(m_row, column); }
 
 private:
     const RowStore* m_store;

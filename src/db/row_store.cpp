@@ -17,16 +17,21 @@ namespace {
 double parseNumber(QByteArrayView text)
 {
     bool ok = false;
-    const double value = QByteArray(text.data(), text.size()).toDouble(&ok);
+    const double value = text.toDouble(&ok);
     return ok ? value : 0.0;
 }
 
-// A date-time cell in the grid's form; the fraction of a second is not shown.
+// The fraction of a second is left off.
+QDateTime parseDateTime(QByteArrayView text)
+{
+    return QDateTime::fromString(
+        QString::fromUtf8(text.first(qMin<qsizetype>(text.size(), 19))), u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
 QString dateTimeDisplay(QByteArrayView text)
 {
-    const QString stored = QString::fromUtf8(text);
-    const QDateTime value = QDateTime::fromString(stored.left(19), u"yyyy-MM-dd HH:mm:ss"_s);
-    return value.isValid() ? value.toString(u"dd.MM.yyyy hh:mm:ss"_s) : stored;
+    const QDateTime value = parseDateTime(text);
+    return value.isValid() ? value.toString(u"dd.MM.yyyy hh:mm:ss"_s) : QString::fromUtf8(text);
 }
 
 QString dateDisplay(QByteArrayView text)
@@ -87,20 +92,41 @@ QString RowStore::text(int row, int column) const
     return QString::fromUtf8(utf8(row, column));
 }
 
+std::optional<QByteArrayView> RowStore::valueText(int row, int column) const
+{
+    qsizetype cell = 0;
+    const Block* block = cellOf(row, column, cell);
+    if (!block || nullMark(*block, cell))
+        return std::nullopt;
+    return cellText(*block, cell);
+}
+
+double RowStore::number(int row, int column) const
+{
+    const std::optional<QByteArrayView> text = valueText(row, column);
+    return text ? parseNumber(*text) : 0.0;
+}
+
+QDateTime RowStore::dateTime(int row, int column) const
+{
+    const std::optional<QByteArrayView> text = valueText(row, column);
+    return text ? parseDateTime(*text) : QDateTime();
+}
+
 QString RowStore::displayText(int row, int column) const
 {
-    if (isNull(row, column))
+    const std::optional<QByteArrayView> text = valueText(row, column);
+    if (!text)
         return {};
-    const QByteArrayView cell = utf8(row, column);
     switch (m_columns.at(column).kind) {
     case CellKind::Real:
-        return QString::number(parseNumber(cell), 'g', 15);
+        return QString::number(parseNumber(*text), 'g', 15);
     case CellKind::DateTime:
-        return dateTimeDisplay(cell);
+        return dateTimeDisplay(*text);
     case CellKind::Date:
-        return dateDisplay(cell);
+        return dateDisplay(*text);
     default:
-        return QString::fromUtf8(cell);
+        return QString::fromUtf8(*text);
     }
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -41,6 +42,11 @@ public:
     // The stored text of a cell; empty for NULL.
     QByteArrayView utf8(int row, int column) const;
     QString text(int row, int column) const;
+    // The cell read as a number; 0 for NULL and for a text that is none.
+    double number(int row, int column) const;
+    // The cell read as a date-time to the second; invalid for NULL and for a
+    // text that is none.
+    QDateTime dateTime(int row, int column) const;
     // The text the grid shows: numbers with full precision, date-times as
     // DD.MM.YYYY hh:mm:ss, NULL as nothing.
     QString displayText(int row, int column) const;
@@ -78,6 +84,9 @@ private:
 
     // The block and the position of the cell in it; nullptr outside the rows.
     const Block* cellOf(int row, int column, qsizetype& cell) const;
+    // The stored text of a cell that holds a value, found with one look-up;
+    // none for NULL and outside the rows.
+    std::optional<QByteArrayView> valueText(int row, int column) const;
     static bool nullMark(const Block& block, qsizetype cell) { return (block.nulls[cell / 64] >> (cell % 64)) & 1; }
     static QByteArrayView cellText(const Block& block, qsizetype cell);
     // The first row from `from` on whose cell in `column` matches(null, text).

@@ -18,7 +18,6 @@ public:
     {
     }
 
-    int index() const { return m_row; }
     bool isNull(int column) const { return m_store->isNull(m_row, column); }
     QString text(int column) const { return m_store->text(m_row, column); }
     double number(int column) const { return m_store->number(m_row, column); }

@@ -48,14 +48,6 @@ RowStore::RowStore(QList<ResultColumn> columns)
 {
 }
 
-QStringList RowStore::columnNames() const
-{
-    QStringList names;
-    for (const ResultColumn& column : m_columns)
-        names.append(column.name);
-    return names;
-}
-
 const RowStore::Block* RowStore::cellOf(int row, int column, qsizetype& cell) const
 {
     if (row < 0 || row >= m_rows || column < 0 || column >= columnCount())

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -35,8 +34,6 @@ public:
     const QList<ResultColumn>& columns() const { return m_columns; }
     int columnCount() const { return int(m_columns.size()); }
     int rowCount() const { return m_rows; }
-    // The result's column names in order.
-    QStringList columnNames() const;
 
     bool isNull(int row, int column) const;
     // The stored text of a cell; empty for NULL.

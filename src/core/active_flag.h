@@ -25,7 +25,7 @@ constexpr bool blockedBoxFromHeld(qint16 held)
 }
 
 // The record's form of a stored flag: anything but 0 is active.
-constexpr qint16 heldFromStored(qint64 stored)
+constexpr qint16 heldFromStored(double stored)
 {
     return stored != 0 ? heldActive : heldBlocked;
 }

@@ -22,7 +22,7 @@ qint16 Row::flag(int column) const
     const QByteArrayView cell = m_store->utf8(m_row, column);
     if (cell == "t" || cell == "true")
         return core::heldActive;
-    return number(column) != 0.0 ? core::heldActive : core::heldBlocked;
+    return core::heldFromStored(number(column));
 }
 
 } // namespace db

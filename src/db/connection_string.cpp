@@ -6,16 +6,32 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace db {
 
+namespace {
+
+// The texts that QODBC passes to the driver manager as they are.
+bool namesDriverOrServer(const QString& text)
+{
+    static const QRegularExpression driverOrServer(u"DRIVER=|SERVER="_s, QRegularExpression::CaseInsensitiveOption);
+    return text.contains(driverOrServer);
+}
+
+} // namespace
+
 QString odbcConnectionString(const QString& settingsLine3)
 {
     static const QRegularExpression ends(u"^[\\s;]+|[\\s;]+$"_s);
-    static const QRegularExpression passedAsItIs(u"DRIVER=|SERVER="_s, QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression leadingDsn(u"^DSN\\s*=\\s*"_s, QRegularExpression::CaseInsensitiveOption);
     QString text = settingsLine3;
     text.remove(ends);
-    if (text.contains(passedAsItIs))
+    if (namesDriverOrServer(text))
         return text;
     return text.remove(leadingDsn);
+}
+
+QString driverManagerConnectionString(const QString& settingsLine3)
+{
+    const QString text = odbcConnectionString(settingsLine3);
+    return namesDriverOrServer(text) ? text : u"DSN="_s + text;
 }
 
 } // namespace db

@@ -13,4 +13,9 @@ namespace db {
 // attributes may be appended to the result as ";Key=value".
 QString odbcConnectionString(const QString& settingsLine3);
 
+// What QODBC hands the ODBC driver manager for that line, for a connection
+// made on the driver manager itself: the text above, with "DSN=" before it
+// when it names neither a driver nor a server.
+QString driverManagerConnectionString(const QString& settingsLine3);
+
 } // namespace db

@@ -5,7 +5,6 @@
 #include "db/query.h"
 #include "db/result_reader.h"
 
-#include <QRegularExpression>
 #include <QThread>
 
 #include <atomic>
@@ -234,13 +233,7 @@ void ListFetch::cancel()
 
 QString listFetchConnectionString(const QString& settingsLine3)
 {
-    // What the driver manager needs where Qt's driver would add "DSN=".
-    static const QRegularExpression namesItsSource(
-        u"DSN=|DRIVER=|SERVER="_s, QRegularExpression::CaseInsensitiveOption);
-    QString text = odbcConnectionString(settingsLine3);
-    if (!text.contains(namesItsSource))
-        text.prepend(u"DSN="_s);
-    return text + u";UseDeclareFetch=1;Fetch=1000"_s;
+    return driverManagerConnectionString(settingsLine3) + u";UseDeclareFetch=1;Fetch=1000"_s;
 }
 
 } // namespace db

@@ -4,8 +4,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-// Line 3 of the settings file as the QODBC driver must receive it; QODBC
-// itself puts "DSN=" before a text that names neither a driver nor a server.
+// Line 3 of the settings file as the QODBC driver must receive it, and as
+// QODBC hands it on to the driver manager: it puts "DSN=" before a text that
+// names neither a driver nor a server. The list fetch connects with the same.
 class TestConnectionString : public QObject
 {
     Q_OBJECT
@@ -18,23 +19,28 @@ void TestConnectionString::forQodbc_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("given");
-    QTest::newRow("bare data-source name") << u"to_VEKS"_s << u"to_VEKS"_s;
-    QTest::newRow("blanks and semicolons around it") << u"  to_VEKS ; "_s << u"to_VEKS"_s;
-    QTest::newRow("DSN= alone") << u"DSN=to_VEKS"_s << u"to_VEKS"_s;
+    QTest::addColumn<QString>("handedOn");
+    QTest::newRow("bare data-source name") << u"to_VEKS"_s << u"to_VEKS"_s << u"DSN=to_VEKS"_s;
+    QTest::newRow("blanks and semicolons around it") << u"  to_VEKS ; "_s << u"to_VEKS"_s << u"DSN=to_VEKS"_s;
+    QTest::newRow("DSN= alone") << u"DSN=to_VEKS"_s << u"to_VEKS"_s << u"DSN=to_VEKS"_s;
     QTest::newRow("DSN= with attributes, any case and blanks")
-        << u"dsn = to_VEKS;Database=other;"_s << u"to_VEKS;Database=other"_s;
+        << u"dsn = to_VEKS;Database=other;"_s << u"to_VEKS;Database=other"_s << u"DSN=to_VEKS;Database=other"_s;
     QTest::newRow("names its driver") << u"Driver=PostgreSQL Unicode;Servername=/run/pg;Database=veks"_s
+                                      << u"Driver=PostgreSQL Unicode;Servername=/run/pg;Database=veks"_s
                                       << u"Driver=PostgreSQL Unicode;Servername=/run/pg;Database=veks"_s;
-    QTest::newRow("names its server") << u"DSN=to_VEKS;Server=db.local"_s << u"DSN=to_VEKS;Server=db.local"_s;
-    QTest::newRow("a data source called like the keyword") << u"DSN=DSN"_s << u"DSN"_s;
-    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("names its server") << u"DSN=to_VEKS;Server=db.local"_s << u"DSN=to_VEKS;Server=db.local"_s
+                                      << u"DSN=to_VEKS;Server=db.local"_s;
+    QTest::newRow("a data source called like the keyword") << u"DSN=DSN"_s << u"DSN"_s << u"DSN=DSN"_s;
+    QTest::newRow("empty") << QString() << QString() << u"DSN="_s;
 }
 
 void TestConnectionString::forQodbc()
 {
     QFETCH(QString, line);
     QFETCH(QString, given);
+    QFETCH(QString, handedOn);
     QCOMPARE(db::odbcConnectionString(line), given);
+    QCOMPARE(db::driverManagerConnectionString(line), handedOn);
 }
 
 QTEST_APPLESS_MAIN(TestConnectionString)

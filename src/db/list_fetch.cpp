@@ -211,13 +211,7 @@ void ListFetch::start(const QString& sql, const QVariantList& params)
     m_running = true;
     if (const QString problem = boundValuesProblem(params); !problem.isEmpty()) {
         // Said as any fetch ends, after the caller has set up for the rows.
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, problem] {
-                if (m_control->isCurrent(generation))
-                    emit finished(problem);
-            },
-            Qt::QueuedConnection);
+        m_control->deliver(generation, [problem](ListFetch* owner) { emit owner->finished(problem); });
         return;
     }
     QMetaObject::invokeMethod(

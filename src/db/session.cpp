@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include "db/cells.h"
 #include "db/command.h"
 #include "db/connection.h"
 
@@ -51,17 +52,13 @@ void clearSecret()
     secretInMemory().clear();
 }
 
-bool presentOn(const QSqlDatabase& database)
+void presentOn(const QSqlDatabase& database)
 {
     const std::optional<Presentation> present = presentation();
     if (!present)
-        return true;
+        return;
     QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!query.prepare(present->statement))
-        return false;
-    query.addBindValue(present->secret);
-    return query.exec();
+    prepareAndExec(query, present->statement, { present->secret });
 }
 
 void presentOnOpenConnections()

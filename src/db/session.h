@@ -30,9 +30,9 @@ std::optional<Presentation> presentation();
 void setSecret(const QString& secret);
 void clearSecret();
 
-// Presents the session on one open connection; true when nobody is logged in
-// or the statement ran. A refusal is left to the changes that follow.
-bool presentOn(const QSqlDatabase& database);
+// Presents the session on one open connection, when somebody is logged in.
+// A refusal is left to the changes that follow, which the database refuses.
+void presentOn(const QSqlDatabase& database);
 
 // Presents the session on every open db::Connection of the program.
 void presentOnOpenConnections();

@@ -41,16 +41,6 @@ bool ordinaryFileExists(const QString& dir, const QString& fileName)
     return QDir(dir).entryList(QDir::Files).contains(fileName, Qt::CaseSensitive);
 }
 
-bool reportToolExists(const QString& toolDir, const QString& toolExe)
-{
-    return ordinaryFileExists(toolDir, toolExe);
-}
-
-bool reportTemplateExists(const QString& reportDir, const QString& templateName)
-{
-    return ordinaryFileExists(reportDir, templateName);
-}
-
 QString missingFileMessage(const QString& path)
 {
     return u"Не найден файл ("_s + path + u") !"_s;

@@ -25,14 +25,11 @@ ReportChoice registryChoice();
 // messages show the path.
 QString reportPath(const QString& dir, const QString& fileName);
 
-// True only for an ordinary file of exactly this name, letter case included,
-// in that folder: folders, hidden files and a name that differs in case do
-// not count, nor does a folder that does not exist. The current folder is
-// left alone.
+// Whether the report program or a template is there: true only for an
+// ordinary file of exactly this name, letter case included, in that folder.
+// Folders, hidden files and a name that differs in case do not count, nor
+// does a folder that does not exist. The current folder is left alone.
 bool ordinaryFileExists(const QString& dir, const QString& fileName);
-
-bool reportToolExists(const QString& toolDir, const QString& toolExe);
-bool reportTemplateExists(const QString& reportDir, const QString& templateName);
 
 // "Не найден файл (<path>) !"
 QString missingFileMessage(const QString& path);

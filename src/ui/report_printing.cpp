@@ -46,8 +46,8 @@ void startReport(AppContext& context, QWidget* parent)
     const Module1& state = context.state;
     const core::ReportCommand command
         = core::reportCommand(state.ReportToolDir, state.ReportToolExe, state.ReportDir, state.WaybillTemplate);
-    const bool templateFound = core::reportTemplateExists(state.ReportDir, state.WaybillTemplate);
-    const bool toolFound = core::reportToolExists(state.ReportToolDir, state.ReportToolExe);
+    const bool templateFound = core::ordinaryFileExists(state.ReportDir, state.WaybillTemplate);
+    const bool toolFound = core::ordinaryFileExists(state.ReportToolDir, state.ReportToolExe);
     if (!templateFound) {
         context.messages.warn(parent, missingFileTitle(),
             core::missingFileMessage(core::reportPath(state.ReportDir, state.WaybillTemplate)));

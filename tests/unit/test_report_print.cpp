@@ -89,8 +89,6 @@ void TestReportPrint::fileCheck()
 
     const QString before = QDir::currentPath();
     QCOMPARE(core::ordinaryFileExists(dir, fileName), exists);
-    QCOMPARE(core::reportToolExists(dir, fileName), exists);
-    QCOMPARE(core::reportTemplateExists(dir, fileName), exists);
     QCOMPARE(QDir::currentPath(), before);
 }
 

@@ -14,6 +14,11 @@ namespace db {
 
 namespace {
 
+// A block's cell ends are 32-bit offsets into its text. A row that would
+// begin past this much text begins a block of its own, so that no offset
+// wraps while a row of up to 2 GiB more is appended.
+constexpr std::size_t blockTextLimit = std::size_t(1) << 31;
+
 double parseNumber(QByteArrayView text)
 {
     bool ok = false;
@@ -159,7 +164,7 @@ int RowStore::findInteger(int column, qint64 value, int from) const
 
 RowStore::Block& RowStore::building()
 {
-    if (m_blocks.empty()) {
+    if (m_blocks.empty() || (m_nextColumn == 0 && m_blocks.back().text.size() >= blockTextLimit)) {
         Block block;
         block.firstRow = m_rows;
         m_blocks.push_back(std::move(block));

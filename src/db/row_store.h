@@ -88,7 +88,7 @@ private:
     static QByteArrayView cellText(const Block& block, qsizetype cell);
     // The first row from `from` on whose cell in `column` matches(null, text).
     template <class Matches> int findRow(int column, int from, Matches matches) const;
-    // The block that rows are appended to.
+    // The block that rows are appended to; a new one where the last is full.
     Block& building();
     void appendMark(Block& block, bool null);
 

@@ -14,6 +14,7 @@
 #include "ui/key_filter.h"
 #include "ui/list_columns.h"
 #include "ui/messages.h"
+#include "ui/operation_list_columns.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -275,7 +276,7 @@ ui::ProcedureCall Form_Upd_OPER::saveCall() const
 
 ui::ListPosition Form_Upd_OPER::positionAfterSave() const
 {
-    return ui::ListPosition::identifier(Form_OPERS::IdColumn, m_id);
+    return ui::ListPosition::identifier(ui::operation_list::Id, m_id);
 }
 
 TemperatureWindow* Form_Upd_OPER::makeTemperatureWindow(QLineEdit* temperature)

@@ -225,7 +225,6 @@ void Form_OPERS::applyPeriod(const core::PeriodBounds& bounds)
 {
     state().OperPeriodStart = bounds.start;
     state().OperPeriodEnd = bounds.end;
-    m_ui->Txt_Period->setText(ui::periodLabelText(bounds));
     refresh();
 }
 

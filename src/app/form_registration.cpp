@@ -7,6 +7,8 @@
 #include "db/session.h"
 #include "module1/module1.h"
 
+#include <QApplication>
+
 Form_Registration::Form_Registration(ui::AppContext& context, QWidget* parent)
     : QDialog(parent)
     , m_ui(std::make_unique<Ui::Form_Registration>())
@@ -26,7 +28,8 @@ bool Form_Registration::load()
     m_ui->Txt_Login->clear();
     m_ui->Txt_Psw->clear();
     if (!m_connRegistration.open(m_context.state.DbConnectionString)) {
-        m_context.messages.noConnection(this);
+        // Over the window it was opened from: this one is not shown.
+        m_context.messages.noConnection(QApplication::activeWindow());
         return false;
     }
     return true;

@@ -18,7 +18,7 @@ struct StartOptions
 // The options of the arguments after the program's name.
 StartOptions parseStartOptions(const QStringList& arguments);
 
-// The lines --help and a wrong argument print.
+// The lines printed after an argument the program does not know.
 QString usageText();
 
 } // namespace app

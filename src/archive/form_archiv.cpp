@@ -56,11 +56,11 @@ void Form_ARCHIV::prepareLoad()
     const core::PeriodBounds bounds = core::archiveDefaultPeriod(context().clock.now().date());
     state().ArchivePeriodStart = bounds.start;
     state().ArchivePeriodEnd = bounds.end;
-    m_ui->Txt_Period->setText(ui::periodLabelText(bounds));
 }
 
 void Form_ARCHIV::afterRefresh()
 {
+    m_ui->Txt_Period->setText(ui::periodLabelText(period()));
     m_ui->Txt_NOMER_SEEK->clear();
 }
 
@@ -85,7 +85,6 @@ void Form_ARCHIV::applyPeriod(const core::PeriodBounds& bounds)
 {
     state().ArchivePeriodStart = bounds.start;
     state().ArchivePeriodEnd = bounds.end;
-    m_ui->Txt_Period->setText(ui::periodLabelText(bounds));
     refresh();
 }
 

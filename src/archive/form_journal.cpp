@@ -60,11 +60,11 @@ void Form_Journal::prepareLoad()
     const core::PeriodBounds bounds = core::journalDefaultPeriod(context().clock.now().date());
     state().JournalPeriodStart = bounds.start;
     state().JournalPeriodEnd = bounds.end;
-    m_ui->Txt_Period->setText(ui::periodLabelText(bounds));
 }
 
 void Form_Journal::afterRefresh()
 {
+    m_ui->Txt_Period->setText(ui::periodLabelText(period()));
     m_ui->Txt_NOMER_SEEK->clear();
 }
 
@@ -83,7 +83,6 @@ void Form_Journal::applyPeriod(const core::PeriodBounds& bounds)
 {
     state().JournalPeriodStart = bounds.start;
     state().JournalPeriodEnd = bounds.end;
-    m_ui->Txt_Period->setText(ui::periodLabelText(bounds));
     refresh();
 }
 

@@ -226,5 +226,8 @@ bool Form_View_OPER_A::fill(qint32 id)
 
     m_ui->Txt_USER_DISPO->setText(asText(row, UserDispo));
     m_ui->Txt_USER_LOAD->setText(asText(row, UserLoad));
+    // A text too long for its box shows its beginning, not its end.
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        box->setCursorPosition(0);
     return true;
 }

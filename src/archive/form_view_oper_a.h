@@ -25,8 +25,6 @@ public:
     // the view window, without a message.
     static void open(Form_ARCHIV& list, qint32 id);
 
-    qint32 operationId() const { return m_id; }
-
 private:
     explicit Form_View_OPER_A(Form_ARCHIV& list);
 

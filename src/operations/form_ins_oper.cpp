@@ -4,7 +4,6 @@
 #include "ui_operation_frame.h"
 
 #include "core/text.h"
-#include "operations/form_opers.h"
 #include "operations/temperature_window.h"
 
 using namespace Qt::Literals::StringLiterals;

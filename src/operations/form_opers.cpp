@@ -20,7 +20,6 @@ namespace {
 
 // The list's column positions.
 using enum ui::operation_list::Column;
-static_assert(Id == Form_OPERS::IdColumn);
 
 // OperStateFilter: 1 every state within the period, 2 to 7 the load state
 // one less; 4 (closed) within the period too.
@@ -226,7 +225,6 @@ void Form_OPERS::applyPeriod(const core::PeriodBounds& bounds)
 {
     state().OperPeriodStart = bounds.start;
     state().OperPeriodEnd = bounds.end;
-    m_ui->Txt_Period->setText(ui::periodLabelText(bounds));
     refresh();
 }
 

@@ -18,9 +18,6 @@ class Form_OPERS final : public ui::ListWindow, public ui::PeriodList
 {
     Q_OBJECT
 public:
-    // The list position of OP_ID, by which a saved operation is found again.
-    static constexpr int IdColumn = 13;
-
     explicit Form_OPERS(ui::AppContext& context, QWidget* parent = nullptr);
     ~Form_OPERS() override;
 

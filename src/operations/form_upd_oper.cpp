@@ -12,7 +12,9 @@
 #include "operations/form_opers.h"
 #include "operations/temperature_window.h"
 #include "ui/key_filter.h"
+#include "ui/list_columns.h"
 #include "ui/messages.h"
+#include "ui/operation_list_columns.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -63,15 +65,59 @@ enum Column {
     TankNumber
 };
 
-const QString operationQuery = u"SELECT OP_ID, OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_NOMER, OP_TRACK_NOMER, "
-                               "OP_RASCH_NOMER, OP_MASSA_PRESET, OP_EMPTY_REAL, OP_TEMPER_SET, OP_DENSITY_SET, "
-                               "OP_DISPO_DATE, OP_DISPO_USER_ID, OP_IS_ACTIVE, OP_LSTATE, OP_ERROR, OP_START_TIME, "
-                               "OP_END_TIME, OP_TEMPER_LOAD, OP_DENSITY_LOAD, OP_MASSA_SHIP, OP_VOLUM_SHIP, "
-                               "OP_MASSA_DELTA, OP_VOLUM_DELTA, OP_SEALTYPE_ID, OP_SEAL_NOMER, OP_SEAL_NOMER2, "
-                               "OP_LEVEL_POS, W_NOMER, WT_CODE, W_EMPTY_W, W_LOAD_VOL, W_LOAD_W, CH_NOMER, P_NAME, "
-                               "OD_ORDER_NOMER, ST_NAME, USER_DS, USER_LD, CH_DENSITY15, T_NOMER "
-                               "FROM dbo.V_Upd_OPER WHERE OP_ID = ?"_s;
-constexpr int operationColumns = TankNumber + 1;
+// What the query selects and how each column is read; a result of other
+// columns is reported instead of being misread.
+const QList<ui::ListColumn>& viewColumns()
+{
+    using ui::Reads;
+    auto column = [](const QString& field, Reads reads) {
+        return ui::ListColumn { field, {}, 0, Qt::AlignLeft, reads };
+    };
+    static const QList<ui::ListColumn> columns {
+        column(u"OP_ID"_s, Reads::Integer),
+        column(u"OP_WAGON_ID"_s, Reads::Integer),
+        column(u"OP_CHARGE_ID"_s, Reads::Integer),
+        column(u"OP_ORDER_ID"_s, Reads::Integer),
+        column(u"OP_NOMER"_s, Reads::Integer),
+        column(u"OP_TRACK_NOMER"_s, Reads::Number),
+        column(u"OP_RASCH_NOMER"_s, Reads::Number),
+        column(u"OP_MASSA_PRESET"_s, Reads::Number),
+        column(u"OP_EMPTY_REAL"_s, Reads::Number),
+        column(u"OP_TEMPER_SET"_s, Reads::Number),
+        column(u"OP_DENSITY_SET"_s, Reads::Number),
+        column(u"OP_DISPO_DATE"_s, Reads::DateTime),
+        column(u"OP_DISPO_USER_ID"_s, Reads::Integer),
+        column(u"OP_IS_ACTIVE"_s, Reads::Flag),
+        column(u"OP_LSTATE"_s, Reads::Number),
+        column(u"OP_ERROR"_s, Reads::Number),
+        column(u"OP_START_TIME"_s, Reads::DateTime),
+        column(u"OP_END_TIME"_s, Reads::DateTime),
+        column(u"OP_TEMPER_LOAD"_s, Reads::Number),
+        column(u"OP_DENSITY_LOAD"_s, Reads::Number),
+        column(u"OP_MASSA_SHIP"_s, Reads::Number),
+        column(u"OP_VOLUM_SHIP"_s, Reads::Number),
+        column(u"OP_MASSA_DELTA"_s, Reads::Number),
+        column(u"OP_VOLUM_DELTA"_s, Reads::Number),
+        column(u"OP_SEALTYPE_ID"_s, Reads::Integer),
+        column(u"OP_SEAL_NOMER"_s, Reads::Text),
+        column(u"OP_SEAL_NOMER2"_s, Reads::Text),
+        column(u"OP_LEVEL_POS"_s, Reads::Number),
+        column(u"W_NOMER"_s, Reads::Text),
+        column(u"WT_CODE"_s, Reads::Text),
+        column(u"W_EMPTY_W"_s, Reads::Number),
+        column(u"W_LOAD_VOL"_s, Reads::Number),
+        column(u"W_LOAD_W"_s, Reads::Number),
+        column(u"CH_NOMER"_s, Reads::Text),
+        column(u"P_NAME"_s, Reads::Text),
+        column(u"OD_ORDER_NOMER"_s, Reads::Text),
+        column(u"ST_NAME"_s, Reads::Text),
+        column(u"USER_DS"_s, Reads::Text),
+        column(u"USER_LD"_s, Reads::Text),
+        column(u"CH_DENSITY15"_s, Reads::Number),
+        column(u"T_NOMER"_s, Reads::Number),
+    };
+    return columns;
+}
 
 // A number as the dialog shows it; nothing for an empty column.
 QString numberCell(const db::Row& row, int column)
@@ -109,14 +155,18 @@ void Form_Upd_OPER::fillForEdit()
     m_ui->Combo_LSTATE->clear();
     m_ui->Combo_LSTATE->addItems(core::loadStateNames());
 
-    const db::QueryResult result = db::runQuery(list().connection(), operationQuery, { m_id });
-    if (!result.ok) {
-        context().messages.warn(this, ui::titles::attention(), result.error);
+    const QList<ui::ListColumn>& columns = viewColumns();
+    const db::QueryResult result = db::runQuery(list().connection(),
+        u"SELECT "_s + ui::selectList(columns) + u" FROM dbo.V_Upd_OPER WHERE OP_ID = ?"_s, { m_id });
+    const QString problem = result.ok ? ui::columnMismatch(columns, result.rows.columns()) : result.error;
+    if (!problem.isEmpty()) {
+        // Over the list: the dialog is not shown yet, and will not be.
+        context().messages.warn(&list(), ui::titles::attention(), problem);
         refuseToOpen();
         return;
     }
     // Deleted meanwhile: nothing to show.
-    if (result.rows.rowCount() == 0 || result.rows.columnCount() != operationColumns) {
+    if (result.rows.rowCount() == 0) {
         refuseToOpen();
         return;
     }
@@ -226,7 +276,7 @@ ui::ProcedureCall Form_Upd_OPER::saveCall() const
 
 ui::ListPosition Form_Upd_OPER::positionAfterSave() const
 {
-    return ui::ListPosition::identifier(Form_OPERS::IdColumn, m_id);
+    return ui::ListPosition::identifier(ui::operation_list::Id, m_id);
 }
 
 TemperatureWindow* Form_Upd_OPER::makeTemperatureWindow(QLineEdit* temperature)

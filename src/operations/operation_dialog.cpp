@@ -138,10 +138,13 @@ void OperationDialog::editTemperature()
 {
     QLineEdit* temperature = frame().Txt_TEMPER_SET;
     QPushButton* button = frame().Comm_Temper_Repl;
-    ui::WindowRegistry::openOwned<TemperatureWindow>(this, [this, temperature, button] {
+    // Under its button, leaving the temperature field in sight. The window
+    // system may put the title bar above the point asked for, so the window
+    // also leaves room for a title bar as high as this dialog's.
+    const int titleBar = geometry().top() - frameGeometry().top();
+    ui::WindowRegistry::openOwned<TemperatureWindow>(this, [this, temperature, button, titleBar] {
         TemperatureWindow* window = makeTemperatureWindow(temperature);
-        // Under its button, leaving the temperature field in sight.
-        window->move(button->mapToGlobal(QPoint(0, button->height() + 4)));
+        window->move(button->mapToGlobal(QPoint(0, button->height() + 4 + titleBar)));
         return window;
     });
 }

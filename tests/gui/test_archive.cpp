@@ -279,6 +279,7 @@ void TestArchive::viewShowsEveryField()
         QVERIFY(box);
         QVERIFY2(box->text() == text, qPrintable(control + u": "_s + box->text()));
         QVERIFY2(box->isReadOnly(), qPrintable(control));
+        QVERIFY2(box->cursorPosition() == 0, qPrintable(control));
     }
     auto* close = child<QPushButton>(view, u"Comm_Exit"_s);
     QCOMPARE(close->text(), u"Закрыть"_s);

@@ -9,13 +9,17 @@ SELECT plan(6);
 \ir fixtures/users.sql
 \ir fixtures/catalog.sql
 
--- A year of operations, one every five minutes, most of them closed.
+-- A year of operations, one every five minutes, most of them closed. The
+-- plans are the matter here, not the change history, whose trigger would
+-- take most of the time of the fill.
+ALTER TABLE dbo.OPERS DISABLE TRIGGER opers_history;
 INSERT INTO dbo.OPERS (OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_MASSA_PRESET, OP_TEMPER_SET,
                        OP_DENSITY_SET, OP_SEAL_NOMER, OP_IS_ACTIVE, OP_LSTATE, OP_DISPO_DATE, OP_DISPO_USER_ID)
 SELECT :wagon, :charge, :order, :st, 60000, 50, 845.3, 'С-' || i, (i % 7 <> 0)::int,
        CASE WHEN i % 50 = 0 THEN 1 + i % 6 ELSE 3 END,
        TIMESTAMP '2024-01-01 00:00:00' + i * interval '5 minutes', :oper
 FROM generate_series(1, 105000) AS i;
+ALTER TABLE dbo.OPERS ENABLE TRIGGER opers_history;
 ANALYZE dbo.OPERS, dbo.WAGONS, dbo.WAGONTYPE, dbo.CHARGES, dbo.TANKS, dbo.PRODUCTS, dbo.ORDERDAT, dbo.SEALTYPE,
     dbo.USERS;
 

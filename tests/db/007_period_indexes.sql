@@ -7,6 +7,7 @@ SELECT plan(9);
 
 \ir fixtures/users.sql
 \ir fixtures/catalog.sql
+\ir fixtures/plans.sql
 
 -- About 3.5 months of journal at one event every 30 seconds.
 INSERT INTO dbo.JOURNAL_EVENTS (EVENT_TIME, EVENT_CODE, OP_NOMER, W_NOMER, STATUS_N, U_ID, MASSA,
@@ -37,20 +38,6 @@ ALTER TABLE dbo.OPERS_ARCHIV ENABLE TRIGGER opers_archiv_history;
 ANALYZE dbo.JOURNAL_EVENTS;
 ANALYZE dbo.OPERS_ARCHIV;
 
-CREATE FUNCTION pg_temp.plan_of(p_query text) RETURNS text
-    LANGUAGE plpgsql
-AS $$
-DECLARE
-    v_line text;
-    v_plan text := '';
-BEGIN
-    FOR v_line IN EXECUTE 'EXPLAIN ' || p_query LOOP
-        v_plan := v_plan || v_line || E'\n';
-    END LOOP;
-    RETURN v_plan;
-END
-$$;
-
 PREPARE journal(varchar, varchar) AS
     SELECT Event_T, W_NOMER, OP_NOMER, Status_N, UW_Famaly, MASSA, VOLUME, TEMPER, DENSITY, Event_Time
     FROM dbo.V_Journal_Events WHERE dbo.dt19(Event_Time) BETWEEN $1 AND $2
@@ -72,16 +59,6 @@ SELECT matches(pg_temp.plan_of($$EXECUTE archive('2023-05-01 00:00:00', '2023-05
 
 -- May holds 4,464 archived operations; through a union of the current and
 -- the archived table the planner expected a few dozen and joined them row by row.
-CREATE FUNCTION pg_temp.estimated_rows(p_query text) RETURNS numeric
-    LANGUAGE plpgsql
-AS $$
-DECLARE
-    v_plan json;
-BEGIN
-    EXECUTE 'EXPLAIN (FORMAT JSON) ' || p_query INTO v_plan;
-    RETURN (v_plan -> 0 -> 'Plan' ->> 'Plan Rows')::numeric;
-END
-$$;
 SELECT cmp_ok(pg_temp.estimated_rows($$EXECUTE archive('2023-05-01 00:00:00', '2023-05-31 23:59:59')$$),
               '>', 2000::numeric, 'the planner expects the thousands of archived operations of a month');
 

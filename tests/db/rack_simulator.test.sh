@@ -4,12 +4,9 @@
 # of ./test (PGHOST, VEKS_TEMPLATE_DB, VEKS_SOURCE_DIR).
 set -euo pipefail
 
-db="rack_sim_$$"
-createdb -T "$VEKS_TEMPLATE_DB" "$db"
-trap 'dropdb --if-exists "$db"' EXIT
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
+source "$VEKS_SOURCE_DIR/tests/db/fixtures/database.sh" rack_sim
 
-sql() { psql -X -At -v ON_ERROR_STOP=1 -d "$db" -c "$1"; }
 {
     cat "$VEKS_SOURCE_DIR/tests/db/fixtures/users.sql" "$VEKS_SOURCE_DIR/tests/db/fixtures/catalog.sql"
     echo "SELECT pg_temp.login_as('t_oper');"
@@ -44,7 +41,7 @@ check "the missing ready operations are made, from the active car, charge and or
                         AND OP_WAGON_ID = $(sql "SELECT W_ID FROM dbo.WAGONS WHERE W_NOMER = '50012343'")
                         AND OP_MASSA_PRESET <= 69800")"
 check "none when enough are ready" "0" "$(ready 1)"
-sql "UPDATE dbo.OPERS SET OP_DENSITY_SET = 921 WHERE OP_LSTATE = 1 AND OP_IS_ACTIVE = 1" >/dev/null
+sql "UPDATE dbo.OPERS SET OP_DENSITY_SET = 921 WHERE OP_LSTATE = 1 AND OP_IS_ACTIVE = 1"
 check "--count 2 loads both and stops" "0|0" \
     "$(sim --count 2 >/dev/null 2>&1; echo $?)|$(sql "SELECT count(*) FROM dbo.OPERS WHERE OP_IS_ACTIVE = 1 AND OP_LSTATE = 1")"
 check "a whole density still gives the shipped volume to the litre" "2" \

@@ -51,11 +51,10 @@ BEGIN
         VALUES (v_nomer, v_code, v_name)
         RETURNING t.T_ID INTO v_id;
     EXCEPTION
-        WHEN unique_violation THEN
-            GET STACKED DIAGNOSTICS v_constraint = CONSTRAINT_NAME;
-            RETURN QUERY VALUES (0, 4, dbo.duplicate_text(v_constraint)); RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            GET STACKED DIAGNOSTICS v_constraint = CONSTRAINT_NAME;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE, dbo.duplicate_text(v_constraint));
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END
@@ -91,11 +90,10 @@ BEGIN
             RETURN QUERY VALUES (0, 3, 'Резервуар не найден!'::varchar); RETURN;
         END IF;
     EXCEPTION
-        WHEN unique_violation THEN
-            GET STACKED DIAGNOSTICS v_constraint = CONSTRAINT_NAME;
-            RETURN QUERY VALUES (0, 4, dbo.duplicate_text(v_constraint)); RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            GET STACKED DIAGNOSTICS v_constraint = CONSTRAINT_NAME;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE, dbo.duplicate_text(v_constraint));
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END
@@ -169,11 +167,10 @@ BEGIN
         VALUES (P_NOMER, btrim(P_CODE), btrim(P_NAME), P_DENSITY, P_PIPE_NOMER, P_SORT_NOMER)
         RETURNING p.P_ID INTO v_id;
     EXCEPTION
-        WHEN unique_violation THEN
-            GET STACKED DIAGNOSTICS v_constraint = CONSTRAINT_NAME;
-            RETURN QUERY VALUES (0, 4, dbo.duplicate_text(v_constraint)); RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            GET STACKED DIAGNOSTICS v_constraint = CONSTRAINT_NAME;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE, dbo.duplicate_text(v_constraint));
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END
@@ -211,11 +208,10 @@ BEGIN
             RETURN QUERY VALUES (0, 3, 'Продукт не найден!'::varchar); RETURN;
         END IF;
     EXCEPTION
-        WHEN unique_violation THEN
-            GET STACKED DIAGNOSTICS v_constraint = CONSTRAINT_NAME;
-            RETURN QUERY VALUES (0, 4, dbo.duplicate_text(v_constraint)); RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            GET STACKED DIAGNOSTICS v_constraint = CONSTRAINT_NAME;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE, dbo.duplicate_text(v_constraint));
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END
@@ -326,14 +322,11 @@ BEGIN
                 CH_KEY_ACTIVE)
         RETURNING c.CH_ID INTO v_id;
     EXCEPTION
-        WHEN unique_violation THEN
-            RETURN QUERY VALUES (0, 4, format('Загрузка с номером «%s» уже существует!', v_nomer)::varchar);
-            RETURN;
-        WHEN foreign_key_violation THEN
-            RETURN QUERY VALUES (0, 3, 'Продукт или резервуар загрузки не найден!'::varchar);
-            RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE,
+                format('Загрузка с номером «%s» уже существует!', v_nomer),
+                p_missing => 'Продукт или резервуар загрузки не найден!');
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END
@@ -380,14 +373,11 @@ BEGIN
             RETURN QUERY VALUES (0, 3, 'Загрузка не найдена!'::varchar); RETURN;
         END IF;
     EXCEPTION
-        WHEN unique_violation THEN
-            RETURN QUERY VALUES (0, 4, format('Загрузка с номером «%s» уже существует!', v_nomer)::varchar);
-            RETURN;
-        WHEN foreign_key_violation THEN
-            RETURN QUERY VALUES (0, 3, 'Продукт или резервуар загрузки не найден!'::varchar);
-            RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE,
+                format('Загрузка с номером «%s» уже существует!', v_nomer),
+                p_missing => 'Продукт или резервуар загрузки не найден!');
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END

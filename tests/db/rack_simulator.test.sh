@@ -48,5 +48,11 @@ check "a whole density still gives the shipped volume to the litre" "2" \
     "$(sql "SELECT count(*) FROM dbo.OPERS WHERE OP_DENSITY_SET = 921
             AND OP_VOLUM_SHIP = round((OP_MASSA_SHIP / 921)::numeric, 3)")"
 check "a count that is not a number prints the usage" "2" "$(sim --count x >/dev/null 2>&1; echo $?)"
+for bad in "--steps 0" "--interval 1s" "--error-every -1" "--user"; do
+    # shellcheck disable=SC2086 # an option and its value
+    check "$bad prints the usage" "2" "$(sim $bad >/dev/null 2>&1; echo $?)"
+done
+check "a number that is a command is refused, not run" "2 no" \
+    "$(sim --steps "x[\$(touch $work/ran)]" >/dev/null 2>&1; echo $?) $([ -e "$work/ran" ] && echo yes || echo no)"
 
 tap_finish

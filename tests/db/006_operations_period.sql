@@ -8,30 +8,21 @@ SELECT plan(6);
 
 \ir fixtures/users.sql
 \ir fixtures/catalog.sql
+\ir fixtures/plans.sql
 
--- A year of operations, one every five minutes, most of them closed.
+-- A year of operations, one every five minutes, most of them closed. The
+-- plans are the matter here, not the change history, whose trigger would
+-- take most of the time of the fill.
+ALTER TABLE dbo.OPERS DISABLE TRIGGER opers_history;
 INSERT INTO dbo.OPERS (OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_MASSA_PRESET, OP_TEMPER_SET,
                        OP_DENSITY_SET, OP_SEAL_NOMER, OP_IS_ACTIVE, OP_LSTATE, OP_DISPO_DATE, OP_DISPO_USER_ID)
 SELECT :wagon, :charge, :order, :st, 60000, 50, 845.3, 'С-' || i, (i % 7 <> 0)::int,
        CASE WHEN i % 50 = 0 THEN 1 + i % 6 ELSE 3 END,
        TIMESTAMP '2024-01-01 00:00:00' + i * interval '5 minutes', :oper
 FROM generate_series(1, 105000) AS i;
+ALTER TABLE dbo.OPERS ENABLE TRIGGER opers_history;
 ANALYZE dbo.OPERS, dbo.WAGONS, dbo.WAGONTYPE, dbo.CHARGES, dbo.TANKS, dbo.PRODUCTS, dbo.ORDERDAT, dbo.SEALTYPE,
     dbo.USERS;
-
-CREATE FUNCTION pg_temp.plan_of(p_query text) RETURNS text
-    LANGUAGE plpgsql
-AS $$
-DECLARE
-    v_line text;
-    v_plan text := '';
-BEGIN
-    FOR v_line IN EXECUTE 'EXPLAIN ' || p_query LOOP
-        v_plan := v_plan || v_line || E'\n';
-    END LOOP;
-    RETURN v_plan;
-END
-$$;
 
 -- The queries of the filters "Все" / "Все" and "Закрыт" / "Активные".
 PREPARE all_states(varchar, varchar) AS
@@ -58,16 +49,6 @@ SELECT matches(pg_temp.plan_of($$EXECUTE closed_active('2024-06-01 00:00:00', '2
 
 -- June holds 8,640 operations; an estimate of a handful means nested loops
 -- over every tank car for each of them.
-CREATE FUNCTION pg_temp.estimated_rows(p_query text) RETURNS numeric
-    LANGUAGE plpgsql
-AS $$
-DECLARE
-    v_plan json;
-BEGIN
-    EXECUTE 'EXPLAIN (FORMAT JSON) ' || p_query INTO v_plan;
-    RETURN (v_plan -> 0 -> 'Plan' ->> 'Plan Rows')::numeric;
-END
-$$;
 SELECT cmp_ok(pg_temp.estimated_rows($$EXECUTE all_states('2024-06-01 00:00:00', '2024-06-30 23:59:59')$$),
               '>', 4000::numeric, 'the planner expects the thousands of operations of a month');
 SELECT cmp_ok(pg_temp.estimated_rows($$EXECUTE closed_active('2024-06-01 00:00:00', '2024-06-30 23:59:59')$$),

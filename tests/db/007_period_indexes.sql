@@ -7,6 +7,7 @@ SELECT plan(9);
 
 \ir fixtures/users.sql
 \ir fixtures/catalog.sql
+\ir fixtures/plans.sql
 
 -- About 3.5 months of journal at one event every 30 seconds.
 INSERT INTO dbo.JOURNAL_EVENTS (EVENT_TIME, EVENT_CODE, OP_NOMER, W_NOMER, STATUS_N, U_ID, MASSA,
@@ -19,7 +20,9 @@ INSERT INTO dbo.JOURNAL_EVENTS (EVENT_TIME, EVENT_CODE, W_NOMER, STATUS_N)
 SELECT TIMESTAMP '2024-02-01 12:00:10' + f * interval '1 millisecond', 3, '50012343', 'Налив'
 FROM unnest(ARRAY[700, 200, 900, 0, 999]) AS f;
 
--- A year of archived operations.
+-- A year of archived operations, without the change history's trigger,
+-- which has nothing to do with the plans and would take most of the fill.
+ALTER TABLE dbo.OPERS_ARCHIV DISABLE TRIGGER opers_archiv_history;
 INSERT INTO dbo.OPERS_ARCHIV (OP_ID, OP_NOMER, OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID,
                               OP_SEALTYPE_ID, OP_TRACK_NOMER, OP_RASCH_NOMER, OP_MASSA_PRESET,
                               OP_TEMPER_SET, OP_DENSITY_SET, OP_SEAL_NOMER, OP_IS_ACTIVE,
@@ -30,23 +33,10 @@ SELECT i, i, :wagon, :charge, :order, :st, 1, 1, 60000, 50, 845, 'С-' || i, 0, 
        :oper, TIMESTAMP '2023-01-01 02:00' + i * interval '10 minutes',
        TIMESTAMP '2023-01-01 02:40' + i * interval '10 minutes', 59800
 FROM generate_series(1, 50000) AS i;
+ALTER TABLE dbo.OPERS_ARCHIV ENABLE TRIGGER opers_archiv_history;
 
 ANALYZE dbo.JOURNAL_EVENTS;
 ANALYZE dbo.OPERS_ARCHIV;
-
-CREATE FUNCTION pg_temp.plan_of(p_query text) RETURNS text
-    LANGUAGE plpgsql
-AS $$
-DECLARE
-    v_line text;
-    v_plan text := '';
-BEGIN
-    FOR v_line IN EXECUTE 'EXPLAIN ' || p_query LOOP
-        v_plan := v_plan || v_line || E'\n';
-    END LOOP;
-    RETURN v_plan;
-END
-$$;
 
 PREPARE journal(varchar, varchar) AS
     SELECT Event_T, W_NOMER, OP_NOMER, Status_N, UW_Famaly, MASSA, VOLUME, TEMPER, DENSITY, Event_Time
@@ -69,16 +59,6 @@ SELECT matches(pg_temp.plan_of($$EXECUTE archive('2023-05-01 00:00:00', '2023-05
 
 -- May holds 4,464 archived operations; through a union of the current and
 -- the archived table the planner expected a few dozen and joined them row by row.
-CREATE FUNCTION pg_temp.estimated_rows(p_query text) RETURNS numeric
-    LANGUAGE plpgsql
-AS $$
-DECLARE
-    v_plan json;
-BEGIN
-    EXECUTE 'EXPLAIN (FORMAT JSON) ' || p_query INTO v_plan;
-    RETURN (v_plan -> 0 -> 'Plan' ->> 'Plan Rows')::numeric;
-END
-$$;
 SELECT cmp_ok(pg_temp.estimated_rows($$EXECUTE archive('2023-05-01 00:00:00', '2023-05-31 23:59:59')$$),
               '>', 2000::numeric, 'the planner expects the thousands of archived operations of a month');
 

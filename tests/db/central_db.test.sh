@@ -42,4 +42,22 @@ status=0
 printf 'chief\nодин\nдругой\n' | "$setup" --host "$PGHOST" --port "$PGPORT" --admin "$PGUSER" --database "$db2" \
     >/dev/null 2>"$work/err" || status=$?
 check "two different passwords create nobody" "1 0" "$status $(psql -X -At -d "$db2" -c "SELECT count(*) FROM dbo.USERS")"
+
+# The password typed reaches no statement that the server logs, even where
+# it logs every statement.
+psql -X -q -d "$db2" -c "ALTER DATABASE $db2 SET log_statement = 'all'" \
+    -c "INSERT INTO dbo.USERS (U_LOGIN, U_ACCESS_ID, U_KEY_ACTIVE, U_PSW_HASH) VALUES ('chief', 3, 0, '-')"
+status=0
+printf 'chief\nтайна 1\\2\nтайна 1\\2\n' | "$setup" --host "$PGHOST" --port "$PGPORT" --admin "$PGUSER" --database "$db2" \
+    >/dev/null 2>"$work/err" || status=$?
+check "the login of a blocked administrator is refused, saying so" "1 yes" \
+    "$status $(grep -q 'a user with the login chief exists already' "$work/err" && echo yes || echo no)"
+printf 'chief2\nтайна 1\\2\nтайна 1\\2\n' | "$setup" --host "$PGHOST" --port "$PGPORT" --admin "$PGUSER" --database "$db2" \
+    >/dev/null
+check "the server logged no statement with the password" "no" \
+    "$(grep -q 'тайна' "$VEKS_TEST_WORK/pgdata/server.log" && echo yes || echo no)"
+answer=$("$work/odbc_call" "DSN=to_VEKS;Database=$db2" "{call dbo.Proc_USER_REGISTRATION(?, ?)}" \
+    "s:chief2" 's:тайна 1\2')
+check "another login is created with the password as typed, blank and backslash included" "3	0" \
+    "$(cut -f 3,4 <<<"$answer")"
 tap_finish

@@ -4,17 +4,11 @@
 # ./test (PGHOST, VEKS_TEMPLATE_DB, VEKS_SOURCE_DIR).
 set -euo pipefail
 
-db="demo_data_$$"
-work=$(mktemp -d)
-createdb -T "$VEKS_TEMPLATE_DB" "$db"
-trap 'dropdb --if-exists "$db"; rm -rf "$work"' EXIT
-
 veks_root=$VEKS_SOURCE_DIR
 source "$VEKS_SOURCE_DIR/tools/setup/schema.sh"
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
+source "$VEKS_SOURCE_DIR/tests/db/fixtures/database.sh" demo_data
 load_demo "$db" "$work/logins.txt" >/dev/null
-
-sql() { psql -X -At -v ON_ERROR_STOP=1 -d "$db" -c "$1"; }
 
 check "operations in each of the six load states" "1 2 3 4 5 6" \
     "$(sql "SELECT string_agg(DISTINCT OP_LSTATE::text, ' ') FROM dbo.V_OPERS")"

@@ -5,21 +5,16 @@
 # environment of ./test (PGHOST, VEKS_TEMPLATE_DB, ODBCINI, VEKS_SOURCE_DIR).
 set -euo pipefail
 
-db="odbc_calls_$$"
-work=$(mktemp -d)
-createdb -T "$VEKS_TEMPLATE_DB" "$db"
-trap 'dropdb --if-exists "$db"; rm -rf "$work"' EXIT
-
-cc -std=c11 -Wall -Wextra -Werror -o "$work/odbc_call" "$VEKS_SOURCE_DIR/tests/db/odbc_call.c" -lodbc
-psql -X -q -v ON_ERROR_STOP=1 -d "$db" -f "$VEKS_SOURCE_DIR/tests/db/fixtures/users.sql"
-admin=$(psql -X -At -d "$db" -c "SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = 't_admin'")
-
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
+source "$VEKS_SOURCE_DIR/tests/db/fixtures/database.sh" odbc_calls
+cc -std=c11 -Wall -Wextra -Werror -o "$work/odbc_call" "$VEKS_SOURCE_DIR/tests/db/odbc_call.c" -lodbc
+load_fixture users.sql
+admin=$(sql "SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = 't_admin'")
+
 # Each call is a connection of its own, as each window of the program has,
 # and presents the session of the last login, as the program does.
 session=
 odbc() { "$work/odbc_call" ${session:+--session "$session"} "DSN=to_VEKS;Database=$db" "$@"; }
-sql() { psql -X -At -v ON_ERROR_STOP=1 -d "$db" -c "$1"; }
 
 # run <procedure> <params...>: calls it; the status row's identifier goes to
 # $id, "code<TAB>message" to $result.

@@ -4,12 +4,9 @@
 # of ./test (PGHOST, VEKS_TEMPLATE_DB, VEKS_SOURCE_DIR).
 set -euo pipefail
 
-db="rack_sim_$$"
-createdb -T "$VEKS_TEMPLATE_DB" "$db"
-trap 'dropdb --if-exists "$db"' EXIT
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
+source "$VEKS_SOURCE_DIR/tests/db/fixtures/database.sh" rack_sim
 
-sql() { psql -X -At -v ON_ERROR_STOP=1 -d "$db" -c "$1"; }
 {
     cat "$VEKS_SOURCE_DIR/tests/db/fixtures/users.sql" "$VEKS_SOURCE_DIR/tests/db/fixtures/catalog.sql"
     echo "SELECT pg_temp.login_as('t_oper');"
@@ -44,12 +41,18 @@ check "the missing ready operations are made, from the active car, charge and or
                         AND OP_WAGON_ID = $(sql "SELECT W_ID FROM dbo.WAGONS WHERE W_NOMER = '50012343'")
                         AND OP_MASSA_PRESET <= 69800")"
 check "none when enough are ready" "0" "$(ready 1)"
-sql "UPDATE dbo.OPERS SET OP_DENSITY_SET = 921 WHERE OP_LSTATE = 1 AND OP_IS_ACTIVE = 1" >/dev/null
+sql "UPDATE dbo.OPERS SET OP_DENSITY_SET = 921 WHERE OP_LSTATE = 1 AND OP_IS_ACTIVE = 1"
 check "--count 2 loads both and stops" "0|0" \
     "$(sim --count 2 >/dev/null 2>&1; echo $?)|$(sql "SELECT count(*) FROM dbo.OPERS WHERE OP_IS_ACTIVE = 1 AND OP_LSTATE = 1")"
 check "a whole density still gives the shipped volume to the litre" "2" \
     "$(sql "SELECT count(*) FROM dbo.OPERS WHERE OP_DENSITY_SET = 921
             AND OP_VOLUM_SHIP = round((OP_MASSA_SHIP / 921)::numeric, 3)")"
 check "a count that is not a number prints the usage" "2" "$(sim --count x >/dev/null 2>&1; echo $?)"
+for bad in "--steps 0" "--interval 1s" "--error-every -1" "--user"; do
+    # shellcheck disable=SC2086 # an option and its value
+    check "$bad prints the usage" "2" "$(sim $bad >/dev/null 2>&1; echo $?)"
+done
+check "a number that is a command is refused, not run" "2 no" \
+    "$(sim --steps "x[\$(touch $work/ran)]" >/dev/null 2>&1; echo $?) $([ -e "$work/ran" ] && echo yes || echo no)"
 
 tap_finish

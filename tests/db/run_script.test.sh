@@ -67,7 +67,12 @@ exec {held}>"$checkout/var/run.lock"
 flock "$held"
 (cd "$checkout" && ./run --stop >"$work/second" 2>&1) &
 second=$!
-sleep 2
+# Once it says so, a little time for it to go on if it did not wait.
+for _ in $(seq 100); do
+    grep -q 'waiting for it' "$work/second" && break
+    sleep 0.1
+done
+sleep 0.3
 check "a second ./run waits for the first" "running|Another ./run is busy with this checkout; waiting for it..." \
     "$(kill -0 "$second" 2>/dev/null && echo running)|$(cat "$work/second")"
 flock -u "$held"

@@ -6,15 +6,11 @@
 # VEKS_TEMPLATE_DB, VEKS_APP_LOGIN, ODBCINI, VEKS_SOURCE_DIR).
 set -euo pipefail
 
-db="session_processes_$$"
-work=$(mktemp -d)
-createdb -T "$VEKS_TEMPLATE_DB" "$db"
-trap 'dropdb --if-exists "$db"; rm -rf "$work"' EXIT
-cc -std=c11 -Wall -Wextra -Werror -o "$work/odbc_call" "$VEKS_SOURCE_DIR/tests/db/odbc_call.c" -lodbc
-psql -X -q -v ON_ERROR_STOP=1 -d "$db" -f "$VEKS_SOURCE_DIR/tests/db/fixtures/users.sql"
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
+source "$VEKS_SOURCE_DIR/tests/db/fixtures/database.sh" session_processes
+cc -std=c11 -Wall -Wextra -Werror -o "$work/odbc_call" "$VEKS_SOURCE_DIR/tests/db/odbc_call.c" -lodbc
+load_fixture users.sql
 
-sql() { psql -X -At -v ON_ERROR_STOP=1 -d "$db" -c "$1"; }
 admin=$(sql "SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = 't_admin'")
 oper=$(sql "SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = 't_oper'")
 guest=$(sql "SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = 't_guest'")

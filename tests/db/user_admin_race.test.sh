@@ -5,17 +5,14 @@
 # Needs the environment of ./test (PGHOST, VEKS_TEMPLATE_DB, VEKS_SOURCE_DIR).
 set -euo pipefail
 
-db="user_admin_race_$$"
-work=$(mktemp -d)
-first_pid=
-createdb -T "$VEKS_TEMPLATE_DB" "$db"
-trap '[ -z "$first_pid" ] || kill "$first_pid" 2>/dev/null || true; dropdb --if-exists "$db"; rm -rf "$work"' EXIT
-psql -X -q -v ON_ERROR_STOP=1 -d "$db" -f "$VEKS_SOURCE_DIR/tests/db/fixtures/users.sql"
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
+source "$VEKS_SOURCE_DIR/tests/db/fixtures/database.sh" user_admin_race
+first_pid=
+trap '[ -z "$first_pid" ] || kill "$first_pid" 2>/dev/null || true; scratch_end' EXIT
+load_fixture users.sql
 # A lost wake-up fails the test instead of hanging it.
 export PGOPTIONS="-c lock_timeout=30s"
 
-sql() { psql -X -At -q -v ON_ERROR_STOP=1 -d "$db" -c "$1"; }
 sql "UPDATE dbo.USERS SET U_KEY_ACTIVE = 0 WHERE U_ID = 1"
 sql "INSERT INTO dbo.USERS (U_LOGIN, U_ACCESS_ID, U_PSW_HASH) VALUES
          ('t_admin2', 3, public.crypt('t_admin2-pw', public.gen_salt('bf', 4))),

@@ -13,25 +13,15 @@ veks_root=$(cd "$(dirname "$0")/../.." && pwd)
 for lib in packages build cluster schema; do
     source "$veks_root/tools/setup/$lib.sh"
 done
+source "$veks_root/tools/bench/cluster.sh"
 reps=${1:-5}
 
 ensure_packages
 build_tree "$veks_root/build/app"
 bench=$veks_root/build/app/tools/bench/bench_lists
 
-work=$(mktemp -d /tmp/veks-bench.XXXXXX)
-chmod 755 "$work"
-trap 'cluster_stop "$work/pgdata" || true; rm -rf "$work"' EXIT
-cluster_init "$work/pgdata" "$work/sock" "fsync = off" "synchronous_commit = off" "full_page_writes = off"
-cluster_start "$work/pgdata"
-use_cluster "$work/sock"
-createdb veks
-schema_migrate veks >/dev/null
-create_app_login
-write_odbc_config "$work" "$work/sock" veks "$veks_app_login"
-export ODBCINI=$work/odbc.ini ODBCSYSINI=$work QT_QPA_PLATFORM=offscreen
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR=$work/runtime
+bench_cluster "fsync = off" "synchronous_commit = off" "full_page_writes = off"
+export QT_QPA_PLATFORM=offscreen
 
 wagons_sql="SELECT W_NOMER, WT_CODE, W_EMPTY_W, W_MAX_W, W_LOAD_W, W_LOAD_VOL, W_VOLUME, W_SIZE, W_KEY, W_COMMENT,
     W_ID, W_TYPE_ID, W_PASS_NOMER, W_ZEUGN_NOMER, W_KEY_ACTIVE FROM dbo.V_WAGONS Where (W_KEY_ACTIVE = 1)"

@@ -10,17 +10,11 @@ veks_root=$(cd "$(dirname "$0")/../.." && pwd)
 for lib in packages cluster schema; do
     source "$veks_root/tools/setup/$lib.sh"
 done
+source "$veks_root/tools/bench/cluster.sh"
 calls=${1:-20}
 
 ensure_packages
-work=$(mktemp -d /tmp/veks-bench.XXXXXX)
-chmod 755 "$work"
-trap 'cluster_stop "$work/pgdata" || true; rm -rf "$work"' EXIT
-cluster_init "$work/pgdata" "$work/sock"
-cluster_start "$work/pgdata"
-use_cluster "$work/sock"
-createdb veks
-schema_migrate veks >/dev/null
+bench_cluster
 
 # One user per call, so that no five refusals in a row lock a login.
 vpsql -d veks -At <<SQL

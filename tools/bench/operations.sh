@@ -11,6 +11,7 @@ veks_root=$(cd "$(dirname "$0")/../.." && pwd)
 for lib in packages build cluster schema; do
     source "$veks_root/tools/setup/$lib.sh"
 done
+source "$veks_root/tools/bench/cluster.sh"
 runs=${1:-3}
 today=2024-06-15
 start='2024-06-14 00:00:00'
@@ -19,16 +20,7 @@ end='2024-06-15 23:59:59'
 ensure_packages
 build_tree "$veks_root/build/app"
 
-work=$(mktemp -d /tmp/veks-bench.XXXXXX)
-chmod 755 "$work"
-trap 'cluster_stop "$work/pgdata" || true; rm -rf "$work"' EXIT
-cluster_init "$work/pgdata" "$work/sock" "fsync = off"
-cluster_start "$work/pgdata"
-use_cluster "$work/sock"
-createdb veks
-schema_migrate veks >/dev/null
-create_app_login
-write_odbc_config "$work" "$work/sock" veks "$veks_app_login"
+bench_cluster "fsync = off"
 
 # 100 cars, two charges, two orders; 80,000 operations before the period,
 # one every two minutes from 1 January, and 20,000 within its two days.
@@ -78,10 +70,6 @@ milliseconds() {
     echo $(((after - before) / 1000000))
 }
 
-export ODBCINI=$work/odbc.ini ODBCSYSINI=$work
-# Qt wants a private runtime folder; root has none by default.
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR=$work/runtime
 echo "== 100,000 operations, 20,000 of them from $start to $end"
 for run in $(seq 1 "$runs"); do
     psql_ms=$(milliseconds vpsql -d veks -c "\\copy ($query) TO '/dev/null'")

@@ -80,14 +80,33 @@ if [ "$administrators" = 0 ]; then
         exit 1
     fi
     # The login and the password reach psql through its environment, never
-    # through a command line that other users could read.
-    VEKS_NEW_LOGIN=$login VEKS_NEW_PASSWORD=$password vpsql -d "$database" --single-transaction <<'SQL'
+    # through a command line that other users could read. The login is
+    # checked first, so that the insert does not fail: the server logs the
+    # text of a failing statement.
+    refusal=$(VEKS_NEW_LOGIN=$login vpsql -d "$database" -At <<'SQL'
 \getenv new_login VEKS_NEW_LOGIN
-\getenv new_password VEKS_NEW_PASSWORD
-INSERT INTO dbo.USERS (U_LOGIN, U_FAMALY, U_NAME, U_ACCESS_ID, U_KEY_ACTIVE, U_PSW_HASH)
-VALUES (:'new_login', '', 'Администратор', 3, 1, dbo.password_hash(:'new_password'));
+SELECT CASE WHEN btrim(:'new_login') = '' THEN 'the login is empty'
+            WHEN char_length(:'new_login') > 50 THEN 'the login is longer than 50 characters'
+            WHEN EXISTS (SELECT 1 FROM dbo.USERS u WHERE u.U_LOGIN = :'new_login')
+                THEN 'a user with the login ' || :'new_login' || ' exists already (blocked or of a lower level)'
+       END;
 SQL
-    unset password again
+)
+    if [ -n "$refusal" ]; then
+        echo "$0: $refusal; nothing was created. Run the script again." >&2
+        exit 1
+    fi
+    # The password is a setting of the connection, given when it starts, so
+    # that no statement that the server might log holds it. Blanks and
+    # backslashes in it are escaped for the server's splitting of options.
+    password_option=$(printf '%s' "$password" | sed 's/[\\[:space:]]/\\&/g')
+    VEKS_NEW_LOGIN=$login PGOPTIONS="-c client_min_messages=warning -c veks.new_password=$password_option" \
+        psql -X -q -v ON_ERROR_STOP=1 -d "$database" --single-transaction <<'SQL'
+\getenv new_login VEKS_NEW_LOGIN
+INSERT INTO dbo.USERS (U_LOGIN, U_FAMALY, U_NAME, U_ACCESS_ID, U_KEY_ACTIVE, U_PSW_HASH)
+VALUES (:'new_login', '', 'Администратор', 3, 1, dbo.password_hash(current_setting('veks.new_password')));
+SQL
+    unset password again password_option
     echo "The administrator $login was created."
 else
     echo "The database $database is up to date; its users were left as they are."

@@ -6,7 +6,7 @@ veks_packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6sql6-odbc qt6-translations-l10n libgl-dev
     unixodbc unixodbc-dev odbc-postgresql
     postgresql postgresql-contrib postgresql-15-pgtap libtap-parser-sourcehandler-pgtap-perl
-    fonts-liberation2 poppler-utils
+    fonts-liberation2 poppler-utils perl
 )
 
 # Installs what is missing when root; otherwise prints the command and fails.

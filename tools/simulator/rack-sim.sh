@@ -27,14 +27,20 @@ interval=2
 steps=10
 login=
 error_every=0
+# The numbers go into arithmetic and into the calls' SQL: only digits pass.
 while [ $# -gt 0 ]; do
     case $1 in
         --once) count=1 ;;
-        --count) count=${2:-}; [[ $count =~ ^[1-9][0-9]*$ ]] || usage; shift ;;
-        --interval) interval=$2; shift ;;
-        --steps) steps=$2; shift ;;
-        --user) login=$2; shift ;;
-        --error-every) error_every=$2; shift ;;
+        --count | --interval | --steps | --user | --error-every)
+            [ $# -ge 2 ] || usage
+            case $1 in
+                --count) count=$2; [[ $count =~ ^[1-9][0-9]*$ ]] || usage ;;
+                --interval) interval=$2; [[ $interval =~ ^[0-9]+(\.[0-9]+)?$ ]] || usage ;;
+                --steps) steps=$2; [[ $steps =~ ^[1-9][0-9]*$ ]] || usage ;;
+                --user) login=$2 ;;
+                --error-every) error_every=$2; [[ $error_every =~ ^[0-9]+$ ]] || usage ;;
+            esac
+            shift ;;
         *) usage ;;
     esac
     shift

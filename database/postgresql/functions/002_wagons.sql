@@ -19,7 +19,29 @@ CREATE FUNCTION dbo.refusal_text(p_sqlstate text) RETURNS varchar
         ELSE 'Недопустимое значение!'
     END;
 
-REVOKE EXECUTE ON FUNCTION dbo.refusal_text(text) FROM PUBLIC;
+-- The status row of a create or an update that a constraint or a value
+-- refused, for the procedures' exception handlers: a duplicate answers
+-- p_duplicate (code 4) and a reference to a row that is gone p_missing
+-- (code 3), where the procedure has such a text; anything else the fallback
+-- text (code 2).
+CREATE FUNCTION dbo.write_refusal(p_sqlstate text, p_duplicate varchar DEFAULT NULL,
+                                  p_missing varchar DEFAULT NULL)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE
+    SET search_path = dbo, pg_temp
+AS $$
+BEGIN
+    IF p_sqlstate = '23505' AND p_duplicate IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 4, p_duplicate);
+    ELSIF p_sqlstate = '23503' AND p_missing IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 3, p_missing);
+    ELSE
+        RETURN QUERY VALUES (0, 2, dbo.refusal_text(p_sqlstate));
+    END IF;
+END
+$$;
+
+REVOKE EXECUTE ON FUNCTION dbo.refusal_text(text), dbo.write_refusal(text, varchar, varchar) FROM PUBLIC;
 
 -- The delete of one catalog row by its identifier, for the delete procedures:
 -- the acting user's check, then the delete; a row that other rows still refer
@@ -86,11 +108,10 @@ BEGIN
         VALUES (v_code, v_name)
         RETURNING s.ST_ID INTO v_id;
     EXCEPTION
-        WHEN unique_violation THEN
-            RETURN QUERY VALUES (0, 4, format('Тип ЗПУ с кодом «%s» уже существует!', v_code)::varchar);
-            RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE,
+                format('Тип ЗПУ с кодом «%s» уже существует!', v_code));
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END
@@ -121,11 +142,10 @@ BEGIN
             RETURN QUERY VALUES (0, 3, 'Тип ЗПУ не найден!'::varchar); RETURN;
         END IF;
     EXCEPTION
-        WHEN unique_violation THEN
-            RETURN QUERY VALUES (0, 4, format('Тип ЗПУ с кодом «%s» уже существует!', v_code)::varchar);
-            RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE,
+                format('Тип ЗПУ с кодом «%s» уже существует!', v_code));
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END
@@ -215,11 +235,10 @@ BEGIN
         VALUES (v_code, v_name, WT_EMPTY, WT_MAXW, WT_LOADW, WT_VOLUME, WT_LOADVOL, WT_SIZE)
         RETURNING t.WT_ID INTO v_id;
     EXCEPTION
-        WHEN unique_violation THEN
-            RETURN QUERY VALUES (0, 4, format('Тип цистерны с кодом «%s» уже существует!', v_code)::varchar);
-            RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE,
+                format('Тип цистерны с кодом «%s» уже существует!', v_code));
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END
@@ -262,11 +281,10 @@ BEGIN
             RETURN QUERY VALUES (0, 3, 'Тип цистерны не найден!'::varchar); RETURN;
         END IF;
     EXCEPTION
-        WHEN unique_violation THEN
-            RETURN QUERY VALUES (0, 4, format('Тип цистерны с кодом «%s» уже существует!', v_code)::varchar);
-            RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE,
+                format('Тип цистерны с кодом «%s» уже существует!', v_code));
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END
@@ -353,13 +371,11 @@ BEGIN
                 W_LOAD_VOL, W_SIZE, W_KEY_ACTIVE, btrim(coalesce(W_COMMENT, '')))
         RETURNING w.W_ID INTO v_id;
     EXCEPTION
-        WHEN unique_violation THEN
-            RETURN QUERY VALUES (0, 4, format('Цистерна с номером %s уже существует!', v_nomer)::varchar);
-            RETURN;
-        WHEN foreign_key_violation THEN
-            RETURN QUERY VALUES (0, 3, 'Тип цистерны не найден!'::varchar); RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE,
+                format('Цистерна с номером %s уже существует!', v_nomer),
+                p_missing => 'Тип цистерны не найден!');
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END
@@ -407,13 +423,11 @@ BEGIN
             RETURN QUERY VALUES (0, 3, 'Цистерна не найдена!'::varchar); RETURN;
         END IF;
     EXCEPTION
-        WHEN unique_violation THEN
-            RETURN QUERY VALUES (0, 4, format('Цистерна с номером %s уже существует!', v_nomer)::varchar);
-            RETURN;
-        WHEN foreign_key_violation THEN
-            RETURN QUERY VALUES (0, 3, 'Тип цистерны не найден!'::varchar); RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE,
+                format('Цистерна с номером %s уже существует!', v_nomer),
+                p_missing => 'Тип цистерны не найден!');
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END

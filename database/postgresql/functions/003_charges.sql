@@ -24,6 +24,19 @@ CREATE FUNCTION dbo.duplicate_text(p_constraint text) RETURNS varchar
 
 REVOKE EXECUTE ON FUNCTION dbo.duplicate_text(text) FROM PUBLIC;
 
+-- Checks shared by create and update of a tank: the refusal text, or NULL.
+CREATE FUNCTION dbo.tank_refusal(p_nomer integer, p_code varchar, p_name varchar)
+    RETURNS varchar
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    RETURN CASE
+        WHEN btrim(coalesce(p_code, '')) = '' OR btrim(coalesce(p_name, '')) = ''
+            THEN 'Не указан код или название резервуара!'
+        WHEN p_nomer IS NULL OR p_nomer <= 0
+            THEN 'Номер резервуара должен быть больше нуля!'
+    END;
+
+REVOKE EXECUTE ON FUNCTION dbo.tank_refusal(integer, varchar, varchar) FROM PUBLIC;
+
 CREATE FUNCTION dbo.Proc_Ins_TANK(T_NOMER integer, T_CODE varchar, T_NAME varchar, U_ID integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
@@ -40,22 +53,19 @@ BEGIN
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
     END IF;
-    IF v_code = '' OR v_name = '' THEN
-        RETURN QUERY VALUES (0, 2, 'Не указан код или название резервуара!'::varchar); RETURN;
-    END IF;
-    IF v_nomer IS NULL OR v_nomer <= 0 THEN
-        RETURN QUERY VALUES (0, 2, 'Номер резервуара должен быть больше нуля!'::varchar); RETURN;
+    v_refusal := dbo.tank_refusal(v_nomer, v_code, v_name);
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
     END IF;
     BEGIN
         INSERT INTO dbo.TANKS AS t (T_NOMER, T_CODE, T_NAME)
         VALUES (v_nomer, v_code, v_name)
         RETURNING t.T_ID INTO v_id;
     EXCEPTION
-        WHEN unique_violation THEN
-            GET STACKED DIAGNOSTICS v_constraint = CONSTRAINT_NAME;
-            RETURN QUERY VALUES (0, 4, dbo.duplicate_text(v_constraint)); RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            GET STACKED DIAGNOSTICS v_constraint = CONSTRAINT_NAME;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE, dbo.duplicate_text(v_constraint));
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END
@@ -78,11 +88,9 @@ BEGIN
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
     END IF;
-    IF v_code = '' OR v_name = '' THEN
-        RETURN QUERY VALUES (0, 2, 'Не указан код или название резервуара!'::varchar); RETURN;
-    END IF;
-    IF v_nomer IS NULL OR v_nomer <= 0 THEN
-        RETURN QUERY VALUES (0, 2, 'Номер резервуара должен быть больше нуля!'::varchar); RETURN;
+    v_refusal := dbo.tank_refusal(v_nomer, v_code, v_name);
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
     END IF;
     BEGIN
         UPDATE dbo.TANKS t SET T_NOMER = v_nomer, T_CODE = v_code, T_NAME = v_name
@@ -91,11 +99,10 @@ BEGIN
             RETURN QUERY VALUES (0, 3, 'Резервуар не найден!'::varchar); RETURN;
         END IF;
     EXCEPTION
-        WHEN unique_violation THEN
-            GET STACKED DIAGNOSTICS v_constraint = CONSTRAINT_NAME;
-            RETURN QUERY VALUES (0, 4, dbo.duplicate_text(v_constraint)); RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            GET STACKED DIAGNOSTICS v_constraint = CONSTRAINT_NAME;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE, dbo.duplicate_text(v_constraint));
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END
@@ -169,11 +176,10 @@ BEGIN
         VALUES (P_NOMER, btrim(P_CODE), btrim(P_NAME), P_DENSITY, P_PIPE_NOMER, P_SORT_NOMER)
         RETURNING p.P_ID INTO v_id;
     EXCEPTION
-        WHEN unique_violation THEN
-            GET STACKED DIAGNOSTICS v_constraint = CONSTRAINT_NAME;
-            RETURN QUERY VALUES (0, 4, dbo.duplicate_text(v_constraint)); RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            GET STACKED DIAGNOSTICS v_constraint = CONSTRAINT_NAME;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE, dbo.duplicate_text(v_constraint));
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END
@@ -211,11 +217,10 @@ BEGIN
             RETURN QUERY VALUES (0, 3, 'Продукт не найден!'::varchar); RETURN;
         END IF;
     EXCEPTION
-        WHEN unique_violation THEN
-            GET STACKED DIAGNOSTICS v_constraint = CONSTRAINT_NAME;
-            RETURN QUERY VALUES (0, 4, dbo.duplicate_text(v_constraint)); RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            GET STACKED DIAGNOSTICS v_constraint = CONSTRAINT_NAME;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE, dbo.duplicate_text(v_constraint));
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END
@@ -326,14 +331,11 @@ BEGIN
                 CH_KEY_ACTIVE)
         RETURNING c.CH_ID INTO v_id;
     EXCEPTION
-        WHEN unique_violation THEN
-            RETURN QUERY VALUES (0, 4, format('Загрузка с номером «%s» уже существует!', v_nomer)::varchar);
-            RETURN;
-        WHEN foreign_key_violation THEN
-            RETURN QUERY VALUES (0, 3, 'Продукт или резервуар загрузки не найден!'::varchar);
-            RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE,
+                format('Загрузка с номером «%s» уже существует!', v_nomer),
+                p_missing => 'Продукт или резервуар загрузки не найден!');
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END
@@ -380,14 +382,11 @@ BEGIN
             RETURN QUERY VALUES (0, 3, 'Загрузка не найдена!'::varchar); RETURN;
         END IF;
     EXCEPTION
-        WHEN unique_violation THEN
-            RETURN QUERY VALUES (0, 4, format('Загрузка с номером «%s» уже существует!', v_nomer)::varchar);
-            RETURN;
-        WHEN foreign_key_violation THEN
-            RETURN QUERY VALUES (0, 3, 'Продукт или резервуар загрузки не найден!'::varchar);
-            RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE,
+                format('Загрузка с номером «%s» уже существует!', v_nomer),
+                p_missing => 'Продукт или резервуар загрузки не найден!');
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END

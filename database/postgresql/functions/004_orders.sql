@@ -85,11 +85,10 @@ BEGIN
                 btrim(coalesce(OD_RESEIVER, '')), btrim(coalesce(OD_PAY_NOMER, '')))
         RETURNING o.OD_ID INTO v_id;
     EXCEPTION
-        WHEN unique_violation THEN
-            RETURN QUERY VALUES (0, 4, format('Приказ с номером %s уже существует!', v_nomer)::varchar);
-            RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE,
+                format('Приказ с номером %s уже существует!', v_nomer));
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END
@@ -137,11 +136,10 @@ BEGIN
             RETURN QUERY VALUES (0, 3, 'Приказ не найден!'::varchar); RETURN;
         END IF;
     EXCEPTION
-        WHEN unique_violation THEN
-            RETURN QUERY VALUES (0, 4, format('Приказ с номером %s уже существует!', v_nomer)::varchar);
-            RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE,
+                format('Приказ с номером %s уже существует!', v_nomer));
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END

@@ -79,11 +79,10 @@ BEGIN
                 dbo.password_hash(U_PASSWORD))
         RETURNING u.U_ID INTO v_id;
     EXCEPTION
-        WHEN unique_violation THEN
-            RETURN QUERY VALUES (0, 4, format('Пользователь с Login «%s» уже существует!', v_login)::varchar);
-            RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE,
+                format('Пользователь с Login «%s» уже существует!', v_login));
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END
@@ -140,11 +139,10 @@ BEGIN
             U_KEY_ACTIVE = v_active
         WHERE u.U_ID = v_id;
     EXCEPTION
-        WHEN unique_violation THEN
-            RETURN QUERY VALUES (0, 4, format('Пользователь с Login «%s» уже существует!', v_login)::varchar);
-            RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE,
+                format('Пользователь с Login «%s» уже существует!', v_login));
+            RETURN;
     END;
     IF v_active = 0 THEN
         DELETE FROM dbo.USER_SESSIONS s WHERE s.US_U_ID = v_id;

@@ -270,11 +270,11 @@ BEGIN
                 OP_IS_ACTIVE, 1, v_user)
         RETURNING o.OP_ID INTO v_id;
     EXCEPTION
-        WHEN foreign_key_violation THEN  -- a row deleted since the checks above
-            RETURN QUERY VALUES (0, 3, 'Цистерна, загрузка, приказ или тип ЗПУ не найдены!'::varchar);
-            RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            -- missing: a row deleted since the checks above
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE,
+                p_missing => 'Цистерна, загрузка, приказ или тип ЗПУ не найдены!');
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END
@@ -364,11 +364,10 @@ BEGIN
             OP_VOLUM_DELTA = dbo.sent_value(Proc_Upd_OPERATION.OP_VOLUM_DELTA, v_old.OP_VOLUM_DELTA)
         WHERE o.OP_ID = v_id;
     EXCEPTION
-        WHEN foreign_key_violation THEN
-            RETURN QUERY VALUES (0, 3, 'Цистерна, загрузка, приказ или тип ЗПУ не найдены!'::varchar);
-            RETURN;
         WHEN integrity_constraint_violation OR data_exception THEN
-            RETURN QUERY VALUES (0, 2, dbo.refusal_text(SQLSTATE)); RETURN;
+            RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE,
+                p_missing => 'Цистерна, загрузка, приказ или тип ЗПУ не найдены!');
+            RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END

@@ -115,8 +115,10 @@ SET SESSION AUTHORIZATION t_station1;
 SELECT is(pg_temp.new_sealtype('А-8', :admin),
           'refused: Сеанс работы пользователя истек, зарегистрируйтесь снова!',
           'one idle for longer is refused with its own message');
+SELECT is(pg_temp.new_sealtype('А-8', :admin),
+          'refused: Сеанс работы пользователя истек, зарегистрируйтесь снова!',
+          'and so is the next change, with the same message');
 RESET SESSION AUTHORIZATION;
-SELECT is((SELECT count(*) FROM dbo.USER_SESSIONS WHERE US_U_ID = :admin), 0::bigint, 'and is gone');
 UPDATE dbo.SETTINGS SET S_VALUE = 5 WHERE S_NAME = 'SESSION_IDLE_MINUTES';
 SET SESSION AUTHORIZATION t_station1;
 SELECT pg_temp.login_as('t_admin');

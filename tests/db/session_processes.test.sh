@@ -57,4 +57,13 @@ check "the guest and the operator's password are as they were, and only the acce
                    || (SELECT U_PSW_HASH = public.crypt('t_oper-pw', U_PSW_HASH) FROM dbo.USERS WHERE U_ID = $oper)
                    || ' ' || (SELECT string_agg(ST_CODE, ' ' ORDER BY ST_CODE) FROM dbo.SEALTYPE)")"
 
+# The operator's program left unused overnight: each of its connections, also
+# one opened afterwards for a new window, tells why it no longer acts.
+sql "UPDATE dbo.USER_SESSIONS SET US_LAST_USED = localtimestamp - interval '13 hours'" >/dev/null
+expired="1	Сеанс работы пользователя истек, зарегистрируйтесь снова!"
+check "a new window's connection of an idle session is told it has ended" "$expired" \
+    "$(connection "$second" '{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}' s:Б-4 s:Пломба i:$oper)"
+check "and so is the next one" "$expired" \
+    "$(connection "$second" '{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}' s:Б-5 s:Пломба i:$oper)"
+
 tap_finish

@@ -38,7 +38,9 @@ CREATE FUNCTION dbo.session_client() RETURNS varchar
 -- The session presented on the calling connection, as long as it has not
 -- been idle too long; its use keeps it alive. NULL when there is none, the
 -- secret is unknown or belongs to another database login. p_expired tells an
--- ended idle session from none.
+-- ended idle session from none. An idle session stays in the table, unusable,
+-- so that every connection of its program, also one opened afterwards for a
+-- new window, is told why; the login removes it a month later.
 CREATE FUNCTION dbo.presented_session(OUT p_session dbo.USER_SESSIONS, OUT p_expired boolean)
     LANGUAGE plpgsql VOLATILE
     SET search_path = dbo, pg_temp
@@ -54,7 +56,6 @@ BEGIN
         RETURN;
     END IF;
     IF p_session.US_LAST_USED < localtimestamp - v_idle THEN
-        DELETE FROM dbo.USER_SESSIONS s WHERE s.US_ID = p_session.US_ID;
         p_session := NULL;
         p_expired := true;
         RETURN;
@@ -186,7 +187,8 @@ BEGIN
         UPDATE dbo.USERS u SET U_PSW_HASH = dbo.password_hash(v_password) WHERE u.U_ID = v_user.U_ID;
     END IF;
     DELETE FROM dbo.USER_SESSIONS s
-    WHERE s.US_LAST_USED < localtimestamp - make_interval(mins => dbo.setting('SESSION_IDLE_MINUTES', 720));
+    WHERE s.US_LAST_USED < localtimestamp - make_interval(mins => dbo.setting('SESSION_IDLE_MINUTES', 720))
+                           - interval '30 days';
     v_secret := encode(public.gen_random_bytes(32), 'hex');
     INSERT INTO dbo.USER_SESSIONS (US_HASH, US_U_ID, US_DB_USER, US_CLIENT)
     VALUES (dbo.session_hash(v_secret), v_user.U_ID, session_user, dbo.session_client());

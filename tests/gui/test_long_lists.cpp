@@ -171,6 +171,9 @@ void TestLongLists::lostConnectionKeepsTheWindowAndItsRows()
     // The worker reads the rest through its cursor.
     QTRY_COMPARE_WITH_TIMEOUT(running(u"%fetch % in %"_s), u"1"_s, 10000);
     QVERIFY(list->isLoading());
+    // The grid says rows are still coming, and stops saying it however the fetch ends.
+    QWidget* rowsArea = child<QTableView>(list, u"DataGrid_SealType"_s)->viewport();
+    QCOMPARE(rowsArea->cursor().shape(), Qt::BusyCursor);
 
     QCOMPARE(m_fx.db().scalar(u"SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
                               "WHERE datname = current_database() AND state = 'active' "
@@ -184,6 +187,7 @@ void TestLongLists::lostConnectionKeepsTheWindowAndItsRows()
     QVERIFY(list->isVisible());
     QCOMPARE(list->rowCount(), 1000);
     QCOMPARE(module1().CurrentSealType.ST_CODE, u"К-0001"_s);
+    QVERIFY(!rowsArea->testAttribute(Qt::WA_SetCursor));
 
     // The next query opens a connection anew.
     QVERIFY(replaceSealTypeView(u"SELECT ST_CODE, ST_NAME, ST_ID FROM dbo.SEALTYPE"_s));

@@ -38,6 +38,7 @@ private slots:
     void waybillTemplateAndType();
     void bothMessagesWithTheDefaultFolders();
     void letterCaseOfTheProgramCounts();
+    void programThatCannotStartSaysSo();
     void refusedParametersStartNothing();
     void waybillButtonPrintsTheCurrentOperation();
     void registryDialog();
@@ -206,6 +207,22 @@ void TestPrinting::letterCaseOfTheProgramCounts()
     QCOMPARE(messages.at(0).text, u"Не найден файл ("_s + m_recorder->folder() + u"/veks-report) !"_s);
     QVERIFY(m_recorder->staysUnstarted());
     QCOMPARE(QDir::currentPath(), before);
+}
+
+void TestPrinting::programThatCannotStartSaysSo()
+{
+    // Copied to the workstation without its executable bit.
+    startWithSettings(true);
+    const QString program = m_recorder->folder() + u"/veks-report"_s;
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner));
+
+    ui::printWaybill(m_test->context, *m_connection, 1, operationOfSize(1).toInt(), nullptr);
+
+    const QList<ui::MessageRecorder::Message> messages = m_test->messages.take();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0).title, u"Внимание!"_s);
+    QCOMPARE(messages.at(0).text, u"Не удалось запустить программу отчетов ("_s + program + u") !"_s);
+    QVERIFY(m_recorder->staysUnstarted());
 }
 
 void TestPrinting::refusedParametersStartNothing()

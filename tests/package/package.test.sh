@@ -6,7 +6,8 @@ set -euo pipefail
 
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+central_db="package_$$"
+trap 'dropdb --if-exists "$central_db"; rm -rf "$work"' EXIT
 
 (cd "$VEKS_BUILD_DIR" && cpack -G DEB -B "$work/cpack" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; exit 1; }
 deb=$(ls "$work"/cpack/veks_*.deb)
@@ -55,4 +56,11 @@ printf 'c:\r\nd:\r\nto_VEKS\r\n' >"$settings"
 (cd / && HOME=$home XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen \
     "$root/usr/bin/veks" --user-folder --check-installation >/dev/null || true)
 check "a settings file that is there is never written" "c: d: to_VEKS" "$(tr -d '\r' <"$settings" | tr '\n' ' ' | sed 's/ $//')"
+
+# The administrator's script works from where the package puts it, with the
+# schema files the package holds.
+answer=$(printf 'chief\nпароль\nпароль\n' | "$root/usr/share/veks/tools/setup/central-db.sh" \
+    --host "$PGHOST" --port "$PGPORT" --admin "$PGUSER" --database "$central_db" 2>&1 || true)
+check "the installed central-db.sh sets up a central database" "Database    = $central_db" \
+    "$(grep '^Database' <<<"$answer")"
 tap_finish

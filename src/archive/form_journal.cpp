@@ -20,6 +20,8 @@ Form_Journal::Form_Journal(ui::AppContext& context, QWidget* parent)
     , m_ui(std::make_unique<Ui::Form_Journal>())
 {
     m_ui->setupUi(this);
+    // A dialog's frame, and no entry of its own in the task bar.
+    setWindowFlag(Qt::Dialog);
     setUpList({ m_ui->DataGrid_Journal, nullptr, nullptr, nullptr });
     ui::KeyFilter::digitsAndEnter(m_ui->Txt_NOMER_SEEK);
     connect(m_ui->Txt_NOMER_SEEK, &QLineEdit::returnPressed, this, &Form_Journal::searchNumber);

@@ -23,6 +23,10 @@ PeriodDialog::PeriodDialog(QWidget* owner, const QString& caption, Messages& mes
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowCloseButtonHint);
     m_ui->setupUi(this);
+    // The start and the end stand in columns of one width.
+    const int column = qMax(m_ui->Label1->sizeHint().width(), m_ui->Label2->sizeHint().width());
+    m_ui->layout->setColumnMinimumWidth(0, column);
+    m_ui->layout->setColumnMinimumWidth(1, column);
     setWindowTitle(caption);
     KeyFilter::periodText(m_ui->Txt_Start_Time);
     KeyFilter::periodText(m_ui->Txt_End_Time);

@@ -23,6 +23,8 @@ private slots:
     void cleanup();
 
     void windowsKeepTheirSize();
+    void listsFitACommonScreen_data();
+    void listsFitACommonScreen();
     void cutCellShowsItsWholeText();
     void searchMessageKeepsTheControlsInPlace();
     void tooLongTextIsRefusedByName();
@@ -62,6 +64,27 @@ void TestListPattern::windowsKeepTheirSize()
         window->resize(before - QSize(100, 80));
         QCOMPARE(window->size(), before);
     }
+}
+
+void TestListPattern::listsFitACommonScreen_data()
+{
+    QTest::addColumn<ui::WindowKind>("kind");
+    QTest::newRow("operations") << ui::WindowKind::Operations;
+    QTest::newRow("archive") << ui::WindowKind::Archive;
+    QTest::newRow("journal") << ui::WindowKind::Journal;
+    QTest::newRow("wagons") << ui::WindowKind::Wagons;
+    QTest::newRow("charges") << ui::WindowKind::Charges;
+}
+
+// A workstation's screen 1280 pixels wide shows the whole window, its close
+// box and the right end of its controls included; the grid scrolls what its
+// columns need beyond it.
+void TestListPattern::listsFitACommonScreen()
+{
+    QFETCH(ui::WindowKind, kind);
+    auto* list = m_fx.open<ui::ListWindow>(kind);
+    QVERIFY(list);
+    QVERIFY2(list->frameGeometry().width() <= 1280, qPrintable(QString::number(list->frameGeometry().width())));
 }
 
 void TestListPattern::cutCellShowsItsWholeText()

@@ -12,7 +12,10 @@
 -- a handful of rows of a busy month and joins its thousands row by row.
 -- OPER_DETAILS puts the two together for the archive and the reports.
 
-CREATE VIEW dbo.OPER_CURRENT_DETAILS AS
+-- The two views are one text, made for each table.
+DO $do$
+DECLARE
+    details constant text := $view$CREATE VIEW dbo.%I AS
     SELECT o.OP_ID, o.OP_NOMER, o.OP_WAGON_ID, o.OP_CHARGE_ID, o.OP_ORDER_ID, o.OP_SEALTYPE_ID,
            o.OP_TRACK_NOMER, o.OP_RASCH_NOMER, o.OP_MASSA_PRESET, o.OP_TEMPER_SET, o.OP_DENSITY_SET,
            o.OP_SEAL_NOMER, o.OP_SEAL_NOMER2, o.OP_IS_ACTIVE, o.OP_LSTATE, o.OP_DISPO_DATE,
@@ -25,7 +28,7 @@ CREATE VIEW dbo.OPER_CURRENT_DETAILS AS
            coalesce(btrim(ud.U_FAMALY || ' ' || ud.U_NAME), '')::varchar AS USER_DS,
            coalesce(btrim(ul.U_FAMALY || ' ' || ul.U_NAME), '')::varchar AS USER_LD,
            coalesce(nullif(o.OP_EMPTY_REAL, 0), w.W_EMPTY_W) AS OP_W_EMPTY
-    FROM dbo.OPERS o
+    FROM dbo.%I o
     JOIN dbo.WAGONS w ON w.W_ID = o.OP_WAGON_ID
     JOIN dbo.WAGONTYPE wt ON wt.WT_ID = w.W_TYPE_ID
     JOIN dbo.CHARGES c ON c.CH_ID = o.OP_CHARGE_ID
@@ -34,31 +37,12 @@ CREATE VIEW dbo.OPER_CURRENT_DETAILS AS
     JOIN dbo.ORDERDAT od ON od.OD_ID = o.OP_ORDER_ID
     JOIN dbo.SEALTYPE st ON st.ST_ID = o.OP_SEALTYPE_ID
     LEFT JOIN dbo.USERS ud ON ud.U_ID = o.OP_DISPO_USER_ID
-    LEFT JOIN dbo.USERS ul ON ul.U_ID = o.OP_LOAD_USER_ID;
-
-CREATE VIEW dbo.OPER_ARCHIVED_DETAILS AS
-    SELECT o.OP_ID, o.OP_NOMER, o.OP_WAGON_ID, o.OP_CHARGE_ID, o.OP_ORDER_ID, o.OP_SEALTYPE_ID,
-           o.OP_TRACK_NOMER, o.OP_RASCH_NOMER, o.OP_MASSA_PRESET, o.OP_TEMPER_SET, o.OP_DENSITY_SET,
-           o.OP_SEAL_NOMER, o.OP_SEAL_NOMER2, o.OP_IS_ACTIVE, o.OP_LSTATE, o.OP_DISPO_DATE,
-           o.OP_DISPO_USER_ID, o.OP_LOAD_USER_ID, o.OP_ERROR, o.OP_START_TIME, o.OP_END_TIME,
-           o.OP_EMPTY_REAL, o.OP_MASSA_SHIP, o.OP_VOLUM_SHIP, o.OP_TEMPER_LOAD, o.OP_DENSITY_LOAD,
-           o.OP_MASSA_DELTA, o.OP_VOLUM_DELTA, o.OP_LEVEL_POS,
-           w.W_NOMER, wt.WT_CODE, w.W_EMPTY_W, w.W_LOAD_VOL, w.W_LOAD_W, w.W_SIZE,
-           c.CH_NOMER, c.CH_DENSITY15, t.T_NOMER, p.P_NAME,
-           od.OD_ORDER_NOMER::varchar AS OD_ORDER_NOMER, st.ST_NAME,
-           coalesce(btrim(ud.U_FAMALY || ' ' || ud.U_NAME), '')::varchar AS USER_DS,
-           coalesce(btrim(ul.U_FAMALY || ' ' || ul.U_NAME), '')::varchar AS USER_LD,
-           coalesce(nullif(o.OP_EMPTY_REAL, 0), w.W_EMPTY_W) AS OP_W_EMPTY
-    FROM dbo.OPERS_ARCHIV o
-    JOIN dbo.WAGONS w ON w.W_ID = o.OP_WAGON_ID
-    JOIN dbo.WAGONTYPE wt ON wt.WT_ID = w.W_TYPE_ID
-    JOIN dbo.CHARGES c ON c.CH_ID = o.OP_CHARGE_ID
-    JOIN dbo.TANKS t ON t.T_ID = c.CH_TANK_ID
-    JOIN dbo.PRODUCTS p ON p.P_ID = c.CH_PRODUCT_ID
-    JOIN dbo.ORDERDAT od ON od.OD_ID = o.OP_ORDER_ID
-    JOIN dbo.SEALTYPE st ON st.ST_ID = o.OP_SEALTYPE_ID
-    LEFT JOIN dbo.USERS ud ON ud.U_ID = o.OP_DISPO_USER_ID
-    LEFT JOIN dbo.USERS ul ON ul.U_ID = o.OP_LOAD_USER_ID;
+    LEFT JOIN dbo.USERS ul ON ul.U_ID = o.OP_LOAD_USER_ID$view$;
+BEGIN
+    EXECUTE format(details, 'oper_current_details', 'opers');
+    EXECUTE format(details, 'oper_archived_details', 'opers_archiv');
+END
+$do$;
 
 -- Every operation, current (OP_ARCHIVED 0) or archived (1).
 CREATE VIEW dbo.OPER_DETAILS AS

@@ -72,10 +72,7 @@ Form_ARCHIV* TestArchive::openList()
 
 QStringList TestArchive::listedNumbers(Form_ARCHIV* list)
 {
-    QStringList numbers;
-    for (int row = 0; row < grid(list)->model()->rowCount(); ++row)
-        numbers.append(cellText(grid(list), row, 0));
-    return numbers;
+    return columnTexts(grid(list), 0);
 }
 
 void TestArchive::standOn(Form_ARCHIV* list, const QString& number)

@@ -87,20 +87,12 @@ Form_CHARGES* TestCatalogCharges::openList()
 
 QStringList TestCatalogCharges::listedNumbers(Form_CHARGES* list)
 {
-    QStringList numbers;
-    for (int row = 0; row < grid(list)->model()->rowCount(); ++row)
-        numbers.append(cellText(grid(list), row, 0));
-    return numbers;
+    return columnTexts(grid(list), 0);
 }
 
 void TestCatalogCharges::chooseFilter(Form_CHARGES* list, const QString& item)
 {
-    auto* combo = child<QComboBox>(list, u"Combo_ACTIVE"_s);
-    QVERIFY(combo);
-    const int index = combo->findText(item);
-    QVERIFY(index >= 0);
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
+    QVERIFY(chooseItem(list, u"Combo_ACTIVE"_s, item));
     QVERIFY(waitLoaded(list));
 }
 
@@ -112,14 +104,10 @@ void TestCatalogCharges::pickFrom(QWidget* dialog, const QString& button, int co
     QVERIFY(waitLoaded(list));
     auto* view = list->template findChild<QTableView*>();
     QVERIFY(view);
-    for (int row = 0; row < view->model()->rowCount(); ++row) {
-        if (cellText(view, row, column) == cell) {
-            doubleClickRow(view, row);
-            QVERIFY(!openWindow<List>());
-            return;
-        }
-    }
-    QFAIL(qPrintable(u"no row shows "_s + cell));
+    const int row = int(columnTexts(view, column).indexOf(cell));
+    QVERIFY2(row >= 0, qPrintable(u"no row shows "_s + cell));
+    doubleClickRow(view, row);
+    QVERIFY(!openWindow<List>());
 }
 
 QString TestCatalogCharges::storedCharge(const QString& number)

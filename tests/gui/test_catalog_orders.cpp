@@ -67,20 +67,12 @@ Form_OrderDat* TestCatalogOrders::openList()
 
 QStringList TestCatalogOrders::listedNumbers(Form_OrderDat* list)
 {
-    QStringList numbers;
-    for (int row = 0; row < grid(list)->model()->rowCount(); ++row)
-        numbers.append(cellText(grid(list), row, 0));
-    return numbers;
+    return columnTexts(grid(list), 0);
 }
 
 void TestCatalogOrders::chooseSort(Form_OrderDat* list, const QString& item)
 {
-    auto* combo = child<QComboBox>(list, u"Combo_Sort"_s);
-    QVERIFY(combo);
-    const int index = combo->findText(item);
-    QVERIFY(index >= 0);
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
+    QVERIFY(chooseItem(list, u"Combo_Sort"_s, item));
     QVERIFY(waitLoaded(list));
 }
 

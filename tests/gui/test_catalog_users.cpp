@@ -72,14 +72,10 @@ void TestCatalogUsers::standOn(Form_Users* list, const QString& login)
 {
     QTableView* view = grid(list);
     QVERIFY(view);
-    for (int row = 0; row < view->model()->rowCount(); ++row) {
-        if (cellText(view, row, 0) == login) {
-            view->setCurrentIndex(view->model()->index(row, 0));
-            QCOMPARE(module1().CurrentUser.U_LOGIN, login);
-            return;
-        }
-    }
-    QFAIL(qPrintable(u"no user "_s + login));
+    const int row = int(columnTexts(view, 0).indexOf(login));
+    QVERIFY2(row >= 0, qPrintable(u"no user "_s + login));
+    view->setCurrentIndex(view->model()->index(row, 0));
+    QCOMPARE(module1().CurrentUser.U_LOGIN, login);
 }
 
 bool TestCatalogUsers::logsIn(const QString& login, const QString& password)

@@ -84,20 +84,12 @@ Form_Ins_Upd_Wagons* TestCatalogWagons::openDialog(Form_WAGONS* list, const QStr
 
 QStringList TestCatalogWagons::listedNumbers(Form_WAGONS* list)
 {
-    QStringList numbers;
-    for (int row = 0; row < grid(list)->model()->rowCount(); ++row)
-        numbers.append(cellText(grid(list), row, 0));
-    return numbers;
+    return columnTexts(grid(list), 0);
 }
 
 void TestCatalogWagons::chooseFilter(Form_WAGONS* list, const QString& item)
 {
-    auto* combo = child<QComboBox>(list, u"Combo_ACTIVE"_s);
-    QVERIFY(combo);
-    const int index = combo->findText(item);
-    QVERIFY(index >= 0);
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
+    QVERIFY(chooseItem(list, u"Combo_ACTIVE"_s, item));
     QVERIFY(waitLoaded(list));
 }
 

@@ -56,10 +56,7 @@ Form_Journal* TestJournal::openList()
 
 QStringList TestJournal::listedTimes(Form_Journal* list)
 {
-    QStringList times;
-    for (int row = 0; row < grid(list)->model()->rowCount(); ++row)
-        times.append(cellText(grid(list), row, 0));
-    return times;
+    return columnTexts(grid(list), 0);
 }
 
 // 31 March of a leap year: from 29 February to 31 March. Only 19 characters

@@ -90,14 +90,10 @@ template <class List> void TestOperationDialogs::pick(const QString& gridName, c
     auto* list = openWindow<List>();
     QVERIFY(waitLoaded(list));
     QTableView* view = grid(list, gridName);
-    for (int row = 0; row < view->model()->rowCount(); ++row) {
-        if (cellText(view, row, 0) == key) {
-            doubleClickRow(view, row);
-            QVERIFY(!openWindow<List>());
-            return;
-        }
-    }
-    QFAIL(qPrintable(u"no row "_s + key));
+    const int row = int(columnTexts(view, 0).indexOf(key));
+    QVERIFY2(row >= 0, qPrintable(u"no row "_s + key));
+    doubleClickRow(view, row);
+    QVERIFY(!openWindow<List>());
 }
 
 QList<ui::MessageRecorder::Message> TestOperationDialogs::save(QWidget* dialog, Form_OPERS* list)

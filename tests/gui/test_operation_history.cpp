@@ -119,13 +119,11 @@ void TestOperationHistory::archivedViewListsTheMoveToTheArchive()
     auto* archive = child<QTableView>(list, u"DataGrid_Arch"_s);
     QVERIFY(archive);
     auto viewOperation = [&](const QString& number) -> Form_View_OPER_A* {
-        for (int row = 0; row < archive->model()->rowCount(); ++row) {
-            if (cellText(archive, row, 0) == number) {
-                archive->setCurrentIndex(archive->model()->index(row, 0));
-                return click(list, u"BTN_View"_s) ? openWindow<Form_View_OPER_A>() : nullptr;
-            }
-        }
-        return nullptr;
+        const int row = int(columnTexts(archive, 0).indexOf(number));
+        if (row < 0)
+            return nullptr;
+        archive->setCurrentIndex(archive->model()->index(row, 0));
+        return click(list, u"BTN_View"_s) ? openWindow<Form_View_OPER_A>() : nullptr;
     };
 
     Form_View_OPER_A* view = viewOperation(u"4"_s);

@@ -71,20 +71,12 @@ Form_OPERS* TestOperationsList::openList()
 
 QStringList TestOperationsList::listedNumbers(Form_OPERS* list)
 {
-    QStringList numbers;
-    for (int row = 0; row < grid(list)->model()->rowCount(); ++row)
-        numbers.append(cellText(grid(list), row, 0));
-    return numbers;
+    return columnTexts(grid(list), 0);
 }
 
 void TestOperationsList::choose(Form_OPERS* list, const QString& comboName, const QString& item)
 {
-    auto* combo = child<QComboBox>(list, comboName);
-    QVERIFY(combo);
-    const int index = combo->findText(item);
-    QVERIFY2(index >= 0, qPrintable(item));
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
+    QVERIFY(chooseItem(list, comboName, item));
     QVERIFY(waitLoaded(list));
 }
 

@@ -70,11 +70,7 @@ Form_PERIOD_OPER* TestPeriodDialogs::openDialog()
 
 QStringList TestPeriodDialogs::listedNumbers()
 {
-    auto* grid = child<QTableView>(m_list, u"DataGrid_Opers"_s);
-    QStringList numbers;
-    for (int row = 0; row < grid->model()->rowCount(); ++row)
-        numbers.append(cellText(grid, row, 0));
-    return numbers;
+    return columnTexts(child<QTableView>(m_list, u"DataGrid_Opers"_s), 0);
 }
 
 void TestPeriodDialogs::opensOnTheListsBounds()

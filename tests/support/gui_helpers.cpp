@@ -141,6 +141,31 @@ QString cellText(const QTableView* grid, int row, int column)
     return grid->model()->index(row, column).data().toString();
 }
 
+QStringList columnTexts(const QTableView* grid, int column)
+{
+    QStringList texts;
+    if (!grid)
+        return texts;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        texts.append(cellText(grid, row, column));
+    return texts;
+}
+
+bool chooseItem(const QObject* root, const QString& comboName, const QString& item)
+{
+    auto* combo = child<QComboBox>(root, comboName);
+    if (!combo)
+        return false;
+    const int index = combo->findText(item);
+    if (index < 0) {
+        QTest::qFail(qPrintable(u"no item "_s + item + u" in "_s + comboName), __FILE__, __LINE__);
+        return false;
+    }
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    return true;
+}
+
 QString startSession(TestDatabase& db, const QString& login)
 {
     Module1& state = module1();

@@ -82,6 +82,12 @@ void doubleClickRow(QTableView* grid, int row);
 
 // The text of a grid cell as the user sees it.
 QString cellText(const QTableView* grid, int row, int column);
+// The texts of a grid column as the user sees them, top to bottom.
+QStringList columnTexts(const QTableView* grid, int column);
+
+// Chooses the item of a combo box as the user picks it; a missing control or
+// item fails the test and gives false, which the caller verifies.
+[[nodiscard]] bool chooseItem(const QObject* root, const QString& comboName, const QString& item);
 
 class TestDatabase;
 

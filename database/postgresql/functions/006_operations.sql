@@ -428,8 +428,7 @@ CREATE FUNCTION dbo.archive_closed_operations(p_days integer DEFAULT NULL)
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_days integer := coalesce(p_days,
-        (SELECT s.S_VALUE FROM dbo.SETTINGS s WHERE s.S_NAME = 'ARCHIVE_AFTER_DAYS'));
+    v_days integer := coalesce(p_days, dbo.setting('ARCHIVE_AFTER_DAYS', NULL));
     v_moved integer;
 BEGIN
     IF v_days IS NULL OR v_days < 0 THEN

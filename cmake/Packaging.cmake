@@ -13,6 +13,7 @@ install(PROGRAMS
     ${CMAKE_SOURCE_DIR}/tools/setup/add-workstation.sh
     DESTINATION ${CMAKE_INSTALL_DATADIR}/veks/tools/setup)
 install(FILES
+    ${CMAKE_SOURCE_DIR}/tools/setup/odbc.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/schema.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/schema_drop.sql
     DESTINATION ${CMAKE_INSTALL_DATADIR}/veks/tools/setup)

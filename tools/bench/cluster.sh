@@ -1,5 +1,5 @@
 # The throw-away cluster of a benchmark. Sourced by the benchmarks after the
-# set-up libraries (cluster.sh, schema.sh).
+# set-up libraries (cluster.sh, odbc.sh, schema.sh).
 
 # bench_cluster [postgresql.conf lines...]: a new folder $work, removed on
 # exit, with a cluster in it, the database veks at the schema of the

@@ -8,7 +8,7 @@
 set -euo pipefail
 
 veks_root=$(cd "$(dirname "$0")/../.." && pwd)
-for lib in packages build cluster schema; do
+for lib in packages build cluster odbc schema; do
     source "$veks_root/tools/setup/$lib.sh"
 done
 source "$veks_root/tools/bench/cluster.sh"

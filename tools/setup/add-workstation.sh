@@ -19,6 +19,8 @@
 # that creates the login carries the password.
 set -euo pipefail
 
+source "$(dirname "$0")/odbc.sh"
+
 usage() {
     echo "usage: $0 LOGIN [--server HOST] [--port PORT] [--database DB] [--dsn NAME]" >&2
     exit 2
@@ -80,15 +82,7 @@ The workstation login $login was created, a member of veks_user.
 
 The data source, for the workstation's ~/.odbc.ini or /etc/odbc.ini:
 
-[$dsn]
-Description = Loading rack database
-Driver      = PostgreSQL Unicode
-Servername  = $server
-Port        = $port
-Database    = $database
-Username    = $login
-Debug       = 0
-CommLog     = 0
+$(odbc_data_source "$dsn" "$server" "$port" "$database" "$login")
 
 The password, shown only now: put this line into the file ~/.pgpass of the
 workstation's system user, readable by that user alone (chmod 600 ~/.pgpass):

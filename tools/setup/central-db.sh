@@ -13,7 +13,9 @@
 set -euo pipefail
 
 veks_root=$(cd "$(dirname "$0")/../.." && pwd)
-source "$veks_root/tools/setup/schema.sh"
+for lib in odbc schema; do
+    source "$veks_root/tools/setup/$lib.sh"
+done
 
 usage() {
     echo "usage: $0 --host HOST [--port PORT] --admin ROLE [--database NAME]" >&2
@@ -120,12 +122,5 @@ Each workstation needs a database login of its own, a member of veks_user:
 The workstation's odbc.ini (or /etc/odbc.ini) then holds the data source the program names
 on line 3 of its settings file:
 
-[to_VEKS]
-Driver      = PostgreSQL Unicode
-Servername  = $host
-Port        = $port
-Database    = $database
-Username    = LOGIN
-Debug       = 0
-CommLog     = 0
+$(odbc_data_source to_VEKS "$host" "$port" "$database" LOGIN)
 TEXT

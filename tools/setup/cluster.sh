@@ -86,29 +86,3 @@ use_cluster() {
     export PGHOST=$1 PGPORT=$veks_db_port PGUSER=$veks_db_superuser
     unset PGPASSWORD PGDATABASE PGSERVICE
 }
-
-# write_odbc_config <folder> <socket dir> <database> <login>: the data source
-# to_VEKS in <folder>/odbc.ini and the driver in <folder>/odbcinst.ini, for
-# ODBCINI and ODBCSYSINI. The driver's own logs stay off: they would hold the
-# parameters of every call, passwords included, and Debian turns one of them on.
-write_odbc_config() {
-    local folder=$1 socket=$2 database=$3 login=$4
-    cat >"$folder/odbc.ini" <<INI
-[to_VEKS]
-Description = Loading rack database
-Driver      = PostgreSQL Unicode
-Servername  = $socket
-Port        = $veks_db_port
-Database    = $database
-Username    = $login
-Debug       = 0
-CommLog     = 0
-INI
-    cat >"$folder/odbcinst.ini" <<INI
-[PostgreSQL Unicode]
-Description = PostgreSQL ODBC driver (Unicode version)
-Driver      = psqlodbcw.so
-Debug       = 0
-CommLog     = 0
-INI
-}

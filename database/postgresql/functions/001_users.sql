@@ -31,6 +31,16 @@ CREATE FUNCTION dbo.session_hash(p_secret varchar) RETURNS bytea
     LANGUAGE sql IMMUTABLE STRICT
     RETURN sha256(convert_to(p_secret, 'UTF8'));
 
+-- How the program names a user: family name and name, else the login.
+CREATE FUNCTION dbo.user_caption(p_user dbo.USERS) RETURNS varchar
+    LANGUAGE sql IMMUTABLE
+    RETURN coalesce(nullif(btrim(p_user.U_FAMALY || ' ' || p_user.U_NAME), ''), p_user.U_LOGIN);
+
+-- How long a session may go unused before it ends by itself.
+CREATE FUNCTION dbo.session_idle() RETURNS interval
+    LANGUAGE sql STABLE
+    RETURN make_interval(mins => dbo.setting('SESSION_IDLE_MINUTES', 720));
+
 CREATE FUNCTION dbo.session_client() RETURNS varchar
     LANGUAGE sql STABLE
     RETURN coalesce(host(inet_client_addr()), 'local');
@@ -45,8 +55,6 @@ CREATE FUNCTION dbo.presented_session(OUT p_session dbo.USER_SESSIONS, OUT p_exp
     LANGUAGE plpgsql VOLATILE
     SET search_path = dbo, pg_temp
 AS $$
-DECLARE
-    v_idle interval := make_interval(mins => dbo.setting('SESSION_IDLE_MINUTES', 720));
 BEGIN
     p_expired := false;
     SELECT * INTO p_session FROM dbo.USER_SESSIONS s
@@ -55,7 +63,7 @@ BEGIN
     IF p_session.US_ID IS NULL THEN
         RETURN;
     END IF;
-    IF p_session.US_LAST_USED < localtimestamp - v_idle THEN
+    IF p_session.US_LAST_USED < localtimestamp - dbo.session_idle() THEN
         p_session := NULL;
         p_expired := true;
         RETURN;
@@ -67,8 +75,8 @@ END
 $$;
 
 REVOKE EXECUTE ON FUNCTION dbo.setting(varchar, integer), dbo.password_hash_cost(),
-    dbo.password_hash(varchar),
-    dbo.session_hash(varchar), dbo.session_client(), dbo.presented_session() FROM PUBLIC;
+    dbo.password_hash(varchar), dbo.user_caption(dbo.USERS), dbo.session_hash(varchar),
+    dbo.session_idle(), dbo.session_client(), dbo.presented_session() FROM PUBLIC;
 
 -- NULL when the acting user may make a change that needs p_min_level,
 -- otherwise the message of the refusal. The acting user must be the user of
@@ -144,7 +152,6 @@ DECLARE
     v_code integer := 0;
     v_msg varchar;
     v_secret varchar;
-    v_caption varchar;
 BEGIN
     SELECT * INTO v_lock FROM dbo.LOGIN_LOCKS l WHERE l.LL_LOGIN = v_key FOR UPDATE;
     IF v_lock.LL_LOCKED_UNTIL > localtimestamp THEN
@@ -187,16 +194,12 @@ BEGIN
         UPDATE dbo.USERS u SET U_PSW_HASH = dbo.password_hash(v_password) WHERE u.U_ID = v_user.U_ID;
     END IF;
     DELETE FROM dbo.USER_SESSIONS s
-    WHERE s.US_LAST_USED < localtimestamp - make_interval(mins => dbo.setting('SESSION_IDLE_MINUTES', 720))
-                           - interval '30 days';
+    WHERE s.US_LAST_USED < localtimestamp - dbo.session_idle() - interval '30 days';
     v_secret := encode(public.gen_random_bytes(32), 'hex');
     INSERT INTO dbo.USER_SESSIONS (US_HASH, US_U_ID, US_DB_USER, US_CLIENT)
     VALUES (dbo.session_hash(v_secret), v_user.U_ID, session_user, dbo.session_client());
-    v_caption := btrim(v_user.U_FAMALY || ' ' || v_user.U_NAME);
-    IF v_caption = '' THEN
-        v_caption := v_user.U_LOGIN;
-    END IF;
-    RETURN QUERY SELECT v_user.U_ID, v_caption, v_user.U_ACCESS_ID::integer, 0, ''::varchar, v_secret;
+    RETURN QUERY SELECT v_user.U_ID, dbo.user_caption(v_user), v_user.U_ACCESS_ID::integer, 0, ''::varchar,
+        v_secret;
 END
 $$;
 

@@ -50,8 +50,13 @@ CREATE VIEW dbo.OPER_DETAILS AS
     UNION ALL
     SELECT 1::smallint, a.* FROM dbo.OPER_ARCHIVED_DETAILS a;
 
--- The 23 columns of the operation lists.
-CREATE VIEW dbo.V_OPERS AS
+-- The 23 columns of the operation lists, one text for both: V_OPERS lists
+-- the current operations, V_OPERS_A the archive, every operation whose end
+-- of loading is recorded, whether it is still in OPERS or was moved to
+-- OPERS_ARCHIV.
+DO $do$
+DECLARE
+    list constant text := $view$CREATE VIEW dbo.%I AS
     SELECT d.OP_NOMER, d.W_NOMER, d.P_NAME, d.OD_ORDER_NOMER, d.OP_MASSA_PRESET, d.OP_W_EMPTY,
            d.OP_MASSA_SHIP,
            d.OP_W_EMPTY + d.OP_MASSA_SHIP + coalesce(d.OP_MASSA_DELTA, 0) AS OP_MASSA_BRUTTO,
@@ -59,7 +64,12 @@ CREATE VIEW dbo.V_OPERS AS
            d.OP_ID, d.OP_WAGON_ID, d.OP_CHARGE_ID, d.OP_ORDER_ID, d.OP_SEALTYPE_ID,
            d.OP_DISPO_USER_ID, coalesce(d.OP_LOAD_USER_ID, 0) AS OP_LOAD_USER_ID, d.OP_LSTATE,
            d.W_SIZE, d.OP_IS_ACTIVE
-    FROM dbo.OPER_CURRENT_DETAILS d;
+    FROM dbo.%I d%s$view$;
+BEGIN
+    EXECUTE format(list, 'v_opers', 'oper_current_details', '');
+    EXECUTE format(list, 'v_opers_a', 'oper_details', ' WHERE d.OP_END_TIME IS NOT NULL');
+END
+$do$;
 
 CREATE VIEW dbo.V_OPER_Active AS
     SELECT * FROM dbo.V_OPERS v WHERE v.OP_IS_ACTIVE = 1;
@@ -78,19 +88,6 @@ CREATE VIEW dbo.V_Upd_OPER AS
            d.WT_CODE, d.W_EMPTY_W, d.W_LOAD_VOL, d.W_LOAD_W, d.CH_NOMER, d.P_NAME,
            d.OD_ORDER_NOMER, d.ST_NAME, d.USER_DS, d.USER_LD, d.CH_DENSITY15, d.T_NOMER
     FROM dbo.OPER_CURRENT_DETAILS d;
-
--- The archive: every operation whose end of loading is recorded, whether it
--- is still in OPERS or was moved to OPERS_ARCHIV.
-CREATE VIEW dbo.V_OPERS_A AS
-    SELECT d.OP_NOMER, d.W_NOMER, d.P_NAME, d.OD_ORDER_NOMER, d.OP_MASSA_PRESET, d.OP_W_EMPTY,
-           d.OP_MASSA_SHIP,
-           d.OP_W_EMPTY + d.OP_MASSA_SHIP + coalesce(d.OP_MASSA_DELTA, 0) AS OP_MASSA_BRUTTO,
-           d.OP_END_TIME, d.CH_NOMER, d.OP_TRACK_NOMER, d.OP_RASCH_NOMER, d.OP_DISPO_DATE,
-           d.OP_ID, d.OP_WAGON_ID, d.OP_CHARGE_ID, d.OP_ORDER_ID, d.OP_SEALTYPE_ID,
-           d.OP_DISPO_USER_ID, coalesce(d.OP_LOAD_USER_ID, 0) AS OP_LOAD_USER_ID, d.OP_LSTATE,
-           d.W_SIZE, d.OP_IS_ACTIVE
-    FROM dbo.OPER_DETAILS d
-    WHERE d.OP_END_TIME IS NOT NULL;
 
 CREATE VIEW dbo.V_OPER_ARCHIV AS
     SELECT d.OP_ID, d.OP_NOMER, d.OP_TRACK_NOMER, d.OP_RASCH_NOMER, d.OP_MASSA_PRESET,
@@ -428,8 +425,7 @@ CREATE FUNCTION dbo.archive_closed_operations(p_days integer DEFAULT NULL)
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_days integer := coalesce(p_days,
-        (SELECT s.S_VALUE FROM dbo.SETTINGS s WHERE s.S_NAME = 'ARCHIVE_AFTER_DAYS'));
+    v_days integer := coalesce(p_days, dbo.setting('ARCHIVE_AFTER_DAYS', NULL));
     v_moved integer;
 BEGIN
     IF v_days IS NULL OR v_days < 0 THEN

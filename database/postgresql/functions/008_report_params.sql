@@ -109,7 +109,7 @@ CREATE FUNCTION dbo.report_param_forget() RETURNS void
 BEGIN ATOMIC
     DELETE FROM dbo.REPORT_PARAM r
     WHERE r.RP_USER = session_user
-      AND r.RP_CLIENT = coalesce(host(inet_client_addr()), 'local')
+      AND r.RP_CLIENT = dbo.session_client()
       AND r.RP_KEY_HASH IS NOT DISTINCT FROM dbo.report_param_key_hash();
 END;
 
@@ -133,7 +133,7 @@ BEGIN
     RETURNING r.RP_ID INTO v_id;
     DELETE FROM dbo.REPORT_PARAM r
     WHERE r.RP_USER = session_user
-      AND r.RP_CLIENT = coalesce(host(inet_client_addr()), 'local')
+      AND r.RP_CLIENT = dbo.session_client()
       AND r.RP_TIME < localtimestamp - interval '1 day'
       AND r.RP_ID <> v_id;
     RETURN v_id;

@@ -1,0 +1,34 @@
+# The ODBC data source of the program's database. Sourced by ./run, ./test,
+# the benchmarks and the scripts that set up a central database.
+
+# odbc_data_source <name> <server> <port> <database> <login>: its section of
+# odbc.ini. The driver's own logs stay off: they would hold the parameters of
+# every call, passwords included, and Debian turns one of them on.
+odbc_data_source() {
+    cat <<INI
+[$1]
+Description = Loading rack database
+Driver      = PostgreSQL Unicode
+Servername  = $2
+Port        = $3
+Database    = $4
+Username    = $5
+Debug       = 0
+CommLog     = 0
+INI
+}
+
+# write_odbc_config <folder> <socket dir> <database> <login>: the data source
+# to_VEKS of a private cluster in <folder>/odbc.ini and the driver in
+# <folder>/odbcinst.ini, for ODBCINI and ODBCSYSINI.
+write_odbc_config() {
+    local folder=$1 socket=$2 database=$3 login=$4
+    odbc_data_source to_VEKS "$socket" "$veks_db_port" "$database" "$login" >"$folder/odbc.ini"
+    cat >"$folder/odbcinst.ini" <<INI
+[PostgreSQL Unicode]
+Description = PostgreSQL ODBC driver (Unicode version)
+Driver      = psqlodbcw.so
+Debug       = 0
+CommLog     = 0
+INI
+}

@@ -9,7 +9,6 @@
 #include "module1/module1.h"
 #include "ui/twips.h"
 
-#include <QDir>
 #include <QResizeEvent>
 
 using namespace Qt::Literals::StringLiterals;
@@ -65,14 +64,9 @@ Form_Main::~Form_Main() = default;
 bool Form_Main::load(const std::optional<app::ReportFolders>& installed)
 {
     Module1& state = m_context.state;
-    state.reset(QDir::currentPath());
-    if (installed) {
-        state.ReportToolDir = installed->toolDir;
-        state.ReportDir = installed->templateDir;
-    }
+    app::startInCurrentFolder(state, installed);
     db::session::clearSecret();
     applyAccessRights();
-    app::loadSettings(state);
 
     const bool connected = m_connMain.open(state.DbConnectionString);
     m_ui->Shape_Green->setVisible(connected);

@@ -1,6 +1,7 @@
 #include "installation_check.h"
 
 #include "app/settings.h"
+#include "core/report_print.h"
 #include "db/connection.h"
 #include "module1/module1.h"
 
@@ -16,10 +17,11 @@ namespace app {
 
 namespace {
 
-const QStringList& templateNames()
+// The templates of the four-axle and the eight-axle waybill and of the registry.
+QStringList templateNames()
 {
-    static const QStringList names { u"Waybill_4.fr3"_s, u"Waybill_8.fr3"_s, u"Reestr.fr3"_s };
-    return names;
+    return { core::waybillChoice(1).templateName, core::waybillChoice(2).templateName,
+        core::registryChoice().templateName };
 }
 
 QString found(bool yes)
@@ -32,12 +34,7 @@ QString found(bool yes)
 int checkInstallation(const std::optional<ReportFolders>& installed, QTextStream& out)
 {
     Module1 state;
-    state.reset(QDir::currentPath());
-    if (installed) {
-        state.ReportToolDir = installed->toolDir;
-        state.ReportDir = installed->templateDir;
-    }
-    loadSettings(state);
+    startInCurrentFolder(state, installed);
     bool ready = true;
 
     out << "working folder: " << QDir::currentPath() << '\n';

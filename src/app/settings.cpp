@@ -3,6 +3,8 @@
 #include "core/settings_file.h"
 #include "module1/module1.h"
 
+#include <QDir>
+
 namespace app {
 
 void loadSettings(Module1& state)
@@ -19,6 +21,16 @@ void loadSettings(Module1& state)
     state.ReportToolDir = read->reportToolDir;
     state.ReportDir = read->reportDir;
     state.DbConnectionString = read->connectionString;
+}
+
+void startInCurrentFolder(Module1& state, const std::optional<ReportFolders>& installed)
+{
+    state.reset(QDir::currentPath());
+    if (installed) {
+        state.ReportToolDir = installed->toolDir;
+        state.ReportDir = installed->templateDir;
+    }
+    loadSettings(state);
 }
 
 } // namespace app

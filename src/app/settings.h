@@ -1,5 +1,9 @@
 #pragma once
 
+#include "app/installation.h"
+
+#include <optional>
+
 class Module1;
 
 namespace app {
@@ -8,5 +12,10 @@ namespace app {
 // creates it from the current values when there is none. A file that is
 // present is never written.
 void loadSettings(Module1& state);
+
+// The state of a start in the current folder: the defaults, the installed
+// report folders where the program works in the user's folder, then the
+// settings file.
+void startInCurrentFolder(Module1& state, const std::optional<ReportFolders>& installed);
 
 } // namespace app

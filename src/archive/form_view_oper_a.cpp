@@ -176,13 +176,11 @@ void Form_View_OPER_A::open(Form_ARCHIV& list, qint32 id)
 
 bool Form_View_OPER_A::fill(qint32 id)
 {
-    const QList<ui::ListColumn>& columns = viewColumns();
-    const db::QueryResult result = db::runQuery(m_list.connection(),
-        u"SELECT "_s + ui::selectList(columns) + u" FROM dbo.V_OPER_ARCHIV WHERE OP_ID = ?"_s, { id });
-    QString problem = result.ok ? ui::columnMismatch(columns, result.rows.columns()) : result.error;
-    if (!problem.isEmpty()) {
+    const db::QueryResult result
+        = ui::selectDeclared(m_list.connection(), viewColumns(), u"dbo.V_OPER_ARCHIV WHERE OP_ID = ?"_s, { id });
+    if (!result.ok) {
         m_list.context().messages.warn(
-            isVisible() ? static_cast<QWidget*>(this) : &m_list, ui::titles::attention(), problem);
+            isVisible() ? static_cast<QWidget*>(this) : &m_list, ui::titles::attention(), result.error);
         return false;
     }
     // Gone from the archive meanwhile: nothing to show.

@@ -19,4 +19,9 @@ bool keyPrefixMatches(const QString& rowKey, const QString& typedKey)
     return rowKey.left(n) == typedKey.left(n);
 }
 
+qint16 shownItemNumber(const QStringList& items, const QString& shown)
+{
+    return qint16(items.indexOf(trimSpaces(shown)) + 1);
+}
+
 } // namespace core

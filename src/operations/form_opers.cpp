@@ -59,12 +59,6 @@ constexpr qint16 pickForCreate = 2;
 constexpr qint16 pickForEdit = 3;
 constexpr qint16 browse = 1;
 
-// The filter value an item names: its text, trimmed, compared exactly.
-qint16 filterOf(const QStringList& items, const QString& shown)
-{
-    return qint16(items.indexOf(core::trimSpaces(shown)) + 1);
-}
-
 } // namespace
 
 Form_OPERS::Form_OPERS(ui::AppContext& context, QWidget* parent)
@@ -190,7 +184,7 @@ void Form_OPERS::setPickerModes(qint16 mode)
 
 void Form_OPERS::chooseState(int index)
 {
-    const qint16 filter = filterOf(stateItems(), m_ui->Combo_StatusRec->itemText(index));
+    const qint16 filter = core::shownItemNumber(stateItems(), m_ui->Combo_StatusRec->itemText(index));
     if (filter == 0 || filter == state().OperStateFilter)
         return;
     state().OperStateFilter = filter;
@@ -199,7 +193,7 @@ void Form_OPERS::chooseState(int index)
 
 void Form_OPERS::chooseActivity(int index)
 {
-    const qint16 filter = filterOf(activityItems(), m_ui->Combo_ACTIVE->itemText(index));
+    const qint16 filter = core::shownItemNumber(activityItems(), m_ui->Combo_ACTIVE->itemText(index));
     if (filter == 0 || filter == state().OperActivityFilter)
         return;
     state().OperActivityFilter = filter;

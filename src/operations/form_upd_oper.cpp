@@ -155,13 +155,11 @@ void Form_Upd_OPER::fillForEdit()
     m_ui->Combo_LSTATE->clear();
     m_ui->Combo_LSTATE->addItems(core::loadStateNames());
 
-    const QList<ui::ListColumn>& columns = viewColumns();
-    const db::QueryResult result = db::runQuery(list().connection(),
-        u"SELECT "_s + ui::selectList(columns) + u" FROM dbo.V_Upd_OPER WHERE OP_ID = ?"_s, { m_id });
-    const QString problem = result.ok ? ui::columnMismatch(columns, result.rows.columns()) : result.error;
-    if (!problem.isEmpty()) {
+    const db::QueryResult result
+        = ui::selectDeclared(list().connection(), viewColumns(), u"dbo.V_Upd_OPER WHERE OP_ID = ?"_s, { m_id });
+    if (!result.ok) {
         // Over the list: the dialog is not shown yet, and will not be.
-        context().messages.warn(&list(), ui::titles::attention(), problem);
+        context().messages.warn(&list(), ui::titles::attention(), result.error);
         refuseToOpen();
         return;
     }

@@ -195,11 +195,6 @@ double OperationDialog::number(const QLineEdit* box)
     return core::leadingNumber(box->text());
 }
 
-qint32 OperationDialog::identifier(const QLineEdit* box)
-{
-    return core::toInt32(number(box)).value_or(0);
-}
-
 qint16 OperationDialog::track() const
 {
     return core::int16Entry(frame().Combo_TRACK->currentText()).value_or(0);

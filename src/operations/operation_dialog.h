@@ -54,8 +54,6 @@ protected:
 
     // A box's text by the leading-number rule.
     static double number(const QLineEdit* box);
-    // An identifier held as decimal text in a hidden box; 0 when none fits.
-    static qint32 identifier(const QLineEdit* box);
     // The track and route entries, once validation let them through.
     qint16 track() const;
     qint16 route() const;

@@ -1,5 +1,6 @@
 #include "edit_dialog.h"
 
+#include "core/numbers.h"
 #include "core/text.h"
 #include "db/command.h"
 #include "ui/messages.h"
@@ -64,6 +65,20 @@ void EditDialog::closeEvent(QCloseEvent* event)
 {
     WindowRegistry::closeOwned(this);
     QDialog::closeEvent(event);
+}
+
+ProcedureCall EditDialog::recordSaveCall(
+    const QString& createProcedure, const QString& updateProcedure, QVariantList fields, qint32 id) const
+{
+    if (!creating())
+        fields.append(id);
+    fields.append(state().UserId);
+    return { creating() ? createProcedure : updateProcedure, fields };
+}
+
+qint32 EditDialog::identifier(const QLineEdit* box)
+{
+    return core::toInt32(core::leadingNumber(box->text())).value_or(0);
 }
 
 void EditDialog::save()

@@ -59,6 +59,14 @@ protected:
     // Called while filling: the dialog does not open.
     void refuseToOpen() { m_openable = false; }
 
+    // The save of a catalog record: the create procedure with the fields and
+    // the acting user, or the update procedure with the fields, the record's
+    // identifier and the acting user.
+    ProcedureCall recordSaveCall(
+        const QString& createProcedure, const QString& updateProcedure, QVariantList fields, qint32 id) const;
+    // An identifier held as decimal text in a hidden box; 0 when none fits.
+    static qint32 identifier(const QLineEdit* box);
+
     ListWindow& list() const { return m_list; }
     Module1& state() const { return m_list.state(); }
     AppContext& context() const { return m_list.context(); }

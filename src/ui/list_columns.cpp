@@ -28,12 +28,12 @@ bool readable(Reads reads, db::CellKind kind)
 
 } // namespace
 
-QString selectList(const QList<ListColumn>& columns)
+QString selectStatement(const QList<ListColumn>& columns, const QString& source)
 {
     QStringList fields;
     for (const ListColumn& column : columns)
         fields.append(column.field);
-    return fields.join(u", "_s);
+    return u"SELECT "_s + fields.join(u", "_s) + u" FROM "_s + source;
 }
 
 QString columnMismatch(const QList<ListColumn>& declared, const QList<db::ResultColumn>& result)
@@ -50,6 +50,17 @@ QString columnMismatch(const QList<ListColumn>& declared, const QList<db::Result
             return u"Столбец %1 списка содержит значения неподходящего типа."_s.arg(wanted.field);
     }
     return {};
+}
+
+db::QueryResult selectDeclared(const db::Connection& connection, const QList<ListColumn>& columns,
+    const QString& source, const QVariantList& params)
+{
+    db::QueryResult result = db::runQuery(connection, selectStatement(columns, source), params);
+    if (!result.ok)
+        return result;
+    if (const QString mismatch = columnMismatch(columns, result.rows.columns()); !mismatch.isEmpty())
+        return { false, {}, mismatch };
+    return result;
 }
 
 } // namespace ui

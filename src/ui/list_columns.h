@@ -1,10 +1,12 @@
 #pragma once
 
+#include "db/query.h"
 #include "db/row_store.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace ui {
 
@@ -23,11 +25,17 @@ struct ListColumn
     Reads reads = Reads::Text;
 };
 
-// "A, B, C": the select list of the declared columns.
-QString selectList(const QList<ListColumn>& columns);
+// "SELECT A, B, C FROM <source>": the statement of the declared columns; the
+// source may go on with a condition and an order.
+QString selectStatement(const QList<ListColumn>& columns, const QString& source);
 
 // Empty when the result has the declared columns in order, with kinds the
 // program can read them as; otherwise what differs, for the user.
 QString columnMismatch(const QList<ListColumn>& declared, const QList<db::ResultColumn>& result);
+
+// Runs the statement of the declared columns with its outside values bound in
+// order; a result without those columns fails, its error saying what differs.
+db::QueryResult selectDeclared(const db::Connection& connection, const QList<ListColumn>& columns,
+    const QString& source, const QVariantList& params);
 
 } // namespace ui

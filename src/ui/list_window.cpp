@@ -84,7 +84,7 @@ void ListWindow::refresh(const ListPosition& position)
     afterRefresh();
     const ListQuery query = listQuery();
     setBusy(true);
-    m_fetch->start(u"SELECT "_s + selectList(m_model->columns()) + u" FROM "_s + query.from + query.rest, query.params);
+    m_fetch->start(selectStatement(m_model->columns(), query.from + query.rest), query.params);
 }
 
 bool ListWindow::isLoading() const

@@ -141,8 +141,7 @@ void Form_CHARGES::updateRowControls(bool)
 
 void Form_CHARGES::chooseFilter(int index)
 {
-    const QString chosen = core::trimSpaces(m_ui->Combo_ACTIVE->itemText(index));
-    const qint16 filter = qint16(filterItems().indexOf(chosen) + 1);
+    const qint16 filter = core::shownItemNumber(filterItems(), m_ui->Combo_ACTIVE->itemText(index));
     if (filter == 0 || filter == state().ChargeActiveFilter)
         return;
     state().ChargeActiveFilter = filter;

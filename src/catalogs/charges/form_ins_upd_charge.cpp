@@ -116,11 +116,6 @@ void Form_Ins_Upd_Charge::chooseProduct()
     context().openers.open(ui::WindowKind::Products);
 }
 
-qint32 Form_Ins_Upd_Charge::idIn(const QLineEdit* box) const
-{
-    return core::toInt32(core::leadingNumber(box->text())).value_or(0);
-}
-
 QString Form_Ins_Upd_Charge::validationMessage() const
 {
     const bool complete = !core::trimSpaces(m_ui->Txt_CH_NOMER->text()).isEmpty()
@@ -145,24 +140,19 @@ QList<ui::TextLimit> Form_Ins_Upd_Charge::textLimits() const
 ui::ProcedureCall Form_Ins_Upd_Charge::saveCall() const
 {
     const bool two = twoTanks();
-    QVariantList params {
-        core::trimSpaces(m_ui->Txt_CH_NOMER->text()),
-        idIn(m_ui->Txt_CH_Product_ID),
-        core::trimSpaces(m_ui->Txt_CH_NAME->text()),
-        core::leadingNumber(m_ui->Txt_CH_DENSITY15->text()),
-        idIn(m_ui->Txt_CH_TANK_ID),
-        core::trimSpaces(m_ui->Txt_CH_PASSPORT->text()),
-        core::storedFromBlockedBox(m_ui->Check_Active->isChecked()),
-        two ? idIn(m_ui->Txt_CH_TANK2_ID) : 0,
-        two ? core::trimSpaces(m_ui->Txt_CH_PASSPORT2->text()) : QString(),
-    };
-    if (creating()) {
-        params.append(state().UserId);
-        return { u"Proc_Ins_CHARGE"_s, params };
-    }
-    params.append(m_id);
-    params.append(state().UserId);
-    return { u"Proc_Upd_CHARGE"_s, params };
+    return recordSaveCall(u"Proc_Ins_CHARGE"_s, u"Proc_Upd_CHARGE"_s,
+        {
+            core::trimSpaces(m_ui->Txt_CH_NOMER->text()),
+            identifier(m_ui->Txt_CH_Product_ID),
+            core::trimSpaces(m_ui->Txt_CH_NAME->text()),
+            core::leadingNumber(m_ui->Txt_CH_DENSITY15->text()),
+            identifier(m_ui->Txt_CH_TANK_ID),
+            core::trimSpaces(m_ui->Txt_CH_PASSPORT->text()),
+            core::storedFromBlockedBox(m_ui->Check_Active->isChecked()),
+            two ? identifier(m_ui->Txt_CH_TANK2_ID) : 0,
+            two ? core::trimSpaces(m_ui->Txt_CH_PASSPORT2->text()) : QString(),
+        },
+        m_id);
 }
 
 ui::ListPosition Form_Ins_Upd_Charge::positionAfterSave() const
@@ -173,5 +163,5 @@ ui::ListPosition Form_Ins_Upd_Charge::positionAfterSave() const
 bool Form_Ins_Upd_Charge::keepsInputAfterRefusal() const
 {
     // The dialog does not require the product or the tank to be chosen.
-    return idIn(m_ui->Txt_CH_Product_ID) == 0 || idIn(m_ui->Txt_CH_TANK_ID) == 0;
+    return identifier(m_ui->Txt_CH_Product_ID) == 0 || identifier(m_ui->Txt_CH_TANK_ID) == 0;
 }

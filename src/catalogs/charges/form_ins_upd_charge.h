@@ -34,7 +34,6 @@ private:
     void showSecondTank(bool shown);
     void chooseTank(qint16 tanksMode);
     void chooseProduct();
-    qint32 idIn(const QLineEdit* box) const;
 
     std::unique_ptr<Ui::Form_Ins_Upd_Charge> m_ui;
     const qint32 m_id; // the charge being edited, as it was when the dialog opened

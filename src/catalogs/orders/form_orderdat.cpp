@@ -88,8 +88,7 @@ void Form_OrderDat::updateRowControls(bool hasRow)
 
 void Form_OrderDat::chooseSort(int index)
 {
-    const QString chosen = core::trimSpaces(m_ui->Combo_Sort->itemText(index));
-    const qint16 sort = qint16(sortItems().indexOf(chosen) + 1);
+    const qint16 sort = core::shownItemNumber(sortItems(), m_ui->Combo_Sort->itemText(index));
     if (sort == 0 || sort == state().OrderSortMode)
         return;
     state().OrderSortMode = sort;

@@ -67,21 +67,16 @@ QList<ui::TextLimit> Form_Ins_Upd_Products::textLimits() const
 
 ui::ProcedureCall Form_Ins_Upd_Products::saveCall() const
 {
-    QVariantList params {
-        core::int16Entry(m_ui->Txt_P_Nomer->text()).value_or(0),
-        core::trimSpaces(m_ui->Txt_P_CODE->text()),
-        core::trimSpaces(m_ui->Txt_P_NAME->text()),
-        core::leadingNumber(m_ui->Txt_P_Density->text()),
-        core::int16Entry(m_ui->Txt_P_Pipe_Nomer->text()).value_or(0),
-        core::int16Entry(m_ui->Txt_P_Sort_Nomer->text()).value_or(0),
-    };
-    if (creating()) {
-        params.append(state().UserId);
-        return { u"Proc_Ins_PRODUCT"_s, params };
-    }
-    params.append(m_id);
-    params.append(state().UserId);
-    return { u"Proc_Upd_PRODUCT"_s, params };
+    return recordSaveCall(u"Proc_Ins_PRODUCT"_s, u"Proc_Upd_PRODUCT"_s,
+        {
+            core::int16Entry(m_ui->Txt_P_Nomer->text()).value_or(0),
+            core::trimSpaces(m_ui->Txt_P_CODE->text()),
+            core::trimSpaces(m_ui->Txt_P_NAME->text()),
+            core::leadingNumber(m_ui->Txt_P_Density->text()),
+            core::int16Entry(m_ui->Txt_P_Pipe_Nomer->text()).value_or(0),
+            core::int16Entry(m_ui->Txt_P_Sort_Nomer->text()).value_or(0),
+        },
+        m_id);
 }
 
 ui::ListPosition Form_Ins_Upd_Products::positionAfterSave() const

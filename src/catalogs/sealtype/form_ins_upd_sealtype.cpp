@@ -43,11 +43,8 @@ QList<ui::TextLimit> Form_Ins_Upd_SealType::textLimits() const
 
 ui::ProcedureCall Form_Ins_Upd_SealType::saveCall() const
 {
-    const QString code = core::trimSpaces(m_ui->Txt_ST_CODE->text());
-    const QString name = core::trimSpaces(m_ui->Txt_ST_NAME->text());
-    if (creating())
-        return { u"Proc_Ins_SEALTYPE"_s, { code, name, state().UserId } };
-    return { u"Proc_Upd_SEALTYPE"_s, { code, name, m_id, state().UserId } };
+    return recordSaveCall(u"Proc_Ins_SEALTYPE"_s, u"Proc_Upd_SEALTYPE"_s,
+        { core::trimSpaces(m_ui->Txt_ST_CODE->text()), core::trimSpaces(m_ui->Txt_ST_NAME->text()) }, m_id);
 }
 
 ui::ListPosition Form_Ins_Upd_SealType::positionAfterSave() const

@@ -51,18 +51,13 @@ QList<ui::TextLimit> Form_Ins_Upd_Tanks::textLimits() const
 
 ui::ProcedureCall Form_Ins_Upd_Tanks::saveCall() const
 {
-    QVariantList params {
-        core::int16Entry(m_ui->Txt_T_Nomer->text()).value_or(0),
-        core::trimSpaces(m_ui->Txt_T_CODE->text()),
-        core::trimSpaces(m_ui->Txt_T_NAME->text()),
-    };
-    if (creating()) {
-        params.append(state().UserId);
-        return { u"Proc_Ins_TANK"_s, params };
-    }
-    params.append(m_id);
-    params.append(state().UserId);
-    return { u"Proc_Upd_TANK"_s, params };
+    return recordSaveCall(u"Proc_Ins_TANK"_s, u"Proc_Upd_TANK"_s,
+        {
+            core::int16Entry(m_ui->Txt_T_Nomer->text()).value_or(0),
+            core::trimSpaces(m_ui->Txt_T_CODE->text()),
+            core::trimSpaces(m_ui->Txt_T_NAME->text()),
+        },
+        m_id);
 }
 
 ui::ListPosition Form_Ins_Upd_Tanks::positionAfterSave() const

@@ -108,27 +108,22 @@ ui::ProcedureCall Form_Ins_Upd_Wagons::saveCall() const
 {
     // A new car has no certificate yet; an edited one keeps its own.
     const QString certificate = creating() ? QString() : core::trimSpaces(m_certificateNumber);
-    QVariantList params {
-        core::toInt32(core::leadingNumber(m_ui->Txt_W_TYPE_ID->text())).value_or(0),
-        core::trimSpaces(m_ui->Txt_W_NOMER->text()),
-        core::trimSpaces(m_ui->Txt_W_PASS_NOMER->text()),
-        certificate,
-        core::leadingNumber(m_ui->Txt_W_EMPTY_W->text()),
-        core::leadingNumber(m_ui->Txt_W_MAX_W->text()),
-        core::leadingNumber(m_ui->Txt_W_LOAD_W->text()),
-        core::leadingNumber(m_ui->Txt_W_VOLUME->text()),
-        core::leadingNumber(m_ui->Txt_W_LOAD_VOL->text()),
-        core::wagonSizeCode(m_ui->Opt_W_SIZE8->isChecked()),
-        core::storedFromBlockedBox(m_ui->Check_W_KEY_ACTIVE->isChecked()),
-        core::trimSpaces(m_ui->Txt_W_COMMENT->text()),
-    };
-    if (creating()) {
-        params.append(state().UserId);
-        return { u"Proc_Ins_WAGON"_s, params };
-    }
-    params.append(m_id);
-    params.append(state().UserId);
-    return { u"Proc_Upd_WAGON"_s, params };
+    return recordSaveCall(u"Proc_Ins_WAGON"_s, u"Proc_Upd_WAGON"_s,
+        {
+            identifier(m_ui->Txt_W_TYPE_ID),
+            core::trimSpaces(m_ui->Txt_W_NOMER->text()),
+            core::trimSpaces(m_ui->Txt_W_PASS_NOMER->text()),
+            certificate,
+            core::leadingNumber(m_ui->Txt_W_EMPTY_W->text()),
+            core::leadingNumber(m_ui->Txt_W_MAX_W->text()),
+            core::leadingNumber(m_ui->Txt_W_LOAD_W->text()),
+            core::leadingNumber(m_ui->Txt_W_VOLUME->text()),
+            core::leadingNumber(m_ui->Txt_W_LOAD_VOL->text()),
+            core::wagonSizeCode(m_ui->Opt_W_SIZE8->isChecked()),
+            core::storedFromBlockedBox(m_ui->Check_W_KEY_ACTIVE->isChecked()),
+            core::trimSpaces(m_ui->Txt_W_COMMENT->text()),
+        },
+        m_id);
 }
 
 QList<ui::TextLimit> Form_Ins_Upd_Wagons::textLimits() const

@@ -162,8 +162,7 @@ void Form_WAGONS::updateRowControls(bool hasRow)
 void Form_WAGONS::chooseFilter(int index)
 {
     Module1& current = state();
-    const QString chosen = core::trimSpaces(m_ui->Combo_ACTIVE->itemText(index));
-    const qint16 filter = qint16(filterItems().indexOf(chosen) + 1);
+    const qint16 filter = core::shownItemNumber(filterItems(), m_ui->Combo_ACTIVE->itemText(index));
     if (filter == 0 || (filter != ByNumber && filter == current.WagonActiveFilter))
         return;
     current.WagonActiveFilter = filter;

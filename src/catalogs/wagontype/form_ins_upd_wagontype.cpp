@@ -75,23 +75,18 @@ QString Form_Ins_Upd_WagonType::validationMessage() const
 
 ui::ProcedureCall Form_Ins_Upd_WagonType::saveCall() const
 {
-    QVariantList params {
-        core::trimSpaces(m_ui->Txt_WT_CODE->text()),
-        core::trimSpaces(m_ui->Txt_WT_NAME->text()),
-        core::leadingNumber(m_ui->Txt_WT_EMPTY->text()),
-        core::leadingNumber(m_ui->Txt_WT_MAXW->text()),
-        core::leadingNumber(m_ui->Txt_WT_LOADW->text()),
-        core::leadingNumber(m_ui->Txt_WT_VOLUME->text()),
-        core::leadingNumber(m_ui->Txt_WT_LOADVOL->text()),
-        core::wagonSizeCode(m_ui->Opt_WT_SIZE8->isChecked()),
-    };
-    if (creating()) {
-        params.append(state().UserId);
-        return { u"Proc_Ins_WAGONTYPE"_s, params };
-    }
-    params.append(m_id);
-    params.append(state().UserId);
-    return { u"Proc_Upd_WAGONTYPE"_s, params };
+    return recordSaveCall(u"Proc_Ins_WAGONTYPE"_s, u"Proc_Upd_WAGONTYPE"_s,
+        {
+            core::trimSpaces(m_ui->Txt_WT_CODE->text()),
+            core::trimSpaces(m_ui->Txt_WT_NAME->text()),
+            core::leadingNumber(m_ui->Txt_WT_EMPTY->text()),
+            core::leadingNumber(m_ui->Txt_WT_MAXW->text()),
+            core::leadingNumber(m_ui->Txt_WT_LOADW->text()),
+            core::leadingNumber(m_ui->Txt_WT_VOLUME->text()),
+            core::leadingNumber(m_ui->Txt_WT_LOADVOL->text()),
+            core::wagonSizeCode(m_ui->Opt_WT_SIZE8->isChecked()),
+        },
+        m_id);
 }
 
 QList<ui::TextLimit> Form_Ins_Upd_WagonType::textLimits() const

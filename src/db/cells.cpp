@@ -95,6 +95,8 @@ QString lastErrorText(const QSqlQuery& query)
     const QSqlError error = query.lastError();
     const QString database = error.databaseText().trimmed();
     const QString driver = error.driverText().trimmed();
+    if (database.isEmpty() && driver.isEmpty())
+        return u"База данных не выполнила запрос и не сообщила причину."_s;
     if (database.isEmpty())
         return driver;
     if (driver.isEmpty())

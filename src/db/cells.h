@@ -19,7 +19,8 @@ void appendCurrentRow(const QSqlQuery& query, RowStore& store);
 // an empty text, or the driver's reason.
 QString prepareAndExec(QSqlQuery& query, const QString& sql, const QVariantList& params);
 
-// The driver's message of the query's last error.
+// The driver's message of the query's last error; never empty, so that an
+// error the driver gave no words for is not taken for success.
 QString lastErrorText(const QSqlQuery& query);
 
 } // namespace db

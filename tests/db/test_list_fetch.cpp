@@ -1,3 +1,4 @@
+#include "db/cells.h"
 #include "db/connection.h"
 #include "db/list_fetch.h"
 #include "db/query.h"
@@ -7,6 +8,7 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,6 +30,7 @@ private slots:
     void connectionStrings_data();
     void connectionStrings();
     void refusedQuerySaysWhy();
+    void errorWithoutWordsIsStillAnError();
     void serverErrorKeepsTheRowsThatArrived();
     void cancelStopsTheStatementOnTheServer();
     void newQueryWhileRowsArrive();
@@ -263,6 +266,14 @@ void TestListFetch::refusedQuerySaysWhy()
     QVERIFY2(fetched.error.contains(u"column \"nope\" does not exist"_s), qPrintable(fetched.error));
     QVERIFY2(!fetched.error.contains(u"No query has been executed"_s), qPrintable(fetched.error));
     QCOMPARE(fetched.rows.columnCount(), 0);
+}
+
+// A failure is told by a non-empty text, so a driver that gives no words for
+// one must still get a text.
+void TestListFetch::errorWithoutWordsIsStillAnError()
+{
+    const QSqlQuery unexecuted;
+    QVERIFY(!db::lastErrorText(unexecuted).isEmpty());
 }
 
 void TestListFetch::serverErrorKeepsTheRowsThatArrived()

@@ -6,6 +6,7 @@
 #include "app/start_options.h"
 #include "app/translation.h"
 #include "core/clock.h"
+#include "core/secret_memory.h"
 #include "db/session.h"
 #include "module1/module1.h"
 
@@ -19,6 +20,7 @@ using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char* argv[])
 {
+    core::forbidCoreDumps();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

@@ -48,7 +48,7 @@ bool Connection::open(const QString& connectionString)
     db.setDatabaseName(odbcConnectionString(connectionString));
     if (!db.open())
         return false;
-    session::presentOn(db);
+    session::presentOn(*this);
     session::track(this);
     return true;
 }

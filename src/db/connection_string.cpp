@@ -15,6 +15,15 @@ bool namesDriverOrServer(const QString& text)
     return text.contains(driverOrServer);
 }
 
+// Every statement reaches the server prepared, its values bound apart from
+// its text, whatever the data source says: a password or a secret is then
+// never part of a statement's text, which pg_stat_activity and the server's
+// log show. The driver takes the last mention of an attribute.
+QString withForcedAttributes(const QString& text)
+{
+    return text + u";UseServerSidePrepare=1"_s;
+}
+
 } // namespace
 
 QString odbcConnectionString(const QString& settingsLine3)
@@ -23,9 +32,9 @@ QString odbcConnectionString(const QString& settingsLine3)
     static const QRegularExpression leadingDsn(u"^DSN\\s*=\\s*"_s, QRegularExpression::CaseInsensitiveOption);
     QString text = settingsLine3;
     text.remove(ends);
-    if (namesDriverOrServer(text))
-        return text;
-    return text.remove(leadingDsn);
+    if (!namesDriverOrServer(text))
+        text.remove(leadingDsn);
+    return withForcedAttributes(text);
 }
 
 QString driverManagerConnectionString(const QString& settingsLine3)

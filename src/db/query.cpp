@@ -15,6 +15,12 @@ QString noConnectionText()
     return u"Нет соединения с базой данных SQL!"_s;
 }
 
+QString busyDatabaseText()
+{
+    return u"База данных занята другой работой и не выполнила команду вовремя: ничего не сохранено. "
+           "Повторите позже."_s;
+}
+
 QString boundValuesProblem(const QVariantList& params)
 {
     for (const QVariant& value : params) {

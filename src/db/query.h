@@ -29,6 +29,10 @@ QueryResult callProcedure(const Connection& connection, const QString& procedure
 // "Нет соединения с базой данных SQL!"
 QString noConnectionText();
 
+// What a command or query refused for a lock or statement timeout tells:
+// the database was busy, nothing was done.
+QString busyDatabaseText();
+
 // Why the outside values cannot be bound (a text with control characters or
 // broken Unicode), or an empty text. Every query and command asks it first.
 QString boundValuesProblem(const QVariantList& params);

@@ -3,6 +3,7 @@
 #include "core/settings_file.h"
 #include "db/command.h"
 #include "db/connection.h"
+#include "db/proof.h"
 #include "db/query.h"
 #include "db/row.h"
 
@@ -42,7 +43,7 @@ ConnectionSetting connectionSetting(const QString& folder)
 ReadData readReportData(const db::Connection& connection, TemplateKind kind, const QString& reportKey)
 {
     if (!reportKey.isEmpty()) {
-        const db::CommandOutcome presented = db::executeCommand(connection, u"Proc_REPORT_SESSION"_s, { reportKey });
+        const db::CommandOutcome presented = db::proveOn(connection, u"Proc_REPORT_SESSION"_s, reportKey);
         if (presented.kind == db::CommandOutcome::Kind::Failed)
             return queryFailed(presented.message);
         if (presented.kind == db::CommandOutcome::Kind::Refused)

@@ -9,7 +9,7 @@ source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
 db="central_$$"
 work=$(mktemp -d)
 trap 'dropdb --if-exists "$db"; rm -rf "$work"' EXIT
-cc -std=c11 -Wall -Wextra -Werror -o "$work/odbc_call" "$VEKS_SOURCE_DIR/tests/db/odbc_call.c" -lodbc
+cc -std=c11 -Wall -Wextra -Werror -o "$work/odbc_call" "$VEKS_SOURCE_DIR/tests/db/odbc_call.c" -lodbc -lcrypto
 setup=$VEKS_SOURCE_DIR/tools/setup/central-db.sh
 sql() { psql -X -At -v ON_ERROR_STOP=1 -d "$db" -c "$1"; }
 

@@ -7,6 +7,7 @@
 #include "core/access_rules.h"
 #include "db/session.h"
 #include "module1/module1.h"
+#include "ui/messages.h"
 #include "ui/twips.h"
 
 #include <QResizeEvent>
@@ -64,7 +65,9 @@ Form_Main::~Form_Main() = default;
 bool Form_Main::load(const std::optional<app::ReportFolders>& installed)
 {
     Module1& state = m_context.state;
-    app::startInCurrentFolder(state, installed);
+    const QString settingsProblem = app::startInCurrentFolder(state, installed);
+    if (!settingsProblem.isEmpty())
+        m_context.messages.warn(this, ui::titles::attention(), settingsProblem);
     db::session::clearSecret();
     applyAccessRights();
 

@@ -34,8 +34,10 @@ QString found(bool yes)
 int checkInstallation(const std::optional<ReportFolders>& installed, QTextStream& out)
 {
     Module1 state;
-    startInCurrentFolder(state, installed);
-    bool ready = true;
+    const QString settingsProblem = startInCurrentFolder(state, installed);
+    bool ready = settingsProblem.isEmpty();
+    if (!ready)
+        out << settingsProblem << '\n';
 
     out << "working folder: " << QDir::currentPath() << '\n';
     out << "settings file: " << state.IniPath << " (" << found(QFileInfo(state.IniPath).isFile()) << ")\n";

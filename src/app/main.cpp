@@ -4,6 +4,7 @@
 #include "app/program_windows.h"
 #include "app/single_instance.h"
 #include "app/start_options.h"
+#include "app/termination_signals.h"
 #include "app/translation.h"
 #include "core/clock.h"
 #include "core/secret_memory.h"
@@ -45,8 +46,18 @@ int main(int argc, char* argv[])
     }
 
     app::SingleInstance instance;
-    if (!options.checkInstallation && !instance.acquire())
-        return 0;
+    if (!options.checkInstallation) {
+        switch (instance.acquire()) {
+        case app::SingleInstance::Outcome::Acquired:
+            break;
+        case app::SingleInstance::Outcome::HeldByAnother:
+            return 0;
+        case app::SingleInstance::Outcome::Failed:
+            err << "veks: cannot make sure that no other copy runs: " << instance.problem()
+                << "; the program does not start.\n";
+            return 1;
+        }
+    }
 
     QApplication application(argc, argv);
     app::installQtTranslation(application);
@@ -57,6 +68,7 @@ int main(int argc, char* argv[])
     if (options.checkInstallation)
         return app::checkInstallation(installed, out);
 
+    app::TerminationSignals terminationSignals;
     core::SystemClock clock;
     ui::BoxMessages messages;
     ui::WindowRegistry windows;

@@ -7,30 +7,32 @@
 
 namespace app {
 
-void loadSettings(Module1& state)
+QString loadSettings(Module1& state)
 {
     const core::SettingsValues current { state.ReportToolDir, state.ReportDir, state.DbConnectionString };
     const QString found = core::findSettingsFile(state.AppDir, state.IniName);
     if (found.isEmpty()) {
         core::writeSettingsFile(state.IniPath, current);
-        return;
+        return {};
     }
-    const std::optional<core::SettingsValues> read = core::readSettingsFile(found, current);
+    QString problem;
+    const std::optional<core::SettingsValues> read = core::readSettingsFile(found, current, &problem);
     if (!read)
-        return;
+        return problem;
     state.ReportToolDir = read->reportToolDir;
     state.ReportDir = read->reportDir;
     state.DbConnectionString = read->connectionString;
+    return {};
 }
 
-void startInCurrentFolder(Module1& state, const std::optional<ReportFolders>& installed)
+QString startInCurrentFolder(Module1& state, const std::optional<ReportFolders>& installed)
 {
     state.reset(QDir::currentPath());
     if (installed) {
         state.ReportToolDir = installed->toolDir;
         state.ReportDir = installed->templateDir;
     }
-    loadSettings(state);
+    return loadSettings(state);
 }
 
 } // namespace app

@@ -33,10 +33,14 @@ ConnectionSetting connectionSetting(const QString& folder)
     const QString path = core::findSettingsFile(folder, name);
     if (path.isEmpty())
         return { {}, { ExitCode::Database, u"Не найден файл настроек ("_s + QDir(folder).filePath(name) + u") !"_s } };
+    QString problem;
     const std::optional<core::SettingsValues> values
-        = core::readSettingsFile(path, { QString(), QString(), u"to_VEKS"_s });
-    if (!values)
-        return { {}, { ExitCode::Database, u"Не удается прочитать файл настроек ("_s + path + u") !"_s } };
+        = core::readSettingsFile(path, { QString(), QString(), u"to_VEKS"_s }, &problem);
+    if (!values) {
+        if (problem.isEmpty())
+            problem = u"Не удается прочитать файл настроек ("_s + path + u") !"_s;
+        return { {}, { ExitCode::Database, problem } };
+    }
     return { values->connectionString, {} };
 }
 

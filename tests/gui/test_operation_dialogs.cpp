@@ -32,7 +32,8 @@ private slots:
     void checksBeforeSaving_data();
     void checksBeforeSaving();
     void inactiveOperationIsListedUnderInactive();
-    void calculationNeedsACharge();
+    void calculationRefused_data();
+    void calculationRefused();
     void temperatureWindow();
     void temperatureOfAClosedDialogIsDiscarded();
     void editShowsEverything();
@@ -269,16 +270,32 @@ void TestOperationDialogs::inactiveOperationIsListedUnderInactive()
     QCOMPARE(cellText(view, view->model()->rowCount() - 1, 0), u"9"_s);
 }
 
-void TestOperationDialogs::calculationNeedsACharge()
+void TestOperationDialogs::calculationRefused_data()
 {
+    QTest::addColumn<QString>("density15");
+    QTest::addColumn<QString>("message");
+    const QString outside
+        = u"Заданный вес не рассчитан: плотность при 15 гр.С должна быть больше 653 и не больше 1075 кг/м3!"_s;
+    QTest::newRow("no charge chosen") << QString() << u"Сначала выберите загрузку: плотность при 15 гр.С не указана!"_s;
+    QTest::newRow("653, below the table") << u"653"_s << outside;
+    QTest::newRow("1075.1, above the table") << u"1075.1"_s << outside;
+}
+
+void TestOperationDialogs::calculationRefused()
+{
+    QFETCH(QString, density15);
+    QFETCH(QString, message);
     Form_OPERS* list = openList();
     auto* dialog = m_fx.openDialog<Form_Ins_OPER>(list, u"BTN_Insert"_s);
+    fillCreateDialog(dialog);
+    setTextOf(dialog, u"Txt_DENSITY15"_s, density15);
+    setTextOf(dialog, u"Txt_TEMPER_SET"_s, u"50"_s);
     setTextOf(dialog, u"Txt_MASSA_PRESET"_s, u"5000"_s);
     QVERIFY(click(dialog, u"Comm_Rasch"_s));
     const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
-    QVERIFY(shown.at(0).text.contains(u"выберите загрузку"_s));
+    QCOMPARE(shown.at(0).text, message);
     QCOMPARE(textOf(dialog, u"Txt_MASSA_PRESET"_s), u"5000"_s);
     QVERIFY(textOf(dialog, u"Txt_DENSITY_SET"_s).isEmpty());
 

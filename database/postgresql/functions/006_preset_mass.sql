@@ -27,7 +27,7 @@ BEGIN
     IF v_rest > 0.5 OR (v_rest = 0.5 AND mod(v_kept * 10::numeric ^ p_places, 2) = 1) THEN
         v_kept := round(v_exact, p_places);
     END IF;
-    RETURN sign(p_value) * v_kept::double precision;
+    RETURN sign(p_value) * v_kept::text::double precision;
 END
 $$;
 

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -38,6 +39,8 @@ private slots:
     void temperatureOfAClosedDialogIsDiscarded();
     void editShowsEverything();
     void editUnloadedOperation();
+    void editShowsShippedDeviation_data();
+    void editShowsShippedDeviation();
     void editStateByName_data();
     void editStateByName();
     void editKeepsItsOperation();
@@ -411,6 +414,11 @@ void TestOperationDialogs::editUnloadedOperation()
              u"Txt_MASSA_DELTA"_s, u"Txt_VOLUME_DELTA"_s, u"Txt_ERROR"_s })
         QVERIFY2(textOf(dialog, control).isEmpty(), qPrintable(control));
     QCOMPARE(textOf(dialog, u"Combo_LSTATE"_s), u"Готов к наливу"_s);
+    // Nothing shipped, no difference; nor while the loading goes on.
+    QVERIFY(textOf(dialog, u"Label_MASSA_DIFF"_s).isEmpty());
+    setTextOf(dialog, u"Txt_MASSA_SHIP"_s, u"20000"_s);
+    QVERIFY(textOf(dialog, u"Label_MASSA_DIFF"_s).isEmpty());
+    setTextOf(dialog, u"Txt_MASSA_SHIP"_s, QString());
 
     // The empty fields go as 0, which leaves what was never recorded unrecorded.
     setTextOf(dialog, u"Txt_SEAL_NOMER2"_s, u" С-2 "_s);
@@ -419,6 +427,51 @@ void TestOperationDialogs::editUnloadedOperation()
                               "OP_LEVEL_POS, OP_START_TIME) FROM dbo.OPERS WHERE OP_NOMER = 1"_s),
         u"С-2"_s);
     QCOMPARE(grid(list, u"DataGrid_Opers"_s)->currentIndex().row(), 0);
+}
+
+// The closed operation: preset 61000 kg, so 305 kg at the default 0.5 %.
+void TestOperationDialogs::editShowsShippedDeviation_data()
+{
+    QTest::addColumn<QString>("tolerance");
+    QTest::addColumn<QString>("shipped");
+    QTest::addColumn<QString>("correction");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("highlighted");
+    QTest::newRow("as loaded, with its correction")
+        << QString() << u"60980"_s << u"12.5"_s << u"-7.5 кг (-0.01%)"_s << false;
+    QTest::newRow("at the tolerance") << QString() << u"61305"_s << QString() << u"+305 кг (+0.50%)"_s << false;
+    QTest::newRow("just outside, over") << QString() << u"61305.5"_s << QString() << u"+305.5 кг (+0.50%)"_s << true;
+    QTest::newRow("just outside, under") << QString() << u"60694"_s << QString() << u"-306 кг (-0.50%)"_s << true;
+    QTest::newRow("outside, the correction counted")
+        << QString() << u"61200"_s << u"106"_s << u"+306 кг (+0.50%)"_s << true;
+    QTest::newRow("inside a site's 1 %") << u"1"_s << u"61400"_s << QString() << u"+400 кг (+0.66%)"_s << false;
+}
+
+void TestOperationDialogs::editShowsShippedDeviation()
+{
+    QFETCH(QString, tolerance);
+    QFETCH(QString, shipped);
+    QFETCH(QString, correction);
+    QFETCH(QString, shown);
+    QFETCH(bool, highlighted);
+    if (!tolerance.isEmpty())
+        QVERIFY(m_fx.db().execute(
+            u"UPDATE dbo.SETTINGS SET S_VALUE = %1 WHERE S_NAME = 'SHIPPED_TOLERANCE_PERCENT'"_s.arg(tolerance)));
+    Form_OPERS* list = openList();
+    auto* states = child<QComboBox>(list, u"Combo_StatusRec"_s);
+    states->setCurrentIndex(3);
+    emit states->activated(3);
+    QVERIFY(waitLoaded(list));
+    auto* dialog = m_fx.openDialog<Form_Upd_OPER>(list, u"BTN_Update"_s);
+    QVERIFY(dialog);
+    QCOMPARE(textOf(dialog, u"Label_MASSA_DIFF"_s), u"-32.5 кг (-0.05%)"_s);
+    // It follows what the dispatcher types.
+    setTextOf(dialog, u"Txt_MASSA_SHIP"_s, shipped);
+    setTextOf(dialog, u"Txt_MASSA_DELTA"_s, correction);
+    auto* label = child<QLabel>(dialog, u"Label_MASSA_DIFF"_s);
+    QCOMPARE(label->text(), shown);
+    QCOMPARE(label->autoFillBackground(), highlighted);
+    QCOMPARE(label->palette().color(QPalette::WindowText) == QColor(0xa0, 0x00, 0x00), highlighted);
 }
 
 void TestOperationDialogs::editStateByName_data()

@@ -48,6 +48,8 @@ private slots:
 
 private:
     Form_OPERS* openList();
+    // The edit dialog of the closed operation 4 of the fixtures.
+    Form_Upd_OPER* editClosedOperation();
     QTableView* grid(QWidget* list, const QString& name) { return child<QTableView>(list, name); }
     // Double-clicks the row of the list whose first column shows `key`.
     template <class List> void pick(const QString& gridName, const QString& key);
@@ -81,6 +83,17 @@ void TestOperationDialogs::cleanup()
 Form_OPERS* TestOperationDialogs::openList()
 {
     return m_fx.open<Form_OPERS>(ui::WindowKind::Operations);
+}
+
+Form_Upd_OPER* TestOperationDialogs::editClosedOperation()
+{
+    Form_OPERS* list = openList();
+    auto* states = child<QComboBox>(list, u"Combo_StatusRec"_s);
+    states->setCurrentIndex(3);
+    emit states->activated(3);
+    if (!waitLoaded(list))
+        return nullptr;
+    return m_fx.openDialog<Form_Upd_OPER>(list, u"BTN_Update"_s);
 }
 
 QString TestOperationDialogs::operationField(int number, const QString& column)
@@ -352,13 +365,9 @@ void TestOperationDialogs::temperatureOfAClosedDialogIsDiscarded()
 
 void TestOperationDialogs::editShowsEverything()
 {
-    Form_OPERS* list = openList();
-    auto* states = child<QComboBox>(list, u"Combo_StatusRec"_s);
-    states->setCurrentIndex(3);
-    emit states->activated(3);
-    QVERIFY(waitLoaded(list));
-    auto* dialog = m_fx.openDialog<Form_Upd_OPER>(list, u"BTN_Update"_s);
+    auto* dialog = editClosedOperation();
     QVERIFY(dialog);
+    auto* list = openWindow<Form_OPERS>();
     QCOMPARE(dialog->windowTitle(), u"Редактирование заказа"_s);
     const QList<std::pair<QString, QString>> shown {
         { u"Txt_W_NOMER"_s, u"50012343"_s },
@@ -457,12 +466,7 @@ void TestOperationDialogs::editShowsShippedDeviation()
     if (!tolerance.isEmpty())
         QVERIFY(m_fx.db().execute(
             u"UPDATE dbo.SETTINGS SET S_VALUE = %1 WHERE S_NAME = 'SHIPPED_TOLERANCE_PERCENT'"_s.arg(tolerance)));
-    Form_OPERS* list = openList();
-    auto* states = child<QComboBox>(list, u"Combo_StatusRec"_s);
-    states->setCurrentIndex(3);
-    emit states->activated(3);
-    QVERIFY(waitLoaded(list));
-    auto* dialog = m_fx.openDialog<Form_Upd_OPER>(list, u"BTN_Update"_s);
+    auto* dialog = editClosedOperation();
     QVERIFY(dialog);
     QCOMPARE(textOf(dialog, u"Label_MASSA_DIFF"_s), u"-32.5 кг (-0.05%)"_s);
     // It follows what the dispatcher types.

@@ -225,8 +225,11 @@ BEGIN
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
     END IF;
-    v_refusal := dbo.operation_refusal(OP_TRACK_NOMER, OP_RASCH_NOMER, OP_MASSA_PRESET, OP_TEMPER_SET,
-                                       OP_DENSITY_SET, OP_SEAL_NOMER, OP_IS_ACTIVE);
+    v_refusal := coalesce(
+        dbo.operation_refusal(OP_TRACK_NOMER, OP_RASCH_NOMER, OP_MASSA_PRESET, OP_TEMPER_SET,
+                              OP_DENSITY_SET, OP_SEAL_NOMER, OP_IS_ACTIVE),
+        CASE WHEN NOT coalesce(OP_EMPTY_REAL >= 0 AND dbo.finite(OP_EMPTY_REAL), true)
+             THEN 'Вес тары не может быть отрицательным!' END);
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
     END IF;

@@ -16,7 +16,8 @@ class Form_Upd_OPER final : public OperationDialog
 {
     Q_OBJECT
 public:
-    explicit Form_Upd_OPER(Form_OPERS& list);
+    // Shows the operation `id` of the list's connection.
+    Form_Upd_OPER(Form_OPERS& list, qint32 id);
     ~Form_Upd_OPER() override;
 
 private:
@@ -27,6 +28,7 @@ private:
     ui::ProcedureCall saveCall() const override;
     ui::ListPosition positionAfterSave() const override;
     TemperatureWindow* makeTemperatureWindow(QLineEdit* temperature) override;
+    qint32 operationId() const override { return m_id; }
     // The difference of the net mass from the preset mass beside the shipped mass.
     void showShippedDeviation();
 

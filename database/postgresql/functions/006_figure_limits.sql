@@ -1,6 +1,6 @@
 -- Figures that no rack can measure are refused wherever a measured figure is
 -- stored: the rack's reports of a loading and the dispatcher's corrections.
--- The limits are settings (016_figure_limits.sql); the defaults here stand
+-- The limits are settings (017_figure_limits.sql); the defaults here stand
 -- in for a setting that was removed.
 
 -- A number as the messages show it: no trailing zeros, no exponent for the

@@ -176,19 +176,19 @@ SELECT is((SELECT res_code FROM dbo.Proc_Upd_OPERATION(:fresh, :wagon, :charge, 
                                                        :st, 'Ф-2', '', 0, :oper)),
           0, 'an operation not loaded yet is saved with its empty loading data');
 
--- The create dialog's figures.
+-- The create dialog's figures, each with a seal of its own.
 SELECT is((SELECT res_code || ' ' || res_msg FROM dbo.Proc_Ins_OPERATION(c.wagon, c.charge, c.ord, c.st, 1, 1,
                                                                         60000, 0, c.temper, c.density,
-                                                                        'Ф-3', '', 1, c.oper)),
+                                                                        c.seal, '', 1, c.oper)),
           c.answer, c.descr)
 FROM (SELECT f.*, v.* FROM fixture f CROSS JOIN (VALUES
-    (-60.5::float8, 845.3::float8, '2 Значение «Температура при наливе [гр.С]» (-60.5) вне допустимого диапазона от -60 до 200 гр.С!',
+    ('Ф-3', -60.5::float8, 845.3::float8, '2 Значение «Температура при наливе [гр.С]» (-60.5) вне допустимого диапазона от -60 до 200 гр.С!',
      'create: a temperature below the coldest'),
-    (50, 499.5, '2 Значение «Поправочная плотность [кг/м3]» (499.5) вне допустимого диапазона от 500 до 1200 кг/м3!',
+    ('Ф-4', 50, 499.5, '2 Значение «Поправочная плотность [кг/м3]» (499.5) вне допустимого диапазона от 500 до 1200 кг/м3!',
      'create: a corrected density below the lightest'),
-    (-60, 500, '0 ', 'create: the coldest temperature, the lightest density'),
-    (200, 0, '0 ', 'create: the hottest temperature, no corrected density')
-) AS v(temper, density, answer, descr)) AS c;
+    ('Ф-5', -60, 500, '0 ', 'create: the coldest temperature, the lightest density'),
+    ('Ф-6', 200, 0, '0 ', 'create: the hottest temperature, no corrected density')
+) AS v(seal, temper, density, answer, descr)) AS c;
 
 -- A site tightens a limit; the message names the site's limit.
 UPDATE dbo.SETTINGS SET S_VALUE = 150 WHERE S_NAME = 'TEMPERATURE_MAX';

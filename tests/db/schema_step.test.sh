@@ -84,7 +84,7 @@ check "without new users or passwords" "no the old logins" "$veks_demo_users_loa
 # Logins that differ only in letter case or blanks, stored before logins
 # were unique that way, stop the step with their names.
 cp -r "$work/schema" "$work/older"
-rm "$work/older"/019_*.sql
+rm "$work/older"/020_*.sql
 createdb "${db}_pairs"
 trap 'dropdb --if-exists "$db"; dropdb --if-exists "${db}_pairs"; rm -rf "$work"' EXIT
 veks_schema_dir=$work/older schema_migrate "${db}_pairs" >/dev/null

@@ -188,11 +188,14 @@ void TestReportProgram::registryTotalIsTheSumOfItsRows()
     qint64 massRows = 0;
     qint64 volumeRows = 0; // in litres, exact
     int rows = 0;
+    int marked = 0;
     QString total;
     for (const QString& line : run.text.split(u'\n')) {
         const QRegularExpressionMatch match = figures.match(line);
         if (!match.hasMatch())
             continue;
+        if (match.capturedStart(1) > 0 && line.at(match.capturedStart(1) - 1) == u'*')
+            ++marked;
         if (line.contains(u"Итого"_s)) {
             total = line;
             QCOMPARE(match.captured(1).toLongLong(), massRows);
@@ -206,6 +209,13 @@ void TestReportProgram::registryTotalIsTheSumOfItsRows()
     QVERIFY2(!total.isEmpty(), qPrintable(run.text));
     QCOMPARE(QString::number(rows), shipments);
     QVERIFY(total.contains(u"Итого цистерн: "_s + shipments));
+    // A net mass outside the tolerance of its preset mass is marked (the
+    // demo's overfills are).
+    const QString outside
+        = m_db->scalar(u"SELECT count(*) FROM dbo.report_shipment "
+                       "WHERE OP_MASSA_MARK = '*' AND dbo.dt19(OP_END_TIME) BETWEEN '%1' AND '%2'"_s.arg(start, end));
+    QVERIFY(outside.toInt() > 0);
+    QCOMPARE(QString::number(marked), outside);
 }
 
 void TestReportProgram::twoProgramsOfOneLoginPrintTheirOwn()

@@ -23,6 +23,11 @@
 -- A setting of dbo.SETTINGS, or the default when it is missing.
 CREATE FUNCTION dbo.setting(p_name varchar, p_default integer) RETURNS integer
     LANGUAGE sql STABLE
+    RETURN coalesce((SELECT s.S_VALUE FROM dbo.SETTINGS s WHERE s.S_NAME = p_name)::integer, p_default);
+
+-- The same for a setting that may hold a fraction.
+CREATE FUNCTION dbo.setting_number(p_name varchar, p_default numeric) RETURNS numeric
+    LANGUAGE sql STABLE
     RETURN coalesce((SELECT s.S_VALUE FROM dbo.SETTINGS s WHERE s.S_NAME = p_name), p_default);
 
 -- The bcrypt cost of new password hashes, from the setting.
@@ -107,11 +112,10 @@ BEGIN
 END
 $$;
 
-REVOKE EXECUTE ON FUNCTION dbo.setting(varchar, integer), dbo.password_hash_cost(),
-    dbo.password_hash(varchar), dbo.password_refusal(varchar), dbo.user_caption(dbo.USERS),
-    dbo.session_hash(varchar),
-    dbo.session_idle(), dbo.session_client(), dbo.this_connection(),
-    dbo.proof(bytea, bytea), dbo.presented_session() FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION dbo.setting(varchar, integer), dbo.setting_number(varchar, numeric),
+    dbo.password_hash_cost(), dbo.password_hash(varchar), dbo.password_refusal(varchar),
+    dbo.user_caption(dbo.USERS), dbo.session_hash(varchar), dbo.session_idle(), dbo.session_client(),
+    dbo.this_connection(), dbo.proof(bytea, bytea), dbo.presented_session() FROM PUBLIC;
 
 -- NULL when the acting user may make a change that needs p_min_level,
 -- otherwise the message of the refusal. The acting user must be the user of

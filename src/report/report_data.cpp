@@ -52,7 +52,7 @@ ReadData readReportData(const db::Connection& connection, TemplateKind kind, con
     }
 
     const db::QueryResult params
-        = db::runQuery(connection, u"SELECT TYPE_REP, OP_ID, START_TIME, END_TIME, RP_TIME FROM dbo.V_REPORT_PARAM"_s);
+        = db::runQuery(connection, u"SELECT TYPE_REP, OP_ID, START_TIME, END_TIME, RP_TIME, SHIPPER_NAME FROM dbo.V_REPORT_PARAM"_s);
     if (!params.ok)
         return queryFailed(params.error);
     if (params.rows.rowCount() == 0)

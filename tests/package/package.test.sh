@@ -68,6 +68,10 @@ status=0
 report=$(installed --user-folder --check-installation) || status=$?
 check "the check needs no display and says the installation is ready" "ready 0" "$(tail -n 1 <<<"$report") $status"
 check "it creates no file" "" "$(cd "$home" && find . -mindepth 1)"
+mkdir "$work/plain"
+(cd "$work/plain" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work/runtime" \
+    "$root/usr/bin/veks" --check-installation >/dev/null) || true
+check "nor in the folder it is started in" "" "$(cd "$work/plain" && find . -mindepth 1)"
 check "it reads the settings the program would create" \
     "settings file: $home/.config/veks/Project_VEKS.INI (missing: the program creates it at its first start)" \
     "$(grep '^settings file' <<<"$report")"

@@ -11,6 +11,7 @@
 #   share/applications/veks.desktop    the desktop menu entry
 #   share/icons/hicolor/               the icon, scalable and in PNG sizes
 # A separate package, veks-dbgsym, holds the debug symbols of the programs.
+# `lintian --pedantic -I` reports no tag for the package veks.
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/database/postgresql/
     DESTINATION ${CMAKE_INSTALL_DATADIR}/veks/database/postgresql

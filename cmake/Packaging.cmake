@@ -11,7 +11,10 @@
 #   share/applications/veks.desktop    the desktop menu entry
 #   share/icons/hicolor/               the icon, scalable and in PNG sizes
 # A separate package, veks-dbgsym, holds the debug symbols of the programs.
-# `lintian --pedantic -I` reports no tag for the package veks.
+# `lintian --pedantic -I` reports no tag for the package veks, and for
+# veks-dbgsym only cannot-check-whether-usr-share-doc-symlink-points-to-
+# foreign-package: its documentation is a link to that of veks, which lintian
+# cannot look into from the one package.
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/database/postgresql/
     DESTINATION ${CMAKE_INSTALL_DATADIR}/veks/database/postgresql
@@ -91,6 +94,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DebugSymbolsPackage.cmake)
 # The libraries the programs link are found by dpkg-shlibdeps; these are what
 # they load at run time (Qt's plugins and translations, the ODBC driver
 # manager and the PostgreSQL driver, the fonts of the templates).

@@ -15,11 +15,12 @@ yes_no() { if "$@" >/dev/null; then echo yes; else echo no; fi; }
 
 (cd "$VEKS_BUILD_DIR" && cpack -G DEB -B "$work/cpack" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; exit 1; }
 deb=$(ls "$work"/cpack/veks_*.deb)
-check "a package of debug symbols comes beside it" yes "$(yes_no compgen -G "$work/cpack/veks-dbgsym_*.ddeb")"
+ddeb=$(ls "$work"/cpack/veks-dbgsym_*.ddeb)
 
-# Every error and warning counts; information tags are reported too.
-lint=$(lintian --pedantic --info "$deb" 2>/dev/null || true)
+# Every error and warning counts, of both packages.
+lint=$(lintian --pedantic --info "$deb" "$ddeb" 2>/dev/null || true)
 check "lintian finds no error and no warning" "" "$(grep -E '^[EW]: ' <<<"$lint" || true)"
+check "the debug symbols belong to this version of the program" "veks (= 1.0.0)" "$(dpkg-deb -f "$ddeb" Depends)"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libc6 libqt6widgets6 libqt6sql6-odbc libqt6printsupport6 libqt6svg6 qt6-translations-l10n unixodbc \

@@ -39,11 +39,12 @@ db::RowStore shipments(int count)
         { u"W_NOMER"_s, CellKind::Text }, { u"WT_CODE"_s, CellKind::Text }, { u"P_NAME"_s, CellKind::Text },
         { u"OD_ORDER_NOMER"_s, CellKind::Integer }, { u"OD_DEST_STATION"_s, CellKind::Text },
         { u"OP_MASSA_NETTO"_s, CellKind::Real }, { u"OP_VOLUM_NETTO"_s, CellKind::Real },
-        { u"OP_SEALS"_s, CellKind::Text } });
+        { u"OP_SEALS"_s, CellKind::Text }, { u"OP_MASSA_MARK"_s, CellKind::Text } });
     for (int row = 1; row <= count; ++row) {
-        for (const QByteArray& cell : { QByteArray::number(row), QByteArray("2024-03-05 10:00:00"),
-                 QByteArray::number(50000000 + row), QByteArray("15-1566"), QByteArray("Мазут М-100"), QByteArray("12"),
-                 QByteArray("Новороссийск"), QByteArray("60000"), QByteArray("63.5"), QByteArray("А123, А124") })
+        for (const QByteArray& cell :
+            { QByteArray::number(row), QByteArray("2024-03-05 10:00:00"), QByteArray::number(50000000 + row),
+                QByteArray("15-1566"), QByteArray("Мазут М-100"), QByteArray("12"), QByteArray("Новороссийск"),
+                QByteArray("60000"), QByteArray("63.5"), QByteArray("А123, А124"), QByteArray() })
             store.appendCell(cell);
     }
     return store;

@@ -5,11 +5,14 @@
 #include "app/form_registration.h"
 #include "app/settings.h"
 #include "core/access_rules.h"
+#include "core/event_log.h"
+#include "db/connection_string.h"
 #include "db/session.h"
 #include "module1/module1.h"
 #include "ui/messages.h"
 #include "ui/twips.h"
 
+#include <QCoreApplication>
 #include <QResizeEvent>
 
 using namespace Qt::Literals::StringLiterals;
@@ -73,6 +76,9 @@ bool Form_Main::load(const std::optional<app::ReportFolders>& installed)
     applyAccessRights();
 
     const bool connected = m_connMain.open(state.DbConnectionString);
+    core::eventlog::write(u"veks "_s + QCoreApplication::applicationVersion() + u" started in "_s + state.AppDir
+        + u", data source "_s + db::shownConnectionString(state.DbConnectionString)
+        + (connected ? u", the database answers"_s : u", no connection: "_s + m_connMain.failure()));
     m_ui->Shape_Green->setVisible(connected);
     m_ui->Shape_Red->setVisible(!connected);
     m_ui->Label1->setText(connected ? u"Связь с базой данных установлена"_s : u"Отсутствует связь с базой данных"_s);

@@ -7,12 +7,17 @@
 
 namespace app {
 
-QString loadSettings(Module1& state)
+namespace {
+
+enum class WhenMissing { Create, Leave };
+
+QString load(Module1& state, WhenMissing whenMissing)
 {
     const core::SettingsValues current { state.ReportToolDir, state.ReportDir, state.DbConnectionString };
     const QString found = core::findSettingsFile(state.AppDir, state.IniName);
     if (found.isEmpty()) {
-        core::writeSettingsFile(state.IniPath, current);
+        if (whenMissing == WhenMissing::Create)
+            core::writeSettingsFile(state.IniPath, current);
         return {};
     }
     QString problem;
@@ -25,14 +30,33 @@ QString loadSettings(Module1& state)
     return {};
 }
 
-QString startInCurrentFolder(Module1& state, const std::optional<ReportFolders>& installed)
+QString start(
+    Module1& state, const QString& folder, const std::optional<ReportFolders>& installed, WhenMissing whenMissing)
 {
-    state.reset(QDir::currentPath());
+    state.reset(folder);
     if (installed) {
         state.ReportToolDir = installed->toolDir;
         state.ReportDir = installed->templateDir;
+        state.SiteReportDirs = installed->siteTemplateDirs;
     }
-    return loadSettings(state);
+    return load(state, whenMissing);
+}
+
+} // namespace
+
+QString loadSettings(Module1& state)
+{
+    return load(state, WhenMissing::Create);
+}
+
+QString startInCurrentFolder(Module1& state, const std::optional<ReportFolders>& installed)
+{
+    return start(state, QDir::currentPath(), installed, WhenMissing::Create);
+}
+
+QString readStartState(Module1& state, const QString& folder, const std::optional<ReportFolders>& installed)
+{
+    return start(state, folder, installed, WhenMissing::Leave);
 }
 
 } // namespace app

@@ -2,6 +2,8 @@
 
 #include "app/installation.h"
 
+#include <QString>
+
 #include <optional>
 
 class Module1;
@@ -18,5 +20,9 @@ QString loadSettings(Module1& state);
 // report folders where the program works in the user's folder, then the
 // settings file. Empty, or why the settings file was not read.
 QString startInCurrentFolder(Module1& state, const std::optional<ReportFolders>& installed);
+
+// The same state for a start in `folder`, without creating a missing
+// settings file (the installation check writes nothing).
+QString readStartState(Module1& state, const QString& folder, const std::optional<ReportFolders>& installed);
 
 } // namespace app

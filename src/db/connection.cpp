@@ -3,6 +3,8 @@
 #include "db/connection_string.h"
 #include "db/session.h"
 
+#include <QSqlError>
+
 #include <atomic>
 
 using namespace Qt::Literals::StringLiterals;
@@ -42,12 +44,19 @@ bool Connection::open(const QString& connectionString)
         QSqlDatabase::database(m_name, false).close();
         QSqlDatabase::removeDatabase(m_name);
     }
+    m_failure.clear();
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, m_name);
-    if (!db.isValid())
+    if (!db.isValid()) {
+        m_failure = u"the ODBC driver of Qt (QODBC) is not installed"_s;
         return false;
+    }
     db.setDatabaseName(odbcConnectionString(connectionString));
-    if (!db.open())
+    if (!db.open()) {
+        m_failure = db.lastError().text().trimmed();
+        if (m_failure.isEmpty())
+            m_failure = u"the driver refused the connection without a message"_s;
         return false;
+    }
     session::presentOn(*this);
     session::track(this);
     return true;
@@ -56,6 +65,11 @@ bool Connection::open(const QString& connectionString)
 bool Connection::isOpen() const
 {
     return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QString Connection::failure() const
+{
+    return m_failure;
 }
 
 QSqlDatabase Connection::database() const

@@ -19,11 +19,14 @@ public:
     // The credentials come from the data source, never from the program.
     bool open(const QString& connectionString);
     bool isOpen() const;
+    // Why the last open failed, in the driver's words; empty after a success.
+    QString failure() const;
 
     QSqlDatabase database() const;
 
 private:
     QString m_name;
+    QString m_failure;
 };
 
 } // namespace db

@@ -32,16 +32,17 @@ ConnectionSetting connectionSetting(const QString& folder)
     const QString name = u"Project_VEKS.INI"_s;
     const QString path = core::findSettingsFile(folder, name);
     if (path.isEmpty())
-        return { {}, { ExitCode::Database, u"Не найден файл настроек ("_s + QDir(folder).filePath(name) + u") !"_s } };
+        return { {}, {},
+            { ExitCode::Database, u"Не найден файл настроек ("_s + QDir(folder).filePath(name) + u") !"_s } };
     QString problem;
     const std::optional<core::SettingsValues> values
         = core::readSettingsFile(path, { QString(), QString(), u"to_VEKS"_s }, &problem);
     if (!values) {
         if (problem.isEmpty())
             problem = u"Не удается прочитать файл настроек ("_s + path + u") !"_s;
-        return { {}, { ExitCode::Database, problem } };
+        return { {}, {}, { ExitCode::Database, problem } };
     }
-    return { values->connectionString, {} };
+    return { values->connectionString, values->reportDir, {} };
 }
 
 ReadData readReportData(const db::Connection& connection, TemplateKind kind, const QString& reportKey)
@@ -55,8 +56,8 @@ ReadData readReportData(const db::Connection& connection, TemplateKind kind, con
                 u"Параметры отчета, сохраненные программой, не найдены. Напечатайте документ еще раз."_s);
     }
 
-    const db::QueryResult params
-        = db::runQuery(connection, u"SELECT TYPE_REP, OP_ID, START_TIME, END_TIME, RP_TIME FROM dbo.V_REPORT_PARAM"_s);
+    const db::QueryResult params = db::runQuery(
+        connection, u"SELECT TYPE_REP, OP_ID, START_TIME, END_TIME, RP_TIME, SHIPPER_NAME FROM dbo.V_REPORT_PARAM"_s);
     if (!params.ok)
         return queryFailed(params.error);
     if (params.rows.rowCount() == 0)

@@ -43,9 +43,12 @@ REVOKE EXECUTE ON FUNCTION dbo.report_key(varchar), dbo.report_key_hash(varchar)
 GRANT EXECUTE ON FUNCTION dbo.presented_report_key_hash() TO veks_user;
 
 -- The parameters that the calling connection prints: those of the report key
--- it presented, else the last ones stored at its workstation. At most one row.
+-- it presented, else the last ones stored at its workstation, with the
+-- shipper's name of the setting SHIPPER_NAME. At most one row.
 CREATE VIEW dbo.V_REPORT_PARAM AS
-    SELECT r.TYPE_REP, r.OP_ID, r.START_TIME, r.END_TIME, r.RP_TIME
+    SELECT r.TYPE_REP, r.OP_ID, r.START_TIME, r.END_TIME, r.RP_TIME,
+           coalesce((SELECT s.S_TEXT FROM dbo.SETTINGS s WHERE s.S_NAME = 'SHIPPER_NAME'), '')::varchar
+               AS SHIPPER_NAME
     FROM dbo.REPORT_PARAM r
     WHERE r.RP_USER = session_user
       AND CASE WHEN dbo.presented_report_key_hash() IS NULL

@@ -39,11 +39,10 @@ int checkInstallation(const QString& folder, const std::optional<ReportFolders>&
     const QString settingsProblem = readStartState(state, folder, installed);
     bool ready = settingsProblem.isEmpty();
     if (!ready)
-        out << settingsProblem << '
-';
+        out << settingsProblem << '\n';
 
-            const auto createdLater
-            = [](bool there) { return there ? u"found"_s : u"missing: the program creates it at its first start"_s; };
+    const auto createdLater
+        = [](bool there) { return there ? u"found"_s : u"missing: the program creates it at its first start"_s; };
     out << "working folder: " << folder << " (" << createdLater(QFileInfo(folder).isDir()) << ")\n";
     const bool settingsFound = !core::findSettingsFile(state.AppDir, state.IniName).isEmpty();
     out << "settings file: " << state.IniPath << " (" << createdLater(settingsFound) << ")\n";

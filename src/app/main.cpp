@@ -70,9 +70,8 @@ int main(int argc, char* argv[])
         return 0;
     case app::SingleInstance::Outcome::Failed:
         err << "veks: cannot make sure that no other copy runs: " << instance.problem()
-            << "; the program does not start.
-               ";
-            return 1;
+            << "; the program does not start.\n";
+        return 1;
     }
 
     QApplication application(argc, argv);

@@ -252,7 +252,7 @@ void TestFormMain::refusedLoginKeepsSession()
     QCOMPARE(module1().UserId, operId);
     const QString log = logText();
     QVERIFY2(log.contains(u"login refused for "_s + login + u": "_s + message), qPrintable(log));
-    for (const QString& secret : { u"oper-pw"_s, password, db::session::presentation()->secret }) {
+    for (const QString& secret : { u"oper-pw"_s, password, db::session::secret() }) {
         if (!secret.isEmpty())
             QVERIFY2(!log.contains(secret), qPrintable(secret));
     }

@@ -57,7 +57,7 @@ bool Connection::open(const QString& connectionString)
             m_failure = u"the driver refused the connection without a message"_s;
         return false;
     }
-    session::presentOn(db);
+    session::presentOn(*this);
     session::track(this);
     return true;
 }

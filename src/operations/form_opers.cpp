@@ -6,12 +6,12 @@
 #include "core/record_dates.h"
 #include "core/text.h"
 #include "db/period.h"
+#include "operation_views/operation_list_columns.h"
 #include "operations/form_ins_oper.h"
 #include "operations/form_period_oper.h"
 #include "operations/form_time.h"
 #include "operations/form_upd_oper.h"
 #include "ui/key_filter.h"
-#include "ui/operation_list_columns.h"
 #include "ui/report_printing.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -19,7 +19,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The list's column positions.
-using enum ui::operation_list::Column;
+using enum operation_views::list::Column;
 
 // OperStateFilter: 1 every state within the period, 2 to 7 the load state
 // one less; 4 (closed) within the period too.
@@ -80,7 +80,7 @@ Form_OPERS::~Form_OPERS() = default;
 
 QList<ui::ListColumn> Form_OPERS::columns() const
 {
-    return ui::operation_list::columns();
+    return operation_views::list::columns();
 }
 
 ui::ListQuery Form_OPERS::listQuery() const

@@ -3,12 +3,23 @@
 #include "ui_form_tanks.h"
 
 #include "catalogs/tanks/form_ins_upd_tanks.h"
+#include "ui/column_table.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 enum Column { Number, Code, Name, Id };
+
+using ui::Reads;
+
+constexpr ui::ColumnSpec columnTable[] = {
+    { Number, u"T_NOMER", u"Номер", 1500, Qt::AlignHCenter, Reads::Integer },
+    { Code, u"T_CODE", u"Код", 1500, Qt::AlignHCenter },
+    { Name, u"T_NAME", u"Название", 3970 },
+    { Id, u"T_ID", {}, 0, Qt::AlignLeft, Reads::Integer },
+};
+static_assert(ui::keysAreIndices(columnTable));
 
 // What TanksMode names: the charge dialog's first or second tank.
 constexpr qint16 pickFirstTank = 2;
@@ -28,13 +39,7 @@ Form_Tanks::~Form_Tanks() = default;
 
 QList<ui::ListColumn> Form_Tanks::columns() const
 {
-    using ui::Reads;
-    return {
-        { u"T_NOMER"_s, u"Номер"_s, 1500, Qt::AlignHCenter, Reads::Integer },
-        { u"T_CODE"_s, u"Код"_s, 1500, Qt::AlignHCenter },
-        { u"T_NAME"_s, u"Название"_s, 3970 },
-        { u"T_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
-    };
+    return ui::listColumns(columnTable);
 }
 
 ui::ListQuery Form_Tanks::listQuery() const

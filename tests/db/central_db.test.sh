@@ -5,6 +5,8 @@
 # environment of ./test.
 set -euo pipefail
 
+# shellcheck source=tests/db/fixtures/tap.sh
+
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
 db="central_$$"
 work=$(mktemp -d)

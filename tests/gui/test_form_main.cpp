@@ -290,7 +290,8 @@ void TestFormMain::passwordWithControlCharacterIsRefused()
     const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
-    QCOMPARE(shown.at(0).text, u"Текст содержит недопустимые символы (управляющие, скрытые или неполные символы Юникода)!"_s);
+    QCOMPARE(shown.at(0).text,
+        u"Текст содержит недопустимые символы (управляющие, скрытые или неполные символы Юникода)!"_s);
     QCOMPARE(module1().UserId, 0);
     QVERIFY(!enabled(window, u"Com_OPER"_s));
 }

@@ -53,12 +53,6 @@ bool usesPeriod(qint16 stateFilter)
     return stateFilter == allStates || stateFilter == closedState;
 }
 
-// The picker modes: the catalog lists deliver to the create dialog (2), to
-// the edit dialog (3), or browse (1).
-constexpr qint16 pickForCreate = 2;
-constexpr qint16 pickForEdit = 3;
-constexpr qint16 browse = 1;
-
 } // namespace
 
 Form_OPERS::Form_OPERS(ui::AppContext& context, QWidget* parent)
@@ -149,7 +143,7 @@ void Form_OPERS::prepareLoad()
     const core::PeriodBounds bounds = core::operationsDefaultPeriod(context().clock.now().date());
     current.OperPeriodStart = bounds.start;
     current.OperPeriodEnd = bounds.end;
-    setPickerModes(pickForCreate);
+    setPickerModes(Module1::OperationPick::CreateDialog);
     current.OperActivityFilter = activeOnly;
     m_ui->Combo_ACTIVE->clear();
     m_ui->Combo_ACTIVE->addItems(activityItems());
@@ -170,10 +164,10 @@ void Form_OPERS::afterRefresh()
 
 void Form_OPERS::closing()
 {
-    setPickerModes(browse);
+    setPickerModes(Module1::OperationPick::Browse);
 }
 
-void Form_OPERS::setPickerModes(qint16 mode)
+void Form_OPERS::setPickerModes(Module1::OperationPick mode)
 {
     Module1& current = state();
     current.WagonsMode = mode;
@@ -245,7 +239,7 @@ ui::ProcedureCall Form_OPERS::deleteCall() const
 
 void Form_OPERS::beforeOpenDialog(qint16 mode)
 {
-    setPickerModes(mode == 1 ? pickForCreate : pickForEdit);
+    setPickerModes(mode == 1 ? Module1::OperationPick::CreateDialog : Module1::OperationPick::EditDialog);
 }
 
 ui::EditDialog* Form_OPERS::makeDialog(qint16 mode)

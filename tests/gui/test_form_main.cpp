@@ -177,7 +177,7 @@ void TestFormMain::startsLoggedOut()
     QVERIFY(enabled(window, u"Comm_Registration"_s));
     QVERIFY(enabled(window, u"Comm_EXIT"_s));
     QCOMPARE(module1().UserId, 0);
-    QCOMPARE(module1().WagonTypeMode, qint16(1));
+    QCOMPARE(module1().WagonTypeMode, Module1::WagonTypePick::Browse);
 }
 
 void TestFormMain::buttonsAfterLogin_data()

@@ -59,8 +59,6 @@ const QStringList& filterItems()
 }
 
 // The modes this list sets for the tank and product lists while it is open.
-constexpr qint16 pickForChargeDialog = 2;
-constexpr qint16 browse = 1;
 
 } // namespace
 
@@ -79,8 +77,8 @@ Form_CHARGES::~Form_CHARGES() = default;
 void Form_CHARGES::prepareLoad()
 {
     Module1& current = state();
-    current.TanksMode = pickForChargeDialog;
-    current.ProductsMode = pickForChargeDialog;
+    current.TanksMode = Module1::TankPick::ChargeFirstTank;
+    current.ProductsMode = Module1::ProductPick::ChargeDialog;
     current.ChargeActiveFilter = ActiveOnly;
     m_ui->Combo_ACTIVE->clear();
     m_ui->Combo_ACTIVE->addItems(filterItems());
@@ -89,8 +87,8 @@ void Form_CHARGES::prepareLoad()
 
 void Form_CHARGES::closing()
 {
-    state().TanksMode = browse;
-    state().ProductsMode = browse;
+    state().TanksMode = Module1::TankPick::Browse;
+    state().ProductsMode = Module1::ProductPick::Browse;
 }
 
 QList<ui::ListColumn> Form_CHARGES::columns() const

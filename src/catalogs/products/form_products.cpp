@@ -25,8 +25,6 @@ constexpr ui::ColumnSpec columnTable[] = {
 };
 static_assert(ui::keysAreIndices(columnTable));
 
-constexpr qint16 pickForChargeDialog = 2;
-
 } // namespace
 
 Form_Products::Form_Products(ui::AppContext& context, QWidget* parent)
@@ -81,7 +79,7 @@ ui::EditDialog* Form_Products::makeDialog(qint16 mode)
 
 bool Form_Products::pick(const db::Row& row)
 {
-    if (state().ProductsMode != pickForChargeDialog)
+    if (state().ProductsMode != Module1::ProductPick::ChargeDialog)
         return false;
     if (auto* receiver = context().pickTargets.receiver<ui::ProductReceiver>(ui::PickTarget::ChargeDialog)) {
         receiver->receiveProduct(

@@ -21,10 +21,6 @@ constexpr ui::ColumnSpec columnTable[] = {
 };
 static_assert(ui::keysAreIndices(columnTable));
 
-// What TanksMode names: the charge dialog's first or second tank.
-constexpr qint16 pickFirstTank = 2;
-constexpr qint16 pickSecondTank = 3;
-
 } // namespace
 
 Form_Tanks::Form_Tanks(ui::AppContext& context, QWidget* parent)
@@ -71,12 +67,13 @@ ui::EditDialog* Form_Tanks::makeDialog(qint16 mode)
 
 bool Form_Tanks::pick(const db::Row& row)
 {
-    const qint16 mode = state().TanksMode;
-    if (mode != pickFirstTank && mode != pickSecondTank)
+    using Pick = Module1::TankPick;
+    const Pick mode = state().TanksMode;
+    if (mode != Pick::ChargeFirstTank && mode != Pick::ChargeSecondTank)
         return false;
     if (auto* receiver = context().pickTargets.receiver<ui::TankReceiver>(ui::PickTarget::ChargeDialog)) {
         receiver->receiveTank({ QString::number(row.int32(Number)), QString::number(row.int32(Id)) },
-            mode == pickFirstTank ? ui::TankSlot::First : ui::TankSlot::Second);
+            mode == Pick::ChargeFirstTank ? ui::TankSlot::First : ui::TankSlot::Second);
     }
     return true;
 }

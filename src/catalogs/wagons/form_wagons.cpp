@@ -62,9 +62,6 @@ const QStringList& filterItems()
     return items;
 }
 
-constexpr qint16 wagonTypesPickForWagonDialog = 2;
-constexpr qint16 wagonTypesBrowse = 1;
-
 } // namespace
 
 Form_WAGONS::Form_WAGONS(ui::AppContext& context, QWidget* parent)
@@ -82,7 +79,7 @@ Form_WAGONS::~Form_WAGONS() = default;
 
 void Form_WAGONS::closing()
 {
-    state().WagonTypeMode = wagonTypesBrowse;
+    state().WagonTypeMode = Module1::WagonTypePick::Browse;
 }
 
 void Form_WAGONS::prepareLoad()
@@ -90,7 +87,7 @@ void Form_WAGONS::prepareLoad()
     Module1& current = state();
     m_ui->Txt_NOMER_SEEK->clear();
     current.WagonNumberFilter.clear();
-    current.WagonTypeMode = wagonTypesPickForWagonDialog;
+    current.WagonTypeMode = Module1::WagonTypePick::WagonDialog;
     current.WagonActiveFilter = Active;
     m_ui->Combo_ACTIVE->clear();
     m_ui->Combo_ACTIVE->addItems(filterItems());

@@ -28,8 +28,6 @@ constexpr ui::ColumnSpec columnTable[] = {
 };
 static_assert(ui::keysAreIndices(columnTable));
 
-constexpr qint16 pickForWagonDialog = 2;
-
 } // namespace
 
 Form_WagonType::Form_WagonType(ui::AppContext& context, QWidget* parent)
@@ -62,7 +60,7 @@ int Form_WagonType::keyColumn() const
 void Form_WagonType::prepareLoad()
 {
     m_ui->Txt_CODE_SEEK->clear();
-    const bool picker = state().WagonTypeMode == pickForWagonDialog;
+    const bool picker = state().WagonTypeMode == Module1::WagonTypePick::WagonDialog;
     m_ui->Comm_Select->setVisible(picker);
     m_ui->Comm_Select->setEnabled(picker);
 }
@@ -112,7 +110,7 @@ void Form_WagonType::searchCode()
 
 bool Form_WagonType::pick(const db::Row& row)
 {
-    if (state().WagonTypeMode != pickForWagonDialog)
+    if (state().WagonTypeMode != Module1::WagonTypePick::WagonDialog)
         return false;
     auto* receiver = context().pickTargets.receiver<ui::WagonTypeReceiver>(ui::PickTarget::WagonDialog);
     if (receiver) {

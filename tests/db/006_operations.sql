@@ -1,10 +1,21 @@
 -- Operations: the list, edit and archive views, creating, editing, deleting,
 -- what they protect in the catalogs, the period condition and the archive move.
 BEGIN;
-SELECT plan(57);
+SELECT plan(60);
 
 \ir fixtures/users.sql
 \ir fixtures/catalog.sql
+
+-- Each view of the archive has the columns of its current twin, in order and
+-- of the same types, so that one declaration reads both.
+CREATE FUNCTION pg_temp.view_columns(p_view text) RETURNS text[] LANGUAGE sql AS $$
+    SELECT array_agg(column_name || ' ' || data_type ORDER BY ordinal_position)
+    FROM information_schema.columns WHERE table_schema = 'dbo' AND table_name = p_view
+$$;
+SELECT is(pg_temp.view_columns(v.archived), pg_temp.view_columns(v.current),
+          v.archived || ' has the columns of ' || v.current)
+FROM (VALUES ('oper_current_details', 'oper_archived_details'), ('v_opers', 'v_opers_a'),
+             ('v_upd_oper', 'v_oper_archiv')) AS v(current, archived);
 
 SELECT col_type_is('dbo', 'v_opers', 'op_is_active', 'smallint', 'the activity flag is a small integer');
 

@@ -1,7 +1,6 @@
 #include "app/form_main.h"
 #include "app/form_registration.h"
 #include "app/program_windows.h"
-#include "app/translation.h"
 #include "catalogs/charges/form_charges.h"
 #include "catalogs/orders/form_orderdat.h"
 #include "catalogs/products/form_products.h"
@@ -13,6 +12,7 @@
 #include "gui_helpers.h"
 #include "module1/module1.h"
 #include "test_database.h"
+#include "ui/translation.h"
 #include "work_folder.h"
 
 #include <QFile>
@@ -387,7 +387,7 @@ void TestFormMain::lostConnectionIsReported()
 
 void TestFormMain::standardButtonsAreRussian()
 {
-    app::installQtTranslation(*qApp);
+    ui::installQtTranslation(*qApp);
     QMessageBox box(
         QMessageBox::Question, u"Внимание!"_s, u"Вы хотите удалить запись?"_s, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(box.button(QMessageBox::Yes)->text().remove(u'&'), u"Да"_s);

@@ -4,13 +4,22 @@
 # odbc_data_source <name> <server> <port> <database> <login>: its section of
 # odbc.ini. The driver's own logs stay off: they would hold the parameters of
 # every call, passwords included, and Debian turns one of them on.
+# Several servers (host1,host2 and port1,port2) are the nodes of a formation
+# that fails over: psqlODBC's own fields hold one server and a short port, so
+# the nodes go to libpq through pqopt, which tries them in turn and keeps the
+# one that accepts writes.
 odbc_data_source() {
+    local address
+    if [[ $2 == *,* ]]; then
+        address="pqopt       = host=$2 port=$3 target_session_attrs=read-write connect_timeout=5"
+    else
+        address="Servername  = $2"$'\n'"Port        = $3"
+    fi
     cat <<INI
 [$1]
 Description = Loading rack database
 Driver      = PostgreSQL Unicode
-Servername  = $2
-Port        = $3
+$address
 Database    = $4
 Username    = $5
 Debug       = 0

@@ -38,6 +38,20 @@ Connection::~Connection()
 
 bool Connection::open(const QString& connectionString)
 {
+    m_connectionString = connectionString;
+    if (!connectDriver(connectionString))
+        return false;
+    session::track(this);
+    return true;
+}
+
+bool Connection::reopen() const
+{
+    return !m_connectionString.isNull() && connectDriver(m_connectionString);
+}
+
+bool Connection::connectDriver(const QString& connectionString) const
+{
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase::database(m_name, false).close();
         QSqlDatabase::removeDatabase(m_name);
@@ -49,7 +63,6 @@ bool Connection::open(const QString& connectionString)
     if (!db.open())
         return false;
     session::presentOn(db);
-    session::track(this);
     return true;
 }
 

@@ -19,11 +19,18 @@ public:
     // The credentials come from the data source, never from the program.
     bool open(const QString& connectionString);
     bool isOpen() const;
+    // Opens the connection anew with the connection string it was opened
+    // with and presents the session again; the object stays the same for
+    // its owner. False when the database cannot be reached.
+    bool reopen() const;
 
     QSqlDatabase database() const;
 
 private:
+    bool connectDriver(const QString& connectionString) const;
+
     QString m_name;
+    QString m_connectionString;
 };
 
 } // namespace db

@@ -1,8 +1,10 @@
 #include "list_fetch.h"
 
 #include "db/connection_string.h"
+#include "db/link_state.h"
 #include "db/odbc.h"
 #include "db/query.h"
+#include "db/reconnect.h"
 #include "db/result_reader.h"
 
 #include <QThread>
@@ -101,20 +103,39 @@ public:
     {
         if (!m_control->isCurrent(generation))
             return;
-        QString error;
-        if (!m_connection.isOpen() && !open())
-            error = noConnectionText();
-        else
-            error = fetch(generation, sql, params);
-        // A lost connection is opened anew by the next fetch.
-        if (!error.isEmpty() && m_connection.isLost())
+        bool delivered = false;
+        QString error = openAndFetch(generation, sql, params, delivered);
+        if (!error.isEmpty() && m_connection.isLost()) {
             m_connection.close();
+            // A read is repeated once on a connection opened anew, unless
+            // rows came already: those stay, and the next refresh reopens.
+            if (delivered) {
+                error = reconnect::fetchBrokenText();
+            } else if (m_control->isCurrent(generation)) {
+                error = openAndFetch(generation, sql, params, delivered);
+                if (error.isEmpty())
+                    LinkState::reportRestored();
+                else if (m_connection.isLost())
+                    m_connection.close();
+            }
+        } else if (error.isEmpty()) {
+            LinkState::reportReachable();
+        }
         m_control->deliver(generation, [error](ListFetch* owner) { emit owner->finished(error); });
     }
 
     void shutDown() { m_connection.close(); }
 
 private:
+    QString openAndFetch(int generation, const QString& sql, const QVariantList& params, bool& delivered)
+    {
+        if (!m_connection.isOpen() && !open()) {
+            LinkState::reportUnreachable();
+            return reconnect::unreachableText();
+        }
+        return fetch(generation, sql, params, delivered);
+    }
+
     bool open()
     {
         if (!m_connection.open(m_connectionString).isEmpty())
@@ -139,7 +160,7 @@ private:
         FetchControl& m_control;
     };
 
-    QString fetch(int generation, const QString& sql, const QVariantList& params)
+    QString fetch(int generation, const QString& sql, const QVariantList& params, bool& delivered)
     {
         odbc::Statement statement(m_connection);
         const Running running(*m_control, statement);
@@ -150,6 +171,7 @@ private:
         if (!error.isEmpty() || reader.columns().isEmpty())
             return error;
         const QList<ResultColumn> columns = reader.columns();
+        delivered = true;
         m_control->deliver(generation, [columns](ListFetch* owner) { emit owner->columnsArrived(columns); });
         int rows = firstBlockRows;
         while (m_control->isCurrent(generation)) {

@@ -35,7 +35,7 @@ private slots:
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void refusedDeleteIsShown();
-    void lostConnectionKeepsTheInput();
+    void lostConnectionIsOpenedAnewForTheSave();
     void controlCharacterIsRefusedBeforeSending();
     void noConnectionNoWindow();
     void pick_data();
@@ -338,24 +338,26 @@ void TestCatalogSealType::refusedDeleteIsShown()
     QCOMPARE(module1().CurrentSealType.ST_CODE, u"ЗПУ-2"_s);
 }
 
-void TestCatalogSealType::lostConnectionKeepsTheInput()
+void TestCatalogSealType::lostConnectionIsOpenedAnewForTheSave()
 {
     Form_SealType* list = openList();
     Form_Ins_Upd_SealType* dialog = openDialog(list, u"BTN_Insert"_s);
     typeInto(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s), u"ЗПУ-9"_s);
     typeInto(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s), u"Пломба"_s);
+    // As a server restart or a network blip does to every connection.
     QVERIFY(m_fx.db().execute(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                               "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s));
     QVERIFY(click(dialog, u"Comm_Save"_s));
     QVERIFY(waitLoaded(list));
+    QTRY_COMPARE(m_fx.test().messages.messages().size(), 1);
 
     const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
-    QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
-    QVERIFY(!shown.at(0).text.isEmpty());
-    QCOMPARE(openWindow<Form_Ins_Upd_SealType>(), dialog);
-    QCOMPARE(textOf(dialog, u"Txt_ST_CODE"_s), u"ЗПУ-9"_s);
-    QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.SEALTYPE"_s), u"3"_s);
+    QCOMPARE(shown.at(0).text, u"Связь с базой данных потеряна и восстановлена"_s);
+    // The new connection presented the session again: the save was accepted, once.
+    QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-9'"_s), u"1"_s);
+    QVERIFY(!openWindow<Form_Ins_Upd_SealType>());
+    QCOMPARE(module1().CurrentSealType.ST_CODE, u"ЗПУ-9"_s);
 }
 
 void TestCatalogSealType::controlCharacterIsRefusedBeforeSending()

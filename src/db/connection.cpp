@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "db/connection_string.h"
+#include "db/link_state.h"
 #include "db/session.h"
 
 #include <atomic>
@@ -60,8 +61,12 @@ bool Connection::connectDriver(const QString& connectionString) const
     if (!db.isValid())
         return false;
     db.setDatabaseName(odbcConnectionString(connectionString));
-    if (!db.open())
+    if (!db.open()) {
+        LinkState::reportUnreachable();
         return false;
+    }
+    LinkState::reportReachable();
+    m_openedAt = LinkState::now();
     session::presentOn(db);
     return true;
 }

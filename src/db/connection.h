@@ -25,12 +25,15 @@ public:
     bool reopen() const;
 
     QSqlDatabase database() const;
+    // When the driver's connection was last opened (LinkState::now()).
+    qint64 openedAt() const { return m_openedAt; }
 
 private:
     bool connectDriver(const QString& connectionString) const;
 
     QString m_name;
     QString m_connectionString;
+    mutable qint64 m_openedAt = 0;
 };
 
 } // namespace db

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <chrono>
+
 namespace db {
 
 LinkState::LinkState()
@@ -37,13 +39,23 @@ void LinkState::reportUnreachable()
     QMetaObject::invokeMethod(&state, [&state] { state.set(false); });
 }
 
-void LinkState::reportRestored()
+void LinkState::reportRestored(qint64 openedAt)
 {
     LinkState& state = instance();
-    QMetaObject::invokeMethod(&state, [&state] {
+    const qint64 restoredAt = now();
+    QMetaObject::invokeMethod(&state, [&state, openedAt, restoredAt] {
         state.set(true);
+        if (openedAt < state.m_lastRestoredAt)
+            return;
+        state.m_lastRestoredAt = restoredAt;
         emit state.restored();
     });
+}
+
+qint64 LinkState::now()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace db

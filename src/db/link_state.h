@@ -19,9 +19,14 @@ public:
     static void reportReachable();
     // The server could not be reached.
     static void reportUnreachable();
-    // A lost connection was opened anew and the action went on; the user is
-    // told once.
-    static void reportRestored();
+    // A lost connection, opened at `openedAt` (now()), was opened anew and
+    // the action went on. The connections of the program find a lost server
+    // one after another: one opened before the last restored connection
+    // lost its link in the same outage, and the user was told already.
+    static void reportRestored(qint64 openedAt);
+
+    // A steady time in milliseconds, for when a connection opened.
+    static qint64 now();
 
 signals:
     void reachableChanged(bool reachable);
@@ -32,6 +37,7 @@ private:
     void set(bool reachable);
 
     bool m_reachable = true;
+    qint64 m_lastRestoredAt = -1;
 };
 
 } // namespace db

@@ -112,9 +112,10 @@ public:
             if (delivered) {
                 error = reconnect::fetchBrokenText();
             } else if (m_control->isCurrent(generation)) {
+                const qint64 openedAt = m_openedAt;
                 error = openAndFetch(generation, sql, params, delivered);
                 if (error.isEmpty())
-                    LinkState::reportRestored();
+                    LinkState::reportRestored(openedAt);
                 else if (m_connection.isLost())
                     m_connection.close();
             }
@@ -140,6 +141,7 @@ private:
     {
         if (!m_connection.open(m_connectionString).isEmpty())
             return false;
+        m_openedAt = LinkState::now();
         m_postgreSql = m_connection.dbmsName() == u"PostgreSQL"_s;
         return true;
     }
@@ -196,6 +198,7 @@ private:
     const QString m_connectionString;
     const std::shared_ptr<FetchControl> m_control;
     odbc::Connection m_connection;
+    qint64 m_openedAt = 0;
     bool m_postgreSql = false;
 };
 

@@ -7,6 +7,8 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 
+#include <optional>
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -26,7 +28,7 @@ QueryResult unreachable()
 
 // Opens a lost connection anew before anything is sent on it; a connection
 // that answers is left alone. False when the server cannot be reached.
-bool makeAlive(const Connection& connection, bool& restored)
+bool makeAlive(const Connection& connection, std::optional<qint64>& restoredFrom)
 {
     if (connection.isOpen() && !isLost(connection.database())) {
         // The driver learns of a server that went away only by talking to it.
@@ -34,9 +36,10 @@ bool makeAlive(const Connection& connection, bool& restored)
         if (probe.exec(u"SELECT 1"_s) || !isLost(connection.database()))
             return true;
     }
+    const qint64 openedAt = connection.openedAt();
     if (!connection.reopen())
         return false;
-    restored = true;
+    restoredFrom = openedAt;
     return true;
 }
 
@@ -88,23 +91,24 @@ QueryResult read(const Connection& connection, const Attempt& attempt)
             LinkState::reportReachable();
         return result;
     }
+    const qint64 openedAt = connection.openedAt();
     if (!connection.reopen())
         return unreachable();
     result = attempt();
     if (result.ok)
-        LinkState::reportRestored();
+        LinkState::reportRestored(openedAt);
     return result;
 }
 
 QueryResult command(const Connection& connection, const Attempt& attempt)
 {
-    bool restored = false;
-    if (!makeAlive(connection, restored))
+    std::optional<qint64> restoredFrom;
+    if (!makeAlive(connection, restoredFrom))
         return unreachable();
     QueryResult result = attempt();
     if (result.ok || !isLost(connection.database())) {
-        if (restored)
-            LinkState::reportRestored();
+        if (restoredFrom)
+            LinkState::reportRestored(*restoredFrom);
         else if (result.ok)
             LinkState::reportReachable();
         return result;

@@ -50,7 +50,7 @@ secret=$("$work/odbc_call" "DSN=to_VEKS" '{call dbo.Proc_USER_REGISTRATION(?, ?)
 
 # writer <n>: creates operations with the seal numbers w<n>-1, w<n>-2, ...
 # until told to stop. An accepted create is written to acked.<n> with the
-# time it was sent; a create whose answer did not come is never repeated:
+# times it was sent and answered and its identifier; a create whose answer did not come is never repeated:
 # the writer goes on with the next number.
 writer() {
     local n=$1 i=0 answer sent
@@ -61,7 +61,7 @@ writer() {
             '{call dbo.Proc_Ins_OPERATION(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)}' \
             "i:$wagon" "i:$charge" "i:$order" "i:$st" i:1 i:1 d:60000 d:0 d:20 d:950 "s:w$n-$i" s: i:1 "i:$oper" \
             2>/dev/null) && [ "$(cut -f2 <<<"$answer")" = 0 ]; then
-            echo "$sent $(date +%s%N) w$n-$i" >>"$work/acked.$n"
+            echo "$sent $(date +%s%N) w$n-$i $(cut -f1 <<<"$answer")" >>"$work/acked.$n"
         else
             sleep 0.05
         fi
@@ -76,9 +76,11 @@ if [ -n "${VEKS_FAILOVER_PROGRAM:-}" ]; then
     until [ -e "$work/program-ready" ] || [ $SECONDS -ge $deadline ]; do sleep 0.2; done
 fi
 
+writers=()
 for n in 1 2 3 4 5 6 7 8; do
     touch "$work/acked.$n"
     writer "$n" &
+    writers+=($!)
 done
 sleep 3
 
@@ -100,7 +102,7 @@ while [ $SECONDS -lt $deadline ]; do
     sleep 0.5
 done
 touch "$work/stop"
-for n in 1 2 3 4 5 6 7 8; do wait %"$n" 2>/dev/null || true; done
+wait "${writers[@]}" || true
 check "all eight writers go on after the failover" 8 "$going_on"
 check "the standby is the primary now" "$node2_port" "$(sql "SELECT inet_server_port()")"
 
@@ -117,7 +119,7 @@ check "no acknowledged create is lost" 0 "$lost"
 check "no create is stored twice" 0 "$duplicated"
 
 if [ -n "${VEKS_FAILOVER_PROGRAM:-}" ]; then
-    cp "$work/acked" "$work/program-expects"
+    cat "$work"/acked.* | cut -d ' ' -f 4 >"$work/program-expects"
     touch "$work/program-check"
     wait "$program" || program_status=$?
     sed 's/^/# program: /' "$work/program.log"

@@ -30,6 +30,10 @@ for lib in cluster odbc schema; do
     source "$veks_root/tools/setup/$lib.sh"
 done
 
+# pg_autoctl and psql take their defaults from these; every step here names
+# what it connects to.
+unset PGHOST PGPORT PGUSER PGDATABASE PGSERVICE PGOPTIONS PGTARGETSESSIONATTRS PGPASSWORD PGDATA
+
 usage() {
     sed -n '9,25p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
@@ -58,6 +62,18 @@ free_port() {
             return
         fi
     done
+}
+
+# logged <log file> <command...>: the command's output goes to the log; when
+# it fails, the end of the log is shown.
+logged() {
+    local log=$1
+    shift
+    if ! "$@" >"$log" 2>&1; then
+        echo "$0: $1 $2 failed; the end of $log:" >&2
+        tail -n 15 "$log" >&2
+        return 1
+    fi
 }
 
 # server_folder <dir>: a folder the server's user owns.
@@ -216,7 +232,7 @@ local_formation() {
     } >"$folder/formation.env"
 
     # On one machine the nodes trust one another on the loopback only.
-    create_monitor "$servers/monitor" "$host" "$monitor_port" trust >"$folder/monitor-create.log" 2>&1
+    logged "$folder/monitor-create.log" create_monitor "$servers/monitor" "$host" "$monitor_port" trust
     small_server_settings | append_conf "$servers/monitor"
     if [ $quick = yes ]; then
         quick_failover_settings | append_conf "$servers/monitor"
@@ -228,8 +244,7 @@ local_formation() {
 
     for node in 1 2; do
         local port_var=port$node
-        create_node "$servers/node$node" "$host" "${!port_var}" "$uri" trust veks \
-            >"$folder/node$node-create.log" 2>&1
+        logged "$folder/node$node-create.log" create_node "$servers/node$node" "$host" "${!port_var}" "$uri" trust veks
         small_server_settings | append_conf "$servers/node$node"
         echo "node${node}_group=$(start_service "$servers/node$node" "$folder/node$node.log")" >>"$folder/formation.env"
         # The first node is the primary before the second joins.
@@ -243,8 +258,8 @@ local_formation() {
     admin=$(as_server_user id -un)
     password=$(random_password)
     printf 'admin\n%s\n%s\n' "$password" "$password" |
-        "$veks_root/tools/setup/central-db.sh" --host "$host,$host" --port "$port1,$port2" \
-            --admin "$admin" --database veks >"$folder/central-db.log"
+        logged "$folder/central-db.log" "$veks_root/tools/setup/central-db.sh" --host "$host,$host" \
+            --port "$port1,$port2" --admin "$admin" --database veks
     (
         umask 077
         echo "Administrator of the program: admin $password" >"$folder/admin-login.txt"

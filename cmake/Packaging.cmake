@@ -1,7 +1,8 @@
 # What `cmake --install` puts where, and the Debian package CPack makes of it:
 #   bin/veks                           the program (veks-report beside it)
 #   share/veks/database/postgresql/    the schema files
-#   share/veks/tools/setup/            the scripts that set up a central database
+#   share/veks/tools/setup/            the scripts that set up a central database, its
+#                                      failover formation and its backups
 #   share/applications/veks.desktop    the desktop menu entry
 #   share/icons/hicolor/scalable/apps/veks.svg
 
@@ -11,8 +12,12 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/database/postgresql/
 install(PROGRAMS
     ${CMAKE_SOURCE_DIR}/tools/setup/central-db.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/add-workstation.sh
+    ${CMAKE_SOURCE_DIR}/tools/setup/formation.sh
+    ${CMAKE_SOURCE_DIR}/tools/setup/backup.sh
+    ${CMAKE_SOURCE_DIR}/tools/setup/restore.sh
     DESTINATION ${CMAKE_INSTALL_DATADIR}/veks/tools/setup)
 install(FILES
+    ${CMAKE_SOURCE_DIR}/tools/setup/cluster.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/odbc.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/schema.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/schema_drop.sql
@@ -38,4 +43,6 @@ libqt6sql6-odbc (>= 6.4), libqt6printsupport6 (>= 6.4), libqt6svg6 (>= 6.4), qt6
 qt6-translations-l10n, unixodbc, odbc-postgresql, fonts-liberation2")
 # For the administrator's scripts of share/veks/tools/setup.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "postgresql-client, perl")
+# On the database hosts: the formation that fails over and the backups.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "postgresql-15-auto-failover, pgbackrest")
 include(CPack)

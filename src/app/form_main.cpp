@@ -50,6 +50,7 @@ Form_Main::Form_Main(ui::AppContext& context, QWidget* parent)
         { m_ui->Com_WAGONS, ui::WindowKind::Wagons },
         { m_ui->Com_ARCH, ui::WindowKind::Archive },
         { m_ui->Com_Journal, ui::WindowKind::Journal },
+        { m_ui->Com_Seals, ui::WindowKind::Seals },
     };
     QRect buttonArea;
     for (const auto& [button, kind] : windowButtons) {
@@ -95,8 +96,9 @@ void Form_Main::applyAccessRights()
     m_ui->Lb_User_Name->setText(u"Пользователь: "_s + state.UserCaption);
     const core::MainWindowAccess access = core::mainWindowAccess(state.UserAccess);
     m_ui->Com_USERS->setEnabled(access.users);
-    for (QPushButton* button : { m_ui->Com_SealType, m_ui->Com_CHARGE, m_ui->Com_OPER, m_ui->Com_ORDERDAT,
-             m_ui->Com_Products, m_ui->Com_Tanks, m_ui->Com_WAGONS, m_ui->Com_WagonType, m_ui->Com_ARCH })
+    for (QPushButton* button :
+        { m_ui->Com_SealType, m_ui->Com_CHARGE, m_ui->Com_OPER, m_ui->Com_ORDERDAT, m_ui->Com_Products, m_ui->Com_Tanks,
+            m_ui->Com_WAGONS, m_ui->Com_WagonType, m_ui->Com_ARCH, m_ui->Com_Seals })
         button->setEnabled(access.catalogs);
     m_ui->Com_Journal->setEnabled(access.journal);
 }

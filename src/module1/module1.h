@@ -62,6 +62,9 @@ public:
     QString ArchivePeriodEnd;
     QString JournalPeriodStart;
     QString JournalPeriodEnd;
+    // The period of the seal journal (the date of each seal's operation).
+    QString SealPeriodStart;
+    QString SealPeriodEnd;
 
     // The current rows of the lists; only each list writes its own.
     SealTypeRecord CurrentSealType;
@@ -74,6 +77,7 @@ public:
     UserRecord CurrentUser;
     OperationRecord CurrentOperation;
     ArchiveRecord CurrentArchiveRow;
+    SealRecord CurrentSeal;
 
     // The session of a user whose login the database accepted.
     void logIn(qint32 userId, const QString& caption, qint16 access);

@@ -132,10 +132,10 @@ QString dateTimeCell(const db::Row& row, int column)
 
 } // namespace
 
-Form_Upd_OPER::Form_Upd_OPER(Form_OPERS& list)
+Form_Upd_OPER::Form_Upd_OPER(Form_OPERS& list, qint32 id)
     : OperationDialog(list, 2, u"Редактирование заказа"_s, ui::PickTarget::EditOperation)
     , m_ui(std::make_unique<Ui::Form_Upd_OPER>())
-    , m_id(list.state().CurrentOperation.OP_ID)
+    , m_id(id)
 {
     m_ui->setupUi(this);
     for (QLineEdit* box : { m_ui->Txt_EMPTY_REAL, m_ui->Txt_MASSA_SHIP, m_ui->Txt_VOLUME_SHIP, m_ui->Txt_TEMPER_AVER,
@@ -269,6 +269,7 @@ ui::ProcedureCall Form_Upd_OPER::saveCall() const
             core::trimSpaces(f.Txt_SEAL_NOMER2->text()),
             0.0, // the filling level is for information only
             state().UserId,
+            sealReuseConfirmed(),
         } };
 }
 

@@ -15,7 +15,8 @@ class Form_Upd_OPER final : public OperationDialog
 {
     Q_OBJECT
 public:
-    explicit Form_Upd_OPER(Form_OPERS& list);
+    // Shows the operation `id` of the list's connection.
+    Form_Upd_OPER(Form_OPERS& list, qint32 id);
     ~Form_Upd_OPER() override;
 
 private:
@@ -26,6 +27,7 @@ private:
     ui::ProcedureCall saveCall() const override;
     ui::ListPosition positionAfterSave() const override;
     TemperatureWindow* makeTemperatureWindow(QLineEdit* temperature) override;
+    qint32 operationId() const override { return m_id; }
 
     std::unique_ptr<Ui::Form_Upd_OPER> m_ui;
     const qint32 m_id;

@@ -46,6 +46,11 @@ void ListWindow::setUpList(const Controls& controls)
     setFixedSize(size());
 }
 
+void ListWindow::markRows(int column)
+{
+    m_model->setMarkColumn(column);
+}
+
 bool ListWindow::accessAllowsChanges() const
 {
     return core::allowsChanges(state().UserAccess);

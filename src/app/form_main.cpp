@@ -5,11 +5,15 @@
 #include "app/form_registration.h"
 #include "app/settings.h"
 #include "core/access_rules.h"
+#include "core/event_log.h"
+#include "db/connection_string.h"
 #include "db/link_state.h"
 #include "db/session.h"
 #include "module1/module1.h"
+#include "ui/messages.h"
 #include "ui/twips.h"
 
+#include <QCoreApplication>
 #include <QResizeEvent>
 
 using namespace Qt::Literals::StringLiterals;
@@ -66,11 +70,16 @@ Form_Main::~Form_Main() = default;
 bool Form_Main::load(const std::optional<app::ReportFolders>& installed)
 {
     Module1& state = m_context.state;
-    app::startInCurrentFolder(state, installed);
+    const QString settingsProblem = app::startInCurrentFolder(state, installed);
+    if (!settingsProblem.isEmpty())
+        m_context.messages.warn(this, ui::titles::attention(), settingsProblem);
     db::session::clearSecret();
     applyAccessRights();
 
     const bool connected = m_connMain.open(state.DbConnectionString);
+    core::eventlog::write(u"veks "_s + QCoreApplication::applicationVersion() + u" started in "_s + state.AppDir
+        + u", data source "_s + db::shownConnectionString(state.DbConnectionString)
+        + (connected ? u", the database answers"_s : u", no connection: "_s + m_connMain.failure()));
     if (connected)
         db::LinkState::reportReachable();
     else

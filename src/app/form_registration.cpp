@@ -2,12 +2,16 @@
 
 #include "ui_form_registration.h"
 
+#include "core/event_log.h"
+#include "core/secret_memory.h"
 #include "core/text.h"
 #include "db/login.h"
 #include "db/session.h"
 #include "module1/module1.h"
 
 #include <QApplication>
+
+using namespace Qt::Literals::StringLiterals;
 
 Form_Registration::Form_Registration(ui::AppContext& context, QWidget* parent)
     : QDialog(parent)
@@ -29,7 +33,8 @@ bool Form_Registration::load()
     m_ui->Txt_Psw->clear();
     if (!m_connRegistration.open(m_context.state.DbConnectionString)) {
         // Over the window it was opened from: this one is not shown.
-        m_context.messages.noConnection(QApplication::activeWindow());
+        m_context.messages.noConnection(
+            QApplication::activeWindow(), m_connRegistration, m_context.state.DbConnectionString);
         return false;
     }
     return true;
@@ -38,14 +43,20 @@ bool Form_Registration::load()
 void Form_Registration::logIn()
 {
     const QString login = core::trimSpaces(m_ui->Txt_Login->text());
-    const QString password = core::trimSpaces(m_ui->Txt_Psw->text());
+    // The typed text shares its characters with the box until the box is
+    // emptied; both copies are overwritten once the database has answered.
+    QString typed = m_ui->Txt_Psw->text();
     m_ui->Txt_Psw->clear();
+    QString password = core::trimSpaces(typed);
     const db::LoginAnswer answer = db::registerUser(m_connRegistration, login, password);
+    core::wipe(password);
+    core::wipe(typed);
     if (answer.accepted) {
         db::session::begin(m_connRegistration, answer.session);
         m_context.state.logIn(answer.userId, answer.caption, answer.access);
         emit sessionChanged();
     } else {
+        core::eventlog::write(u"login refused for "_s + login + u": "_s + answer.message);
         m_context.messages.warn(this, ui::titles::attention(), answer.message);
     }
     close();

@@ -4,12 +4,15 @@
 #include "app/program_windows.h"
 #include "app/single_instance.h"
 #include "app/start_options.h"
+#include "app/termination_signals.h"
 #include "app/translation.h"
 #include "core/clock.h"
+#include "core/secret_memory.h"
 #include "db/session.h"
 #include "module1/module1.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QTextStream>
 
@@ -19,6 +22,7 @@ using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char* argv[])
 {
+    core::forbidCoreDumps();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -29,11 +33,27 @@ int main(int argc, char* argv[])
         err << "veks: unknown argument " << options.error << '\n' << app::usageText();
         return 2;
     }
+    if (options.help) {
+        out << app::usageText();
+        return 0;
+    }
     if (options.version) {
         out << "veks " << VEKS_VERSION << '\n';
         return 0;
     }
     QCoreApplication::setApplicationName(u"veks"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(VEKS_VERSION));
+    if (options.checkInstallation) {
+        // The check shows no window, so it needs no display.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication application(argc, argv);
+        app::installQtTranslation(application);
+        if (!options.userFolder)
+            return app::checkInstallation(QDir::currentPath(), std::nullopt, out);
+        return app::checkInstallation(
+            app::userFolderToCheck(), app::installedReportFolders(QCoreApplication::applicationDirPath()), out);
+    }
     if (options.userFolder) {
         const QString problem = app::enterUserFolder();
         if (!problem.isEmpty()) {
@@ -43,8 +63,16 @@ int main(int argc, char* argv[])
     }
 
     app::SingleInstance instance;
-    if (!options.checkInstallation && !instance.acquire())
+    switch (instance.acquire()) {
+    case app::SingleInstance::Outcome::Acquired:
+        break;
+    case app::SingleInstance::Outcome::HeldByAnother:
         return 0;
+    case app::SingleInstance::Outcome::Failed:
+        err << "veks: cannot make sure that no other copy runs: " << instance.problem()
+            << "; the program does not start.\n";
+        return 1;
+    }
 
     QApplication application(argc, argv);
     app::installQtTranslation(application);
@@ -52,9 +80,8 @@ int main(int argc, char* argv[])
     std::optional<app::ReportFolders> installed;
     if (options.userFolder)
         installed = app::installedReportFolders(QCoreApplication::applicationDirPath());
-    if (options.checkInstallation)
-        return app::checkInstallation(installed, out);
 
+    app::TerminationSignals terminationSignals;
     core::SystemClock clock;
     ui::BoxMessages messages;
     ui::WindowRegistry windows;

@@ -4,6 +4,8 @@
 #include "db/link_state.h"
 #include "db/session.h"
 
+#include <QSqlError>
+
 #include <atomic>
 
 using namespace Qt::Literals::StringLiterals;
@@ -57,23 +59,34 @@ bool Connection::connectDriver(const QString& connectionString) const
         QSqlDatabase::database(m_name, false).close();
         QSqlDatabase::removeDatabase(m_name);
     }
+    m_failure.clear();
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, m_name);
-    if (!db.isValid())
+    if (!db.isValid()) {
+        m_failure = u"the ODBC driver of Qt (QODBC) is not installed"_s;
         return false;
+    }
     db.setDatabaseName(odbcConnectionString(connectionString));
     if (!db.open()) {
+        m_failure = db.lastError().text().trimmed();
+        if (m_failure.isEmpty())
+            m_failure = u"the driver refused the connection without a message"_s;
         LinkState::reportUnreachable();
         return false;
     }
     LinkState::reportReachable();
     m_openedAt = LinkState::now();
-    session::presentOn(db);
+    session::presentOn(*this);
     return true;
 }
 
 bool Connection::isOpen() const
 {
     return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QString Connection::failure() const
+{
+    return m_failure;
 }
 
 QSqlDatabase Connection::database() const

@@ -23,6 +23,8 @@ public:
     // with and presents the session again; the object stays the same for
     // its owner. False when the database cannot be reached.
     bool reopen() const;
+    // Why the last open failed, in the driver's words; empty after a success.
+    QString failure() const;
 
     QSqlDatabase database() const;
     // When the driver's connection was last opened (LinkState::now()).
@@ -34,6 +36,7 @@ private:
     QString m_name;
     QString m_connectionString;
     mutable qint64 m_openedAt = 0;
+    mutable QString m_failure;
 };
 
 } // namespace db

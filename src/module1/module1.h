@@ -3,6 +3,7 @@
 #include "module1/records.h"
 
 #include <QString>
+#include <QStringList>
 
 // The program's shared state: the session, the settings, the picker modes and
 // list filters, and the current-row records of the lists. One object, with
@@ -19,6 +20,9 @@ public:
     // report folders and the connection string.
     QString ReportToolDir;
     QString ReportDir;
+    // Folders whose templates are used before those of ReportDir: for an
+    // installed program the user's own and the site's.
+    QStringList SiteReportDirs;
     QString ReportToolExe;
     QString WaybillTemplate;
     QString DbConnectionString;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/shipped_deviation.h"
 #include "operations/operation_dialog.h"
 
 #include <memory>
@@ -28,8 +29,11 @@ private:
     ui::ListPosition positionAfterSave() const override;
     TemperatureWindow* makeTemperatureWindow(QLineEdit* temperature) override;
     qint32 operationId() const override { return m_id; }
+    // The difference of the net mass from the preset mass beside the shipped mass.
+    void showShippedDeviation();
 
     std::unique_ptr<Ui::Form_Upd_OPER> m_ui;
     const qint32 m_id;
     qint32 m_number = 0;
+    double m_shippedTolerance = core::DefaultShippedTolerancePercent;
 };

@@ -128,6 +128,13 @@ void OperationDialog::calculatePresetMass()
             this, ui::titles::attention(), u"Сначала выберите загрузку: плотность при 15 гр.С не указана!"_s);
         return;
     }
+    if (!core::inVolumeCorrectionTable(density15)) {
+        context().messages.warn(this, ui::titles::attention(),
+            u"Заданный вес не рассчитан: плотность при 15 гр.С должна быть больше %1 и не больше %2 кг/м3!"_s.arg(
+                core::trimmedNumberText(core::VolumeCorrectionDensityAbove),
+                core::trimmedNumberText(core::VolumeCorrectionDensityUpTo)));
+        return;
+    }
     const std::optional<core::PresetMass> result
         = core::ComputePresetMass(density15, number(frame().Txt_TEMPER_SET), number(frame().Txt_W_LOAD_VOL));
     if (!result) {

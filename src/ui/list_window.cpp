@@ -65,7 +65,7 @@ bool ListWindow::load()
     }
     prepareLoad();
     if (!m_connection.open(state().DbConnectionString)) {
-        m_context.messages.noConnection(this);
+        m_context.messages.noConnection(this, m_connection, state().DbConnectionString);
         closing();
         return false;
     }

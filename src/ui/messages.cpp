@@ -34,9 +34,9 @@ Messages::Messages()
         Qt::QueuedConnection);
 }
 
-void Messages::noConnection(QWidget* parent)
+void Messages::noConnection(QWidget* parent, const db::Connection& connection, const QString& connectionString)
 {
-    warn(parent, titles::application(), db::noConnectionText());
+    warn(parent, titles::application(), db::noConnectionReport(connection, connectionString));
 }
 
 void BoxMessages::warn(QWidget* parent, const QString& title, const QString& text)

@@ -23,7 +23,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-cc -std=c11 -Wall -Wextra -Werror -o "$work/odbc_call" "$VEKS_SOURCE_DIR/tests/db/odbc_call.c" -lodbc
+cc -std=c11 -Wall -Wextra -Werror -o "$work/odbc_call" "$VEKS_SOURCE_DIR/tests/db/odbc_call.c" -lodbc -lcrypto
 "$setup" local --folder "$formation" --quick | sed -n '/^\[to_VEKS\]/,$p' >"$work/odbc.ini"
 source "$formation/formation.env"
 export ODBCINI=$work/odbc.ini
@@ -45,6 +45,14 @@ sql() { psql -X -At -q -v ON_ERROR_STOP=1 -c "$1"; }
 
 check "the primary waits for its standby before it acknowledges a commit" "on ANY 1 (pgautofailover_standby_2)" \
     "$(sql "SELECT current_setting('synchronous_commit') || ' ' || current_setting('synchronous_standby_names')")"
+
+check "the workstations' login of the formation has the timeouts and keeps parameters out of the log" \
+    "lock_timeout=3s log_parameter_max_length=0 log_parameter_max_length_on_error=0 statement_timeout=60s" \
+    "$(sql "SELECT array_to_string(ARRAY(SELECT c FROM pg_db_role_setting s, unnest(s.setconfig) c
+             WHERE s.setrole = 'veks_app'::regrole AND s.setdatabase = 0 ORDER BY c), ' ')")"
+check "the printed data source reaches the node with TLS" tls \
+    "$("$work/odbc_call" "DSN=to_VEKS" \
+        "SELECT CASE WHEN ssl THEN 'tls' ELSE 'plain' END FROM pg_stat_ssl WHERE pid = pg_backend_pid()")"
 
 secret=$("$work/odbc_call" "DSN=to_VEKS" '{call dbo.Proc_USER_REGISTRATION(?, ?)}' s:t_oper s:t_oper-pw | cut -f6)
 

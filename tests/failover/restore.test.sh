@@ -48,7 +48,8 @@ create() {
     psql -X -At -q -v ON_ERROR_STOP=1 -d veks <<SQL >/dev/null
 SELECT U_ID AS oper FROM dbo.USERS WHERE U_LOGIN = 't_oper' \\gset
 SELECT res_session AS secret FROM dbo.Proc_USER_REGISTRATION('t_oper', 't_oper-pw') \\gset
-SELECT dbo.Proc_USER_SESSION(:'secret');
+\i '$veks_root/tests/db/fixtures/present.sql'
+SELECT pg_temp.present_session(:'secret');
 SELECT res_code FROM dbo.Proc_Ins_OPERATION(
     (SELECT W_ID FROM dbo.WAGONS WHERE W_KEY_ACTIVE = 1 LIMIT 1),
     (SELECT CH_ID FROM dbo.CHARGES WHERE CH_KEY_ACTIVE = 1 LIMIT 1),

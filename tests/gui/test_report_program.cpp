@@ -1,5 +1,8 @@
 #include "app/settings.h"
+#include "db/command.h"
 #include "db/connection.h"
+#include "db/login.h"
+#include "db/proof.h"
 #include "db/session.h"
 #include "demo_data.h"
 #include "gui_helpers.h"
@@ -12,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +40,7 @@ private slots:
     void twoProgramsOfOneLoginPrintTheirOwn();
     void failuresHaveTheirExitCodes_data();
     void failuresHaveTheirExitCodes();
+    void secretsReachNeitherLogNorActivity();
 
 private:
     struct Run
@@ -45,9 +50,10 @@ private:
         QString text; // the PDF's text
     };
     // veks-report TEMPLATE /pdf FILE in `folder` (the work folder by
-    // default), with this report key in its environment or none.
+    // default), with this report key in its environment or none. The
+    // template's path, or with bareName its name alone.
     Run runReport(const QString& templateName, const QString& key, const QString& folder = QString(),
-        const QString& pdf = QString());
+        const QString& pdf = QString(), bool bareName = false);
     // Prints the waybill of the operation as the program does; the report
     // key the program handed over.
     QString printWaybill(const QString& operation);
@@ -92,7 +98,7 @@ void TestReportProgram::cleanup()
 }
 
 TestReportProgram::Run TestReportProgram::runReport(
-    const QString& templateName, const QString& key, const QString& folder, const QString& pdf)
+    const QString& templateName, const QString& key, const QString& folder, const QString& pdf, bool bareName)
 {
     Run run;
     const QString output = pdf.isEmpty() ? m_output.filePath(u"report.pdf"_s) : pdf;
@@ -104,7 +110,8 @@ TestReportProgram::Run TestReportProgram::runReport(
         environment.insert(u"VEKS_REPORT_KEY"_s, key);
     report.setProcessEnvironment(environment);
     report.setWorkingDirectory(folder.isEmpty() ? m_folder->path() : folder);
-    const QString templatePath = QDir(QStringLiteral(VEKS_REPORT_TEMPLATES)).filePath(templateName);
+    const QString templatePath
+        = bareName ? templateName : QDir(QStringLiteral(VEKS_REPORT_TEMPLATES)).filePath(templateName);
     report.start(QStringLiteral(VEKS_REPORT_BINARY), { templatePath, u"/pdf"_s, output });
     if (!report.waitForFinished(60000) || report.exitStatus() != QProcess::NormalExit)
         return run;
@@ -138,14 +145,20 @@ void TestReportProgram::waybillHoldsTheShipment_data()
 {
     QTest::addColumn<int>("wagonSize");
     QTest::addColumn<QString>("carKind");
-    QTest::newRow("four axles") << 1 << u"Цистерна четырехосная"_s;
-    QTest::newRow("eight axles") << 3 << u"Цистерна восьмиосная"_s;
+    QTest::addColumn<bool>("bareName"); // the template named without its folder
+    QTest::newRow("four axles") << 1 << u"Цистерна четырехосная"_s << false;
+    QTest::newRow("eight axles, the template's name alone") << 3 << u"Цистерна восьмиосная"_s << true;
 }
 
 void TestReportProgram::waybillHoldsTheShipment()
 {
     QFETCH(int, wagonSize);
     QFETCH(QString, carKind);
+    QFETCH(bool, bareName);
+    const QString shipper = u"АО Нефтеналив-%1"_s.arg(wagonSize);
+    QCOMPARE(m_db->scalar(u"UPDATE dbo.SETTINGS SET S_TEXT = '%1' WHERE S_NAME = 'SHIPPER_NAME' RETURNING S_TEXT"_s.arg(
+                 shipper)),
+        shipper);
     // A loaded car closed with two seals, and with a correction of its mass.
     const QString operation
         = m_db->scalar(u"SELECT OP_ID FROM dbo.OPER_DETAILS WHERE W_SIZE = %1 AND OP_MASSA_SHIP IS NOT NULL "
@@ -154,9 +167,10 @@ void TestReportProgram::waybillHoldsTheShipment()
     const QString key = printWaybill(operation);
     QVERIFY(!key.isEmpty());
 
-    const Run run = runReport(module1().WaybillTemplate, key);
+    const Run run = runReport(module1().WaybillTemplate, key, QString(), QString(), bareName);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QVERIFY(run.text.contains(u"НАКЛАДНАЯ № "_s + field(operation, u"OP_NOMER"_s)));
+    QVERIFY(run.text.contains(shipper));
     QVERIFY(run.text.contains(carKind));
     QVERIFY(run.text.contains(field(operation, u"W_NOMER"_s)));
     const QString net = field(operation, u"round(OP_MASSA_SHIP + coalesce(OP_MASSA_DELTA, 0))"_s);
@@ -183,11 +197,14 @@ void TestReportProgram::registryTotalIsTheSumOfItsRows()
     qint64 massRows = 0;
     qint64 volumeRows = 0; // in litres, exact
     int rows = 0;
+    int marked = 0;
     QString total;
     for (const QString& line : run.text.split(u'\n')) {
         const QRegularExpressionMatch match = figures.match(line);
         if (!match.hasMatch())
             continue;
+        if (match.capturedStart(1) > 0 && line.at(match.capturedStart(1) - 1) == u'*')
+            ++marked;
         if (line.contains(u"Итого"_s)) {
             total = line;
             QCOMPARE(match.captured(1).toLongLong(), massRows);
@@ -201,6 +218,13 @@ void TestReportProgram::registryTotalIsTheSumOfItsRows()
     QVERIFY2(!total.isEmpty(), qPrintable(run.text));
     QCOMPARE(QString::number(rows), shipments);
     QVERIFY(total.contains(u"Итого цистерн: "_s + shipments));
+    // A net mass outside the tolerance of its preset mass is marked (the
+    // demo's overfills are).
+    const QString outside
+        = m_db->scalar(u"SELECT count(*) FROM dbo.report_shipment "
+                       "WHERE OP_MASSA_MARK = '*' AND dbo.dt19(OP_END_TIME) BETWEEN '%1' AND '%2'"_s.arg(start, end));
+    QVERIFY(outside.toInt() > 0);
+    QCOMPARE(QString::number(marked), outside);
 }
 
 void TestReportProgram::twoProgramsOfOneLoginPrintTheirOwn()
@@ -213,15 +237,15 @@ void TestReportProgram::twoProgramsOfOneLoginPrintTheirOwn()
     QVERIFY(!key.isEmpty());
     // Another program on the same terminal server, with the same database
     // login and address, logs in and prints after this one.
-    QProcess other;
-    other.start(u"psql"_s,
-        { u"-X"_s, u"-At"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-U"_s, qEnvironmentVariable("VEKS_APP_LOGIN"), u"-d"_s,
-            m_db->name(), u"-c"_s,
-            u"SELECT res_code FROM dbo.Proc_USER_SESSION("
-            "(SELECT res_session FROM dbo.Proc_USER_REGISTRATION('admin', 'admin-pw')))"_s,
-            u"-c"_s, u"SELECT res_code FROM dbo.Proc_Upd_Report_Param(2, "_s + theirs + u')' });
-    QVERIFY(other.waitForFinished(30000));
-    QCOMPARE(QString::fromUtf8(other.readAllStandardOutput()), u"0\n0\n"_s);
+    {
+        db::Connection other;
+        QVERIFY(other.open(m_db->connectionString()));
+        const db::LoginAnswer login = db::registerUser(other, u"admin"_s, u"admin-pw"_s);
+        QVERIFY2(login.accepted, qPrintable(login.message));
+        QCOMPARE(db::proveOn(other, u"Proc_USER_SESSION"_s, login.session).kind, db::CommandOutcome::Kind::Accepted);
+        QCOMPARE(db::executeCommand(other, u"Proc_Upd_Report_Param"_s, { 2, theirs.toInt() }).kind,
+            db::CommandOutcome::Kind::Accepted);
+    }
 
     const Run own = runReport(u"Waybill_4.fr3"_s, key);
     QVERIFY2(own.exitCode == 0, qPrintable(own.errors));
@@ -277,6 +301,59 @@ void TestReportProgram::failuresHaveTheirExitCodes()
     const Run run = runReport(templateName, key == u"own"_s ? ownKey : key, folder.path(), pdf);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
+}
+
+// A careless administrator logs every statement with its values, and the
+// data source asks for statements with their values written into the text:
+// still neither the server's log nor pg_stat_activity holds the password
+// typed at the login, the session's secret or the report key that the
+// program and veks-report (two processes) use.
+void TestReportProgram::secretsReachNeitherLogNorActivity()
+{
+    QFile log(qEnvironmentVariable("VEKS_TEST_WORK") + u"/pgdata/server.log"_s);
+    QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(log.fileName()));
+    const QString password = u"pw-"_s + QString::number(QRandomGenerator::global()->generate64(), 36);
+    QVERIFY(m_db->execute(u"INSERT INTO dbo.USERS (U_LOGIN, U_ACCESS_ID, U_PSW_HASH) "
+                          "VALUES ('hunted', 2, public.crypt('%1', public.gen_salt('bf', 4)))"_s.arg(password)));
+    const QString database = u"ALTER DATABASE "_s + m_db->name();
+    for (const QString& setting : { u"log_statement = 'all'"_s, u"log_min_duration_statement = 0"_s,
+             u"log_parameter_max_length = -1"_s, u"log_parameter_max_length_on_error = -1"_s })
+        QVERIFY(m_db->execute(database + u" SET "_s + setting));
+    QFile dataSource(qEnvironmentVariable("ODBCINI"));
+    QVERIFY(dataSource.open(QIODevice::Append));
+    dataSource.write("UseServerSidePrepare = 0\n");
+    dataSource.close();
+    log.seek(log.size());
+
+    // This process read the data source file before; its connection asks
+    // the same in its connection string.
+    db::Connection connection;
+    QVERIFY(connection.open(m_db->connectionString() + u";UseServerSidePrepare=0"_s));
+    const db::LoginAnswer login = db::registerUser(connection, u"hunted"_s, password);
+    QVERIFY2(login.accepted, qPrintable(login.message));
+    db::session::begin(connection, login.session);
+    const QString operation = m_db->scalar(u"SELECT min(OP_ID) FROM dbo.OPER_DETAILS"_s);
+    const QString key = printWaybill(operation);
+    QVERIFY(!key.isEmpty());
+    const Run run = runReport(u"Waybill_4.fr3"_s, key);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    // a wrong password makes the login's statement an error as well
+    QVERIFY(!db::registerUser(connection, u"hunted"_s, password + u'x').accepted);
+
+    // The last statement of every connection stays in pg_stat_activity: the
+    // refused login's, were its values written into its text.
+    const QString activity
+        = m_db->scalar(u"SELECT string_agg(query, ' | ') FROM pg_stat_activity WHERE datname = current_database()"_s);
+    const QString written = QString::fromUtf8(log.readAll());
+    for (const QString& call : { u"Proc_USER_REGISTRATION"_s, u"Proc_USER_SESSION"_s, u"Proc_REPORT_SESSION"_s })
+        QVERIFY2(written.contains(call, Qt::CaseInsensitive), qPrintable(call));
+    for (const QString& secret : { password, login.session, key }) {
+        QVERIFY2(!activity.contains(secret), qPrintable(activity));
+        QVERIFY2(!written.contains(secret), qPrintable(secret));
+    }
+    for (const QString& setting : { u"log_statement"_s, u"log_min_duration_statement"_s, u"log_parameter_max_length"_s,
+             u"log_parameter_max_length_on_error"_s })
+        QVERIFY(m_db->execute(database + u" RESET "_s + setting));
 }
 
 QTEST_MAIN(TestReportProgram)

@@ -13,6 +13,8 @@ class TestConnectionString : public QObject
 private slots:
     void forQodbc_data();
     void forQodbc();
+    void shownWithoutPassword_data();
+    void shownWithoutPassword();
 };
 
 void TestConnectionString::forQodbc_data()
@@ -31,6 +33,10 @@ void TestConnectionString::forQodbc_data()
     QTest::newRow("names its server") << u"DSN=to_VEKS;Server=db.local"_s << u"DSN=to_VEKS;Server=db.local"_s
                                       << u"DSN=to_VEKS;Server=db.local"_s;
     QTest::newRow("a data source called like the keyword") << u"DSN=DSN"_s << u"DSN"_s << u"DSN=DSN"_s;
+    // The last mention counts, so the data source cannot turn it off.
+    QTest::newRow("turns server-side prepare off")
+        << u"to_VEKS;UseServerSidePrepare=0"_s << u"to_VEKS;UseServerSidePrepare=0"_s
+        << u"DSN=to_VEKS;UseServerSidePrepare=0"_s;
     QTest::newRow("empty") << QString() << QString() << u"DSN="_s;
 }
 
@@ -39,8 +45,30 @@ void TestConnectionString::forQodbc()
     QFETCH(QString, line);
     QFETCH(QString, given);
     QFETCH(QString, handedOn);
-    QCOMPARE(db::odbcConnectionString(line), given);
-    QCOMPARE(db::driverManagerConnectionString(line), handedOn);
+    const QString forced = u";UseServerSidePrepare=1"_s;
+    QCOMPARE(db::odbcConnectionString(line), given + forced);
+    QCOMPARE(db::driverManagerConnectionString(line), handedOn + forced);
+}
+
+// What a message and the log show of line 3: never a password.
+void TestConnectionString::shownWithoutPassword_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("data-source name") << u"DSN=to_VEKS"_s << u"to_VEKS"_s;
+    QTest::newRow("PWD, any case and blanks")
+        << u"to_VEKS;Database=x; pwd = s3cret;UID=me"_s << u"to_VEKS;Database=x;UID=me"_s;
+    QTest::newRow("Password in a driver string")
+        << u"Driver=PostgreSQL Unicode;Servername=db;Password=s3cret"_s << u"Driver=PostgreSQL Unicode;Servername=db"_s;
+    QTest::newRow("a name that only contains the word")
+        << u"DSN=to_VEKS;PasswordFile=x"_s << u"to_VEKS;PasswordFile=x"_s;
+}
+
+void TestConnectionString::shownWithoutPassword()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, shown);
+    QCOMPARE(db::shownConnectionString(line), shown);
 }
 
 QTEST_APPLESS_MAIN(TestConnectionString)

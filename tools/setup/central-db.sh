@@ -16,15 +16,29 @@
 # typed). It prints what each workstation then needs.
 set -euo pipefail
 
-veks_root=$(cd "$(dirname "$0")/../.." && pwd)
+# Installed, the command is a link to this file beside its libraries.
+veks_root=$(cd "$(dirname "$(readlink -f "$0")")/../.." && pwd)
 for lib in odbc schema; do
     source "$veks_root/tools/setup/$lib.sh"
 done
 
+usage_text() {
+    cat <<EOF
+usage: $(basename "$0") --host HOST [--port PORT] --admin ROLE [--database NAME]
+Sets up the program's database on a central PostgreSQL server, or brings it up to date.
+  --host HOST      the server
+  --port PORT      its port (default 5432)
+  --admin ROLE     a role of the server that may create databases and roles
+  --database NAME  the program's database (default veks)
+EOF
+}
 usage() {
-    echo "usage: $0 --host HOST [--port PORT] --admin ROLE [--database NAME]" >&2
+    usage_text >&2
     exit 2
 }
+case ${1:-} in
+    -h | --help) usage_text; exit 0 ;;
+esac
 host= port=5432 admin= database=veks
 while [ $# -gt 0 ]; do
     [ $# -ge 2 ] || usage
@@ -86,6 +100,12 @@ if [ "$administrators" = 0 ]; then
     ask "The password again: " again silent
     if [ -z "$password" ] || [ "$password" != "$again" ]; then
         echo "$0: the two passwords are empty or differ; nothing was created. Run the script again." >&2
+        exit 1
+    fi
+    # bcrypt reads 72 bytes: a longer password would open the account with
+    # any text of the same beginning.
+    if [ "$(printf '%s' "$password" | wc -c)" -gt 72 ]; then
+        echo "$0: the password is longer than 72 bytes (72 Latin or 36 Russian letters); nothing was created." >&2
         exit 1
     fi
     # The login and the password reach psql through its environment, never

@@ -269,7 +269,9 @@ local_formation() {
     echo "The formation runs: monitor on port $monitor_port, nodes on ports $port1 and $port2 of $host."
     echo "The administrator's login is in $folder/admin-login.txt. The data source:"
     echo
-    odbc_data_source to_VEKS "$host,$host" "$port1,$port2" veks "$veks_app_login"
+    # The nodes' certificates are pg_auto_failover's self-signed ones, which
+    # no root certificate vouches for: encrypted, unverified, on the loopback.
+    odbc_data_source to_VEKS "$host,$host" "$port1,$port2" veks "$veks_app_login" require
 }
 
 # stop_formation <folder>: every process group started there, then the folder.

@@ -240,6 +240,11 @@ BEGIN
     IF v_links.code <> 0 THEN
         RETURN QUERY VALUES (0, v_links.code, v_links.msg); RETURN;
     END IF;
+    v_refusal := dbo.operation_figures_refusal(OP_WAGON_ID, OP_TEMPER_SET, OP_DENSITY_SET,
+                                               OP_EMPTY_REAL, NULL, NULL, NULL, NULL, NULL, NULL);
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
+    END IF;
     v_seal := dbo.seal_check(NULL, OP_SEALTYPE_ID, OP_SEAL_NOMER, OP_SEAL_NOMER2, SEAL_REUSE_OK);
     IF v_seal.code <> 0 THEN
         RETURN QUERY VALUES (0, v_seal.code, v_seal.msg); RETURN;
@@ -305,15 +310,7 @@ BEGIN
         dbo.operation_refusal(OP_TRACK_NOMER, OP_RASCH_NOMER, OP_MASSA_PRESET, OP_TEMPER_SET,
                               OP_DENSITY_SET, OP_SEAL_NOMER, OP_IS_ACTIVE),
         CASE WHEN OP_LSTATE IS NULL OR OP_LSTATE NOT BETWEEN 1 AND 6
-             THEN 'Состояние заказа указано неверно!' END,
-        CASE WHEN NOT coalesce(OP_EMPTY_REAL >= 0 AND dbo.finite(OP_EMPTY_REAL)
-                               AND OP_MASSA_SHIP >= 0 AND dbo.finite(OP_MASSA_SHIP)
-                               AND OP_VOLUM_SHIP >= 0 AND dbo.finite(OP_VOLUM_SHIP)
-                               AND OP_DENSITY_LOAD >= 0 AND dbo.finite(OP_DENSITY_LOAD), true)
-             THEN 'Масса, объем и плотность налива не могут быть отрицательными!' END,
-        CASE WHEN NOT coalesce(dbo.finite(OP_TEMPER_LOAD) AND dbo.finite(OP_MASSA_DELTA)
-                               AND dbo.finite(OP_VOLUM_DELTA), true)
-             THEN 'Данные налива указаны неверно!' END);
+             THEN 'Состояние заказа указано неверно!' END);
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
     END IF;
@@ -326,6 +323,18 @@ BEGIN
                                            v_old.OP_CHARGE_ID, v_old.OP_ORDER_ID);
     IF v_links.code <> 0 THEN
         RETURN QUERY VALUES (0, v_links.code, v_links.msg); RETURN;
+    END IF;
+    -- the figures as they would be stored
+    v_refusal := dbo.operation_figures_refusal(OP_WAGON_ID, OP_TEMPER_SET, OP_DENSITY_SET,
+        dbo.sent_value(OP_EMPTY_REAL, v_old.OP_EMPTY_REAL),
+        dbo.sent_value(OP_MASSA_SHIP, v_old.OP_MASSA_SHIP),
+        dbo.sent_value(OP_VOLUM_SHIP, v_old.OP_VOLUM_SHIP),
+        dbo.sent_value(OP_TEMPER_LOAD, v_old.OP_TEMPER_LOAD),
+        dbo.sent_value(OP_DENSITY_LOAD, v_old.OP_DENSITY_LOAD),
+        dbo.sent_value(OP_MASSA_DELTA, v_old.OP_MASSA_DELTA),
+        dbo.sent_value(OP_VOLUM_DELTA, v_old.OP_VOLUM_DELTA));
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
     END IF;
     v_seal := dbo.seal_check(v_id, OP_SEALTYPE_ID, OP_SEAL_NOMER, OP_SEAL_NOMER2, SEAL_REUSE_OK);
     IF v_seal.code <> 0 THEN

@@ -5,6 +5,7 @@
 #include "db/cells.h"
 #include "db/connection_string.h"
 #include "db/reconnect.h"
+#include "db/repainting_wait.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -74,7 +75,8 @@ QueryResult runQuery(const Connection& connection, const QString& sql, const QVa
 {
     if (const QString problem = boundValuesProblem(params); !problem.isEmpty())
         return { false, {}, problem };
-    return reconnect::read(connection, [&] { return runOnce(connection, sql, params); });
+    return reconnect::read(
+        connection, [&] { return whileRepainting(connection, [&] { return runOnce(connection, sql, params); }); });
 }
 
 QueryResult callProcedure(const Connection& connection, const QString& procedure, const QVariantList& params)
@@ -85,7 +87,8 @@ QueryResult callProcedure(const Connection& connection, const QString& procedure
     for (qsizetype i = 0; i < params.size(); ++i)
         marks.append(u"?"_s);
     const QString call = u"{call dbo."_s + procedure + u'(' + marks.join(u", "_s) + u")}"_s;
-    return reconnect::command(connection, [&] { return runOnce(connection, call, params); });
+    return reconnect::command(
+        connection, [&] { return whileRepainting(connection, [&] { return runOnce(connection, call, params); }); });
 }
 
 } // namespace db

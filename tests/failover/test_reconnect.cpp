@@ -186,7 +186,8 @@ void TestReconnect::lostAnswerIsNotRepeated()
         m_fx.db().scalar(u"SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND objid = 7"_s), u"1"_s, 10000);
 
     QVERIFY(click(dialog, u"Comm_Save"_s));
-    QVERIFY(holder.waitForFinished(20000));
+    // It ended while the save waited for it, or ends now.
+    QVERIFY(holder.state() == QProcess::NotRunning || holder.waitForFinished(20000));
     QVERIFY(waitLoaded(list));
     const QList<ui::MessageRecorder::Message> shown = waitForMessages(1);
     QCOMPARE(shown.size(), 1);

@@ -73,6 +73,8 @@ QueryResult runOnce(const Connection& connection, const QString& sql, const QVar
 
 QueryResult runQuery(const Connection& connection, const QString& sql, const QVariantList& params)
 {
+    if (isWaitingOn(connection))
+        return { false, {}, busyDatabaseText() };
     if (const QString problem = boundValuesProblem(params); !problem.isEmpty())
         return { false, {}, problem };
     return reconnect::read(
@@ -81,6 +83,8 @@ QueryResult runQuery(const Connection& connection, const QString& sql, const QVa
 
 QueryResult callProcedure(const Connection& connection, const QString& procedure, const QVariantList& params)
 {
+    if (isWaitingOn(connection))
+        return { false, {}, busyDatabaseText() };
     if (const QString problem = boundValuesProblem(params); !problem.isEmpty())
         return { false, {}, problem };
     QStringList marks;

@@ -1,23 +1,63 @@
 #include "repainting_wait.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QCursor>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QSqlDriver>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace db {
 
+namespace {
+
+// Touched on the window's thread only.
+std::vector<const Connection*>& waitedOn()
+{
+    static std::vector<const Connection*> connections;
+    return connections;
+}
+
+bool onWindowThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+// The connection is waited on while this lives.
+class Waiting
+{
+public:
+    explicit Waiting(const Connection& connection)
+        : m_connection(&connection)
+    {
+        waitedOn().push_back(m_connection);
+    }
+    ~Waiting() { waitedOn().erase(std::find(waitedOn().begin(), waitedOn().end(), m_connection)); }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+
+private:
+    const Connection* m_connection;
+};
+
+} // namespace
+
+bool isWaitingOn(const Connection& connection)
+{
+    return onWindowThread() && std::count(waitedOn().begin(), waitedOn().end(), &connection) > 0;
+}
+
 QueryResult whileRepainting(const Connection& connection, const std::function<QueryResult()>& statement)
 {
-    QCoreApplication* const application = QCoreApplication::instance();
-    QThread* const owner = QThread::currentThread();
-    if (!application || owner != application->thread() || !connection.isOpen())
+    if (!onWindowThread() || !connection.isOpen())
         return statement();
+    QThread* const owner = QThread::currentThread();
     // A connection is used only on the thread its driver lives in.
     QSqlDriver* const driver = connection.database().driver();
     QueryResult result;
@@ -27,6 +67,7 @@ QueryResult whileRepainting(const Connection& connection, const std::function<Qu
     }));
     driver->moveToThread(runner.get());
 
+    const Waiting waiting(connection);
     QEventLoop loop;
     QObject::connect(runner.get(), &QThread::finished, &loop, &QEventLoop::quit);
     bool cursorShown = false;

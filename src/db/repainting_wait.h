@@ -17,4 +17,8 @@ inline constexpr int busyCursorDelayMs = 300;
 // it just runs the statement.
 QueryResult whileRepainting(const Connection& connection, const std::function<QueryResult()>& statement);
 
+// Whether a statement of the connection runs beside the window's event loop
+// now: until it is done, the connection takes nothing else from that thread.
+bool isWaitingOn(const Connection& connection);
+
 } // namespace db

@@ -402,9 +402,12 @@ void TestCatalogSealType::saveWaitingOnALockRepaintsAndIsRefusedInTime()
     dialog->installEventFilter(&counter);
     int ticks = 0;
     bool busyCursorShown = false;
+    // Whatever else the window's thread does meanwhile cannot use the waiting connection.
+    QString meanwhile;
     QTimer tick;
     connect(&tick, &QTimer::timeout, dialog, [&] {
-        ++ticks;
+        if (++ticks == 1)
+            meanwhile = db::runQuery(list->connection(), u"SELECT 1"_s).error;
         const QCursor* cursor = QGuiApplication::overrideCursor();
         busyCursorShown = busyCursorShown || (cursor && cursor->shape() == Qt::WaitCursor);
         dialog->update();
@@ -421,6 +424,7 @@ void TestCatalogSealType::saveWaitingOnALockRepaintsAndIsRefusedInTime()
     QVERIFY2(ticks > 0, "the window's thread stood still while the save waited");
     QVERIFY(counter.paints > 0);
     QVERIFY(busyCursorShown);
+    QCOMPARE(meanwhile, db::busyDatabaseText());
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);

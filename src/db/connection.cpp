@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "db/connection_string.h"
+#include "db/link_state.h"
 #include "db/session.h"
 
 #include <QSqlError>
@@ -40,6 +41,20 @@ Connection::~Connection()
 
 bool Connection::open(const QString& connectionString)
 {
+    m_connectionString = connectionString;
+    if (!connectDriver(connectionString))
+        return false;
+    session::track(this);
+    return true;
+}
+
+bool Connection::reopen() const
+{
+    return !m_connectionString.isNull() && connectDriver(m_connectionString);
+}
+
+bool Connection::connectDriver(const QString& connectionString) const
+{
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase::database(m_name, false).close();
         QSqlDatabase::removeDatabase(m_name);
@@ -55,10 +70,12 @@ bool Connection::open(const QString& connectionString)
         m_failure = db.lastError().text().trimmed();
         if (m_failure.isEmpty())
             m_failure = u"the driver refused the connection without a message"_s;
+        LinkState::reportUnreachable();
         return false;
     }
+    LinkState::reportReachable();
+    m_openedAt = LinkState::now();
     session::presentOn(*this);
-    session::track(this);
     return true;
 }
 

@@ -19,14 +19,24 @@ public:
     // The credentials come from the data source, never from the program.
     bool open(const QString& connectionString);
     bool isOpen() const;
+    // Opens the connection anew with the connection string it was opened
+    // with and presents the session again; the object stays the same for
+    // its owner. False when the database cannot be reached.
+    bool reopen() const;
     // Why the last open failed, in the driver's words; empty after a success.
     QString failure() const;
 
     QSqlDatabase database() const;
+    // When the driver's connection was last opened (LinkState::now()).
+    qint64 openedAt() const { return m_openedAt; }
 
 private:
+    bool connectDriver(const QString& connectionString) const;
+
     QString m_name;
-    QString m_failure;
+    QString m_connectionString;
+    mutable qint64 m_openedAt = 0;
+    mutable QString m_failure;
 };
 
 } // namespace db

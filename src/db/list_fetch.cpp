@@ -1,8 +1,10 @@
 #include "list_fetch.h"
 
 #include "db/connection_string.h"
+#include "db/link_state.h"
 #include "db/odbc.h"
 #include "db/query.h"
+#include "db/reconnect.h"
 #include "db/result_reader.h"
 
 #include <QThread>
@@ -101,24 +103,45 @@ public:
     {
         if (!m_control->isCurrent(generation))
             return;
-        QString error;
-        if (!m_connection.isOpen() && !open())
-            error = noConnectionText();
-        else
-            error = fetch(generation, sql, params);
-        // A lost connection is opened anew by the next fetch.
-        if (!error.isEmpty() && m_connection.isLost())
+        bool delivered = false;
+        QString error = openAndFetch(generation, sql, params, delivered);
+        if (!error.isEmpty() && m_connection.isLost()) {
             m_connection.close();
+            // A read is repeated once on a connection opened anew, unless
+            // rows came already: those stay, and the next refresh reopens.
+            if (delivered) {
+                error = reconnect::fetchBrokenText();
+            } else if (m_control->isCurrent(generation)) {
+                const qint64 openedAt = m_openedAt;
+                error = openAndFetch(generation, sql, params, delivered);
+                if (error.isEmpty())
+                    LinkState::reportRestored(openedAt);
+                else if (m_connection.isLost())
+                    m_connection.close();
+            }
+        } else if (error.isEmpty()) {
+            LinkState::reportReachable();
+        }
         m_control->deliver(generation, [error](ListFetch* owner) { emit owner->finished(error); });
     }
 
     void shutDown() { m_connection.close(); }
 
 private:
+    QString openAndFetch(int generation, const QString& sql, const QVariantList& params, bool& delivered)
+    {
+        if (!m_connection.isOpen() && !open()) {
+            LinkState::reportUnreachable();
+            return reconnect::unreachableText();
+        }
+        return fetch(generation, sql, params, delivered);
+    }
+
     bool open()
     {
         if (!m_connection.open(m_connectionString).isEmpty())
             return false;
+        m_openedAt = LinkState::now();
         m_postgreSql = m_connection.dbmsName() == u"PostgreSQL"_s;
         return true;
     }
@@ -139,7 +162,7 @@ private:
         FetchControl& m_control;
     };
 
-    QString fetch(int generation, const QString& sql, const QVariantList& params)
+    QString fetch(int generation, const QString& sql, const QVariantList& params, bool& delivered)
     {
         odbc::Statement statement(m_connection);
         const Running running(*m_control, statement);
@@ -150,6 +173,7 @@ private:
         if (!error.isEmpty() || reader.columns().isEmpty())
             return error;
         const QList<ResultColumn> columns = reader.columns();
+        delivered = true;
         m_control->deliver(generation, [columns](ListFetch* owner) { emit owner->columnsArrived(columns); });
         int rows = firstBlockRows;
         while (m_control->isCurrent(generation)) {
@@ -174,6 +198,7 @@ private:
     const QString m_connectionString;
     const std::shared_ptr<FetchControl> m_control;
     odbc::Connection m_connection;
+    qint64 m_openedAt = 0;
     bool m_postgreSql = false;
 };
 

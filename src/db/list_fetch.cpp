@@ -2,12 +2,15 @@
 
 #include "db/connection_string.h"
 #include "db/odbc.h"
+#include "db/pq_stream.h"
 #include "db/query.h"
 #include "db/result_reader.h"
 
+#include <QSqlDriver>
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 using namespace Qt::Literals::StringLiterals;
@@ -25,9 +28,8 @@ constexpr unsigned long shutDownWaitMs = 300;
 
 } // namespace
 
-// What the owner and its worker share: which fetch is current, the statement
-// under way (so that the owner can cancel it on the server), and the owner
-// while it lives.
+// What the owner and its worker share: which fetch is current, how to stop
+// the statement under way on the server, and the owner while it lives.
 class FetchControl
 {
 public:
@@ -43,16 +45,16 @@ public:
     int next()
     {
         const int generation = ++m_generation;
-        std::lock_guard lock(m_statementMutex);
-        if (m_statement != SQL_NULL_HSTMT)
-            SQLCancel(m_statement);
+        std::lock_guard lock(m_cancelMutex);
+        if (m_cancel)
+            m_cancel();
         return generation;
     }
 
-    void setStatement(SQLHSTMT statement)
+    void setCancel(std::function<void()> cancel)
     {
-        std::lock_guard lock(m_statementMutex);
-        m_statement = statement;
+        std::lock_guard lock(m_cancelMutex);
+        m_cancel = std::move(cancel);
     }
 
     // Runs `deliver` with the owner on its thread, if the fetch is still
@@ -81,8 +83,8 @@ public:
 
 private:
     std::atomic<int> m_generation { 0 };
-    std::mutex m_statementMutex;
-    SQLHSTMT m_statement = SQL_NULL_HSTMT;
+    std::mutex m_cancelMutex;
+    std::function<void()> m_cancel;
     std::mutex m_ownerMutex;
     ListFetch* m_owner;
 };
@@ -91,8 +93,9 @@ private:
 class FetchWorker final : public QObject
 {
 public:
-    FetchWorker(QString connectionString, std::shared_ptr<FetchControl> control)
-        : m_connectionString(std::move(connectionString))
+    FetchWorker(QString settingsLine3, FetchPath path, std::shared_ptr<FetchControl> control)
+        : m_settingsLine3(std::move(settingsLine3))
+        , m_path(path)
         , m_control(std::move(control))
     {
     }
@@ -101,6 +104,77 @@ public:
     {
         if (!m_control->isCurrent(generation))
             return;
+        const QString error
+            = m_path == FetchPath::Libpq ? streamRows(generation, sql, params) : fetchBlocks(generation, sql, params);
+        m_control->deliver(generation, [error](ListFetch* owner) { emit owner->finished(error); });
+    }
+
+    void shutDown()
+    {
+        m_stream.close();
+        m_connection.close();
+    }
+
+private:
+    // How to stop the statement is known to the owner while it runs; it is
+    // forgotten before the statement is freed.
+    class Running
+    {
+    public:
+        Running(FetchControl& control, std::function<void()> cancel)
+            : m_control(control)
+        {
+            m_control.setCancel(std::move(cancel));
+        }
+        ~Running() { m_control.setCancel({}); }
+
+    private:
+        FetchControl& m_control;
+    };
+
+    QString streamRows(int generation, const QString& sql, const QVariantList& params)
+    {
+        if (!m_stream.isOpen()) {
+            QString problem;
+            const pq::Parameters parameters = pq::connectionParameters(m_settingsLine3, problem);
+            if (parameters.isEmpty() || !m_stream.open(parameters).isEmpty())
+                return noConnectionText();
+        }
+        QString error = streamResult(generation, sql, params);
+        // A lost connection is opened anew by the next fetch.
+        if (!error.isEmpty() && m_stream.isLost())
+            m_stream.close();
+        return error;
+    }
+
+    QString streamResult(int generation, const QString& sql, const QVariantList& params)
+    {
+        const Running running(*m_control, m_stream.canceller());
+        if (!m_control->isCurrent(generation))
+            return {};
+        QString error = m_stream.start(sql, params);
+        if (!error.isEmpty() || m_stream.columns().isEmpty())
+            return error;
+        const QList<ResultColumn> columns = m_stream.columns();
+        m_control->deliver(generation, [columns](ListFetch* owner) { emit owner->columnsArrived(columns); });
+        int rows = firstBlockRows;
+        while (m_control->isCurrent(generation)) {
+            auto block = std::make_shared<RowStore>(columns);
+            const pq::Stream::Fetched fetched = m_stream.fetch(rows, *block, error);
+            // The rows that came before a failure stay.
+            if (block->rowCount() > 0) {
+                m_control->deliver(generation, [block](ListFetch* owner) { emit owner->blockArrived(*block); });
+            }
+            if (fetched != pq::Stream::Fetched::Rows)
+                return error;
+            rows = nextBlockRows;
+        }
+        m_stream.stop();
+        return {};
+    }
+
+    QString fetchBlocks(int generation, const QString& sql, const QVariantList& params)
+    {
         QString error;
         if (!m_connection.isOpen() && !open())
             error = noConnectionText();
@@ -109,40 +183,21 @@ public:
         // A lost connection is opened anew by the next fetch.
         if (!error.isEmpty() && m_connection.isLost())
             m_connection.close();
-        m_control->deliver(generation, [error](ListFetch* owner) { emit owner->finished(error); });
+        return error;
     }
 
-    void shutDown() { m_connection.close(); }
-
-private:
     bool open()
     {
-        if (!m_connection.open(m_connectionString).isEmpty())
+        if (!m_connection.open(listFetchConnectionString(m_settingsLine3)).isEmpty())
             return false;
         m_postgreSql = m_connection.dbmsName() == u"PostgreSQL"_s;
         return true;
     }
 
-    // The statement is known to the owner while it runs, so that it can be
-    // cancelled; it is forgotten before it is freed.
-    class Running
-    {
-    public:
-        Running(FetchControl& control, const odbc::Statement& statement)
-            : m_control(control)
-        {
-            m_control.setStatement(statement.handle());
-        }
-        ~Running() { m_control.setStatement(SQL_NULL_HSTMT); }
-
-    private:
-        FetchControl& m_control;
-    };
-
     QString fetch(int generation, const QString& sql, const QVariantList& params)
     {
         odbc::Statement statement(m_connection);
-        const Running running(*m_control, statement);
+        const Running running(*m_control, [handle = statement.handle()] { SQLCancel(handle); });
         if (!m_control->isCurrent(generation))
             return {};
         ResultReader reader(statement, m_postgreSql);
@@ -171,17 +226,19 @@ private:
         return error;
     }
 
-    const QString m_connectionString;
+    const QString m_settingsLine3;
+    const FetchPath m_path;
     const std::shared_ptr<FetchControl> m_control;
+    pq::Stream m_stream;
     odbc::Connection m_connection;
     bool m_postgreSql = false;
 };
 
-ListFetch::ListFetch(const QString& connectionString, QObject* parent)
+ListFetch::ListFetch(const QString& connectionString, FetchPath path, QObject* parent)
     : QObject(parent)
     , m_control(std::make_shared<FetchControl>(this))
     , m_thread(new QThread)
-    , m_worker(new FetchWorker(listFetchConnectionString(connectionString), m_control))
+    , m_worker(new FetchWorker(connectionString, path, m_control))
 {
     m_worker->moveToThread(m_thread);
     // Both go once the worker is done, which may be after this object.
@@ -223,6 +280,12 @@ void ListFetch::cancel()
 {
     m_control->next();
     m_running = false;
+}
+
+FetchPath fetchPathOf(const Connection& connection)
+{
+    const QSqlDriver* driver = connection.database().driver();
+    return driver && driver->dbmsType() == QSqlDriver::PostgreSQL ? FetchPath::Libpq : FetchPath::Odbc;
 }
 
 QString listFetchConnectionString(const QString& settingsLine3)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/connection.h"
 #include "db/row_store.h"
 
 #include <QObject>
@@ -15,16 +16,23 @@ namespace db {
 class FetchControl;
 class FetchWorker;
 
-// Fetches the rows of a list's queries on a worker thread, over an ODBC
-// connection of its own that lives as long as this object, in blocks straight
-// from the driver's buffers, and hands them over on the thread that owns it,
-// so the window stays responsive while a long list arrives.
+// How a list's rows come: in blocks straight from the ODBC driver's buffers,
+// or on PostgreSQL streamed over libpq from the same data source.
+enum class FetchPath { Odbc, Libpq };
+
+// The path for lists of the database that the connection reaches.
+FetchPath fetchPathOf(const Connection& connection);
+
+// Fetches the rows of a list's queries on a worker thread, over a connection
+// of its own that lives as long as this object, and hands them over on the
+// thread that owns it, so the window stays responsive while a long list
+// arrives.
 class ListFetch final : public QObject
 {
     Q_OBJECT
 public:
     // `connectionString` is what the settings file names.
-    explicit ListFetch(const QString& connectionString, QObject* parent = nullptr);
+    ListFetch(const QString& connectionString, FetchPath path, QObject* parent = nullptr);
     // Cancels the fetch in progress and lets the worker close its connection;
     // waits for it only a short while.
     ~ListFetch() override;
@@ -53,7 +61,7 @@ private:
     bool m_running = false;
 };
 
-// The connection string of a list's worker connection for line 3 of the
+// The connection string of a list's ODBC worker connection for line 3 of the
 // settings file: the same data source, read through a cursor so that the
 // driver holds one block of rows at a time, never the whole result.
 QString listFetchConnectionString(const QString& settingsLine3);

@@ -64,7 +64,7 @@ bool ListWindow::load()
         closing();
         return false;
     }
-    m_fetch = new db::ListFetch(state().DbConnectionString, this);
+    m_fetch = new db::ListFetch(state().DbConnectionString, db::fetchPathOf(m_connection), this);
     connect(m_fetch, &db::ListFetch::columnsArrived, this, &ListWindow::takeColumns);
     connect(m_fetch, &db::ListFetch::blockArrived, this, &ListWindow::takeBlock);
     connect(m_fetch, &db::ListFetch::finished, this, &ListWindow::fetchFinished);

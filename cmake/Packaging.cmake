@@ -35,7 +35,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6sql6 (>= 6.4), \
 libqt6sql6-odbc (>= 6.4), libqt6printsupport6 (>= 6.4), libqt6svg6 (>= 6.4), qt6-qpa-plugins, \
-qt6-translations-l10n, unixodbc, odbc-postgresql, fonts-liberation2")
+qt6-translations-l10n, unixodbc, odbc-postgresql, libpq5, fonts-liberation2")
 # For the administrator's scripts of share/veks/tools/setup.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "postgresql-client, perl")
 include(CPack)

@@ -13,7 +13,7 @@ trap 'dropdb --if-exists "$central_db"; rm -rf "$work"' EXIT
 deb=$(ls "$work"/cpack/veks_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libqt6widgets6 libqt6sql6-odbc libqt6printsupport6 libqt6svg6 qt6-translations-l10n unixodbc \
-    odbc-postgresql fonts-liberation2; do
+    odbc-postgresql libpq5 fonts-liberation2; do
     check "the package depends on $package" yes "$(grep -q "\\b$package\\b" <<<"$depends" && echo yes || echo no)"
 done
 check "nothing of the build is a dependency" "" "$(grep -oE '[a-z0-9.+-]*-dev\b' <<<"$depends" || true)"

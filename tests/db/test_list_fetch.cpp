@@ -2,6 +2,7 @@
 #include "db/connection.h"
 #include "db/list_fetch.h"
 #include "db/pq_parameters.h"
+#include "db/prefix_condition.h"
 #include "db/query.h"
 #include "db/row.h"
 #include "test_database.h"
@@ -240,6 +241,13 @@ void TestListFetch::boundValues_data()
     QTest::newRow("64-bit integer") << u"BI = ?"_s << QVariantList { qint64(9007199254740993) } << QList<int> { 2 };
     QTest::newRow("double") << u"R = ?"_s << QVariantList { 72.6 } << QList<int> { 2 };
     QTest::newRow("no row") << prefix << QVariantList { qint32(1), u"Ё"_s } << QList<int> {};
+    // The search by the beginning of a text: LIKE's wildcards are the characters themselves.
+    QTest::newRow("beginning") << db::prefixCondition(u"C"_s) << db::prefixParams(u"15-1"_s) << QList<int> { 4 };
+    QTest::newRow("beginning with quotes and a backslash")
+        << db::prefixCondition(u"T"_s) << db::prefixParams(u"Ёлка «тест» '\"\\"_s) << QList<int> { 4 };
+    QTest::newRow("wildcards are literal") << db::prefixCondition(u"T"_s) << db::prefixParams(u"%"_s) << QList<int> {};
+    QTest::newRow("one-character wildcard is literal")
+        << db::prefixCondition(u"C"_s) << db::prefixParams(u"1_"_s) << QList<int> {};
 }
 
 void TestListFetch::boundValues()

@@ -3,7 +3,12 @@
 #include "db/connection_string.h"
 #include "db/session.h"
 
+#include <QEventLoop>
+#include <QSqlDriver>
+#include <QThread>
+
 #include <atomic>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -38,19 +43,57 @@ Connection::~Connection()
 
 bool Connection::open(const QString& connectionString)
 {
+    forget();
+    if (!connect(m_name, connectionString))
+        return false;
+    presentSession();
+    return true;
+}
+
+bool Connection::openWithoutBlocking(const QString& connectionString)
+{
+    forget();
+    QThread* const owner = QThread::currentThread();
+    bool opened = false;
+    const std::unique_ptr<QThread> opener(QThread::create([this, owner, &connectionString, &opened] {
+        opened = connect(m_name, connectionString);
+        // The connection belongs to the thread of its driver.
+        if (QSqlDriver* driver = QSqlDatabase::database(m_name, false).driver())
+            driver->moveToThread(owner);
+    }));
+    QEventLoop loop;
+    QObject::connect(opener.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    opener->start();
+    // What the user does meanwhile waits for the window to be there.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    opener->wait();
+    if (!opened)
+        return false;
+    presentSession();
+    return true;
+}
+
+void Connection::forget()
+{
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase::database(m_name, false).close();
         QSqlDatabase::removeDatabase(m_name);
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, m_name);
+}
+
+bool Connection::connect(const QString& name, const QString& connectionString)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, name);
     if (!db.isValid())
         return false;
     db.setDatabaseName(odbcConnectionString(connectionString));
-    if (!db.open())
-        return false;
-    session::presentOn(db);
+    return db.open();
+}
+
+void Connection::presentSession()
+{
+    session::presentOn(database());
     session::track(this);
-    return true;
 }
 
 bool Connection::isOpen() const

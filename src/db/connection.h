@@ -18,11 +18,21 @@ public:
     // Opens the ODBC data source or connection string; false on any failure.
     // The credentials come from the data source, never from the program.
     bool open(const QString& connectionString);
+    // The same, with the driver's connecting done on a thread of its own
+    // while this thread's event loop goes on (without user input), so that
+    // the other windows keep painting and their lists keep arriving.
+    bool openWithoutBlocking(const QString& connectionString);
     bool isOpen() const;
 
     QSqlDatabase database() const;
 
 private:
+    // Closes and removes the connection of this name, if any.
+    void forget();
+    // Adds the connection of that name on the calling thread and opens it.
+    static bool connect(const QString& name, const QString& connectionString);
+    void presentSession();
+
     QString m_name;
 };
 

@@ -59,7 +59,7 @@ bool ListWindow::load()
             button->setEnabled(m_changesAllowed);
     }
     prepareLoad();
-    if (!m_connection.open(state().DbConnectionString)) {
+    if (!m_connection.openWithoutBlocking(state().DbConnectionString)) {
         m_context.messages.noConnection(this);
         closing();
         return false;

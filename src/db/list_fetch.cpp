@@ -100,12 +100,12 @@ public:
     {
     }
 
-    void run(int generation, const QString& sql, const QVariantList& params)
+    void run(int generation, const QString& sql, const QVariantList& params, bool uniqueOrder)
     {
         if (!m_control->isCurrent(generation))
             return;
-        const QString error
-            = m_path == FetchPath::Libpq ? streamRows(generation, sql, params) : fetchBlocks(generation, sql, params);
+        const QString error = m_path == FetchPath::Libpq ? streamRows(generation, sql, params, uniqueOrder)
+                                                         : fetchBlocks(generation, sql, params);
         m_control->deliver(generation, [error](ListFetch* owner) { emit owner->finished(error); });
     }
 
@@ -132,7 +132,7 @@ private:
         FetchControl& m_control;
     };
 
-    QString streamRows(int generation, const QString& sql, const QVariantList& params)
+    QString streamRows(int generation, const QString& sql, const QVariantList& params, bool uniqueOrder)
     {
         if (!m_stream.isOpen()) {
             QString problem;
@@ -140,14 +140,28 @@ private:
             if (parameters.isEmpty() || !m_stream.open(parameters).isEmpty())
                 return noConnectionText();
         }
-        QString error = streamResult(generation, sql, params);
+        QString error;
+        if (uniqueOrder) {
+            const QString first = u" LIMIT %1"_s.arg(firstBlockRows);
+            const QString rest = u" OFFSET %1"_s.arg(firstBlockRows);
+            error = m_stream.beginSnapshot();
+            if (error.isEmpty())
+                error = streamResult(generation, sql + first, params, true);
+            if (error.isEmpty() && m_control->isCurrent(generation))
+                error = streamResult(generation, sql + rest, params, false);
+            m_stream.endSnapshot();
+        } else {
+            error = streamResult(generation, sql, params, true);
+        }
         // A lost connection is opened anew by the next fetch.
         if (!error.isEmpty() && m_stream.isLost())
             m_stream.close();
         return error;
     }
 
-    QString streamResult(int generation, const QString& sql, const QVariantList& params)
+    // Streams the rows of one query; `withColumns`: its columns are the
+    // first the owner hears of the result.
+    QString streamResult(int generation, const QString& sql, const QVariantList& params, bool withColumns)
     {
         const Running running(*m_control, m_stream.canceller());
         if (!m_control->isCurrent(generation))
@@ -156,7 +170,8 @@ private:
         if (!error.isEmpty() || m_stream.columns().isEmpty())
             return error;
         const QList<ResultColumn> columns = m_stream.columns();
-        m_control->deliver(generation, [columns](ListFetch* owner) { emit owner->columnsArrived(columns); });
+        if (withColumns)
+            m_control->deliver(generation, [columns](ListFetch* owner) { emit owner->columnsArrived(columns); });
         int rows = firstBlockRows;
         while (m_control->isCurrent(generation)) {
             auto block = std::make_shared<RowStore>(columns);
@@ -262,7 +277,7 @@ ListFetch::~ListFetch()
     m_thread->wait(shutDownWaitMs);
 }
 
-void ListFetch::start(const QString& sql, const QVariantList& params)
+void ListFetch::start(const QString& sql, const QVariantList& params, bool uniqueOrder)
 {
     const int generation = m_control->next();
     m_running = true;
@@ -272,7 +287,10 @@ void ListFetch::start(const QString& sql, const QVariantList& params)
         return;
     }
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, generation, sql, params] { worker->run(generation, sql, params); },
+        m_worker,
+        [worker = m_worker, generation, sql, params, uniqueOrder] {
+            worker->run(generation, sql, params, uniqueOrder);
+        },
         Qt::QueuedConnection);
 }
 

@@ -39,7 +39,11 @@ public:
 
     // Runs the query with its outside values bound in order. A fetch in
     // progress is cancelled first: nothing of it arrives afterwards.
-    void start(const QString& sql, const QVariantList& params);
+    // `uniqueOrder`: the query's order is by a unique key; over libpq its
+    // first block then comes from a query of its own, which may start at
+    // once where the whole result would be sorted first, and the rest from a
+    // second one, both seeing the same snapshot.
+    void start(const QString& sql, const QVariantList& params, bool uniqueOrder = false);
     // Stops the fetch in progress (the server stops the statement); what
     // arrived stays, nothing more comes.
     void cancel();

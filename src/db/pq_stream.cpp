@@ -148,13 +148,31 @@ QString Stream::open(const Parameters& parameters)
     }
     // The forms the ODBC driver sets up too (dates as ISO text, floats that
     // read back exactly); a list's plan starts without compiling first.
-    PGresult* result = PQexec(m_connection, "SET DateStyle = ISO; SET extra_float_digits = 2; SET jit = off");
-    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-    const QString error = ok ? QString() : resultError(result);
-    PQclear(result);
-    if (!ok)
+    const QString error = command("SET DateStyle = ISO; SET extra_float_digits = 2; SET jit = off");
+    if (!error.isEmpty())
         close();
     return error;
+}
+
+QString Stream::command(const char* sql)
+{
+    PGresult* result = PQexec(m_connection, sql);
+    const QString error = PQresultStatus(result) == PGRES_COMMAND_OK ? QString() : resultError(result);
+    PQclear(result);
+    return error;
+}
+
+QString Stream::beginSnapshot()
+{
+    return command("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+}
+
+void Stream::endSnapshot()
+{
+    stop();
+    // Also after a failure, so that the next query runs outside it.
+    if (!isLost())
+        command("ROLLBACK");
 }
 
 void Stream::close()

@@ -49,6 +49,11 @@ public:
     // Gives up the rest of the result: the server stops sending it.
     void stop();
 
+    // The queries between these two see one snapshot of the database; an
+    // empty text or the server's reason.
+    QString beginSnapshot();
+    void endSnapshot();
+
 private:
     struct Column
     {
@@ -63,6 +68,7 @@ private:
     void appendRow(const pg_result* result, RowStore& block) const;
     QString resultError(const pg_result* result) const;
     void drain();
+    QString command(const char* sql);
 
     pg_conn* m_connection = nullptr;
     QList<ResultColumn> m_columns;

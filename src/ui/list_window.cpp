@@ -84,7 +84,7 @@ void ListWindow::refresh(const ListPosition& position)
     afterRefresh();
     const ListQuery query = listQuery();
     setBusy(true);
-    m_fetch->start(selectStatement(m_model->columns(), query.from + query.rest), query.params);
+    m_fetch->start(selectStatement(m_model->columns(), query.from + query.rest), query.params, query.uniqueOrder);
 }
 
 bool ListWindow::isLoading() const

@@ -32,6 +32,9 @@ struct ListQuery
     QString from;
     QString rest;
     QVariantList params;
+    // The order is by a unique key, so the first screen may come from a
+    // query of its own that starts at once while the rest follows.
+    bool uniqueOrder = false;
 };
 
 // A stored-procedure call and its parameters, bound in order.

@@ -38,6 +38,8 @@ private slots:
     void documentedTexts();
     void boundValues_data();
     void boundValues();
+    void uniqueOrder_data();
+    void uniqueOrder();
     void connectionStrings_data();
     void connectionStrings();
     void libpqParameters_data();
@@ -261,6 +263,43 @@ void TestListFetch::boundValues()
     for (int row = 0; row < fetched.rows.rowCount(); ++row)
         numbers.append(db::Row(fetched.rows, row).int32(0));
     QCOMPARE(numbers, found);
+}
+
+void TestListFetch::uniqueOrder_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("fewer than a first screen") << 700;
+    QTest::newRow("a first screen exactly") << 1000;
+    QTest::newRow("many blocks") << 23456;
+}
+
+// A result ordered by a unique key comes whole and in order, also where its
+// first screen is a query of its own, and after a refused one on the same
+// connection.
+void TestListFetch::uniqueOrder()
+{
+    QFETCH(int, rows);
+    db::ListFetch fetch(m_db.connectionString(), m_path);
+    db::RowStore fetched;
+    connect(&fetch, &db::ListFetch::columnsArrived,
+        [&fetched](const QList<db::ResultColumn>& columns) { fetched = db::RowStore(columns); });
+    connect(&fetch, &db::ListFetch::blockArrived,
+        [&fetched](db::RowStore& block) { fetched.appendBlock(std::move(block)); });
+    QSignalSpy finished(&fetch, &db::ListFetch::finished);
+    fetch.start(u"SELECT NOPE FROM dbo.FETCH_CELLS ORDER BY N"_s, {}, true);
+    QVERIFY(finished.wait(10000));
+    QVERIFY2(finished.at(0).at(0).toString().contains(u"\"nope\""_s), qPrintable(finished.at(0).at(0).toString()));
+
+    fetch.start(u"SELECT i, 'строка ' || i FROM generate_series(1, ?) i WHERE i > ? ORDER BY i"_s,
+        { qint32(rows), qint32(0) }, true);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.at(1).at(0).toString(), QString());
+    QCOMPARE(fetched.rowCount(), rows);
+    for (int row = 0; row < rows; ++row) {
+        if (fetched.text(row, 0) != QString::number(row + 1))
+            QFAIL(qPrintable(u"row %1 reads %2"_s.arg(row).arg(fetched.text(row, 0))));
+    }
+    QCOMPARE(fetched.text(rows - 1, 1), u"строка %1"_s.arg(rows));
 }
 
 void TestListFetch::connectionStrings_data()

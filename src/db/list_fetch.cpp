@@ -10,8 +10,10 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,6 +24,7 @@ namespace {
 // Rows of the first block, few so that the first screen comes soon; then more.
 constexpr int firstBlockRows = 1000;
 constexpr int nextBlockRows = 10000;
+constexpr int largestBlockRows = 4 * nextBlockRows;
 // How long the owner waits for its worker to let the connection go; a worker
 // held up by the network finishes on its own afterwards.
 constexpr unsigned long shutDownWaitMs = 300;
@@ -74,6 +77,35 @@ public:
             Qt::QueuedConnection);
     }
 
+    // Hands the owner a block of rows, counted until the owner's thread has
+    // taken it (or the fetch is no longer current).
+    void deliverBlock(int generation, const std::shared_ptr<RowStore>& block)
+    {
+        ++m_blocksOnTheWay;
+        std::lock_guard lock(m_ownerMutex);
+        if (!m_owner) {
+            --m_blocksOnTheWay;
+            return;
+        }
+        QMetaObject::invokeMethod(
+            m_owner,
+            [this, owner = m_owner, generation, block] {
+                if (isCurrent(generation))
+                    emit owner->blockArrived(*block);
+                --m_blocksOnTheWay;
+            },
+            Qt::QueuedConnection);
+    }
+    int blocksOnTheWay() const { return m_blocksOnTheWay.load(); }
+
+    // Waits until the owner's thread has taken the blocks on their way, or
+    // the fetch is no longer current.
+    void waitForBlocks(int generation) const
+    {
+        while (m_blocksOnTheWay.load() > 0 && isCurrent(generation))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
     // Nothing is delivered from now on.
     void forgetOwner()
     {
@@ -83,6 +115,7 @@ public:
 
 private:
     std::atomic<int> m_generation { 0 };
+    std::atomic<int> m_blocksOnTheWay { 0 };
     std::mutex m_cancelMutex;
     std::function<void()> m_cancel;
     std::mutex m_ownerMutex;
@@ -172,15 +205,26 @@ private:
         const QList<ResultColumn> columns = m_stream.columns();
         if (withColumns)
             m_control->deliver(generation, [columns](ListFetch* owner) { emit owner->columnsArrived(columns); });
+        // The rows come faster than the owner's thread takes them into its
+        // grid: while a block waits there, the next one grows up to a limit
+        // and then waits for it, so that the owner's event loop takes one
+        // block at a time instead of a queue of them at once.
         int rows = firstBlockRows;
+        auto block = std::make_shared<RowStore>(columns);
         while (m_control->isCurrent(generation)) {
-            auto block = std::make_shared<RowStore>(columns);
             const pq::Stream::Fetched fetched = m_stream.fetch(rows, *block, error);
+            const bool more = fetched == pq::Stream::Fetched::Rows;
+            if (more && m_control->blocksOnTheWay() > 0 && block->rowCount() < largestBlockRows) {
+                rows = nextBlockRows;
+                continue;
+            }
+            m_control->waitForBlocks(generation);
             // The rows that came before a failure stay.
             if (block->rowCount() > 0) {
-                m_control->deliver(generation, [block](ListFetch* owner) { emit owner->blockArrived(*block); });
+                m_control->deliverBlock(generation, block);
+                block = std::make_shared<RowStore>(columns);
             }
-            if (fetched != pq::Stream::Fetched::Rows)
+            if (!more)
                 return error;
             rows = nextBlockRows;
         }

@@ -23,6 +23,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -183,6 +184,12 @@ int main(int argc, char* argv[])
     const QHash<QString, ui::WindowKind> kinds { { u"wagons"_s, ui::WindowKind::Wagons },
         { u"journal"_s, ui::WindowKind::Journal }, { u"operations"_s, ui::WindowKind::Operations },
         { u"archive"_s, ui::WindowKind::Archive } };
+
+    // The program's main window is on the screen before any list opens, so
+    // fonts and styles are loaded by then.
+    QLabel mainWindow(u"Учет налива темных нефтепродуктов"_s);
+    mainWindow.show();
+    QCoreApplication::processEvents();
 
     // The event loop's longest pause, from before the window opens.
     qint64 freeze = 0;

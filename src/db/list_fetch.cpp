@@ -24,7 +24,6 @@ namespace {
 // Rows of the first block, few so that the first screen comes soon; then more.
 constexpr int firstBlockRows = 1000;
 constexpr int nextBlockRows = 10000;
-constexpr int largestBlockRows = 4 * nextBlockRows;
 // How long the owner waits for its worker to let the connection go; a worker
 // held up by the network finishes on its own afterwards.
 constexpr unsigned long shutDownWaitMs = 300;
@@ -96,8 +95,6 @@ public:
             },
             Qt::QueuedConnection);
     }
-    int blocksOnTheWay() const { return m_blocksOnTheWay.load(); }
-
     // Waits until the owner's thread has taken the blocks on their way, or
     // the fetch is no longer current.
     void waitForBlocks(int generation) const
@@ -206,25 +203,18 @@ private:
         if (withColumns)
             m_control->deliver(generation, [columns](ListFetch* owner) { emit owner->columnsArrived(columns); });
         // The rows come faster than the owner's thread takes them into its
-        // grid: while a block waits there, the next one grows up to a limit
-        // and then waits for it, so that the owner's event loop takes one
-        // block at a time instead of a queue of them at once.
+        // grid: the next block is read meanwhile but waits for the one on
+        // its way, so that the owner's event loop takes one block at a time
+        // instead of a queue of them at once.
         int rows = firstBlockRows;
-        auto block = std::make_shared<RowStore>(columns);
         while (m_control->isCurrent(generation)) {
+            auto block = std::make_shared<RowStore>(columns);
             const pq::Stream::Fetched fetched = m_stream.fetch(rows, *block, error);
-            const bool more = fetched == pq::Stream::Fetched::Rows;
-            if (more && m_control->blocksOnTheWay() > 0 && block->rowCount() < largestBlockRows) {
-                rows = nextBlockRows;
-                continue;
-            }
             m_control->waitForBlocks(generation);
             // The rows that came before a failure stay.
-            if (block->rowCount() > 0) {
+            if (block->rowCount() > 0)
                 m_control->deliverBlock(generation, block);
-                block = std::make_shared<RowStore>(columns);
-            }
-            if (!more)
+            if (fetched != pq::Stream::Fetched::Rows)
                 return error;
             rows = nextBlockRows;
         }

@@ -1,9 +1,20 @@
 # What `cmake --install` puts where, and the Debian package CPack makes of it:
-#   bin/veks                           the program (veks-report beside it)
+#   bin/veks, bin/veks-report           the programs
+#   bin/veks-central-db, bin/veks-add-workstation
+#                                      links to the administrator's scripts
+#   share/veks/reports/                the report templates, the defaults
+#   etc/veks/reports/ (/etc for /usr)  the site's copies, conffiles of the package
 #   share/veks/database/postgresql/    the schema files
 #   share/veks/tools/setup/            the scripts that set up a central database
+#   share/man/man1/                    a manual page for each command
+#   share/doc/veks/                    copyright and changelog
 #   share/applications/veks.desktop    the desktop menu entry
-#   share/icons/hicolor/scalable/apps/veks.svg
+#   share/icons/hicolor/               the icon, scalable and in PNG sizes
+# A separate package, veks-dbgsym, holds the debug symbols of the programs.
+# `lintian --pedantic -I` reports no tag for the package veks, and for
+# veks-dbgsym only cannot-check-whether-usr-share-doc-symlink-points-to-
+# foreign-package: its documentation is a link to that of veks, which lintian
+# cannot look into from the one package.
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/database/postgresql/
     DESTINATION ${CMAKE_INSTALL_DATADIR}/veks/database/postgresql
@@ -19,23 +30,82 @@ install(FILES
     DESTINATION ${CMAKE_INSTALL_DATADIR}/veks/tools/setup)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/veks.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
+# The administrator's scripts as commands under their own names.
+set(veks_commands central-db add-workstation)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/commands)
+foreach(command ${veks_commands})
+    file(CREATE_LINK ../${CMAKE_INSTALL_DATADIR}/veks/tools/setup/${command}.sh
+        ${CMAKE_BINARY_DIR}/commands/veks-${command} SYMBOLIC)
+    install(FILES ${CMAKE_BINARY_DIR}/commands/veks-${command} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endforeach()
+
+# Manual pages and the changelog, compressed as Debian wants them.
+find_program(GZIP gzip REQUIRED)
+set(veks_gzipped)
+foreach(page veks veks-report veks-central-db veks-add-workstation)
+    set(VERSION ${PROJECT_VERSION})
+    configure_file(${CMAKE_SOURCE_DIR}/doc/man/${page}.1 ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
+    list(APPEND veks_gzipped ${CMAKE_BINARY_DIR}/man/${page}.1)
+    install(FILES ${CMAKE_BINARY_DIR}/man/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+set(CPACK_PACKAGE_CONTACT "veks maintainers <maintainers@users.noreply.c-seed-91f4a4a5.example>")
+string(TIMESTAMP veks_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
+list(APPEND veks_gzipped ${CMAKE_BINARY_DIR}/doc/changelog)
+foreach(file ${veks_gzipped})
+    add_custom_command(OUTPUT ${file}.gz
+        COMMAND ${GZIP} -9nkf ${file}
+        DEPENDS ${file})
+    list(APPEND veks_gzipped_outputs ${file}.gz)
+endforeach()
+add_custom_target(veks_gzipped ALL DEPENDS ${veks_gzipped_outputs})
+install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright
+    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The site's templates: /etc for a program in /usr, else etc under the prefix,
+# decided when installing (the package installs into /usr).
+file(GLOB veks_templates ${CMAKE_SOURCE_DIR}/src/report/templates/*.fr3)
+install(CODE "
+    if(CMAKE_INSTALL_PREFIX MATCHES \"/usr/?$\")
+        string(REGEX REPLACE \"/usr/?$\" \"/etc\" veks_etc \"\${CMAKE_INSTALL_PREFIX}\")
+    else()
+        set(veks_etc \"\${CMAKE_INSTALL_PREFIX}/etc\")
+    endif()
+    file(INSTALL ${veks_templates} DESTINATION \"\${veks_etc}/veks/reports\")
+")
+set(veks_conffiles "")
+foreach(template ${veks_templates})
+    get_filename_component(name ${template} NAME)
+    string(APPEND veks_conffiles "/etc/veks/reports/${name}\n")
+endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/conffiles "${veks_conffiles}")
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME veks)
 set(CPACK_PACKAGE_VENDOR "veks maintainers")
-set(CPACK_PACKAGE_CONTACT "veks maintainers <maintainers@users.noreply.c-seed-91f4a4a5.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop program of a rail loading rack for dark petroleum products")
-set(CPACK_PACKAGE_DESCRIPTION "Учет налива темных нефтепродуктов: catalogs of the rack, loading operations \
-with the preset mass, waybills and registries, the archive and the journal of the rack's control system. \
-It reaches its database through an ODBC data source.")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rail loading rack for dark petroleum products")
+set(CPACK_PACKAGE_DESCRIPTION "The desktop program of a rail loading rack for dark petroleum products
+(Учет налива темных нефтепродуктов): the catalogs of the rack, loading
+operations with the preset mass, waybills and registries, the archive and the
+journal of the rack's control system. It reaches its PostgreSQL database
+through an ODBC data source.")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-# What the program needs at run time, plugins and translations included,
-# which no link dependency would name; nothing of the build.
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DebugSymbolsPackage.cmake)
+# The libraries the programs link are found by dpkg-shlibdeps; these are what
+# they load at run time (Qt's plugins and translations, the ODBC driver
+# manager and the PostgreSQL driver, the fonts of the templates).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6sql6 (>= 6.4), \
-libqt6sql6-odbc (>= 6.4), libqt6printsupport6 (>= 6.4), libqt6svg6 (>= 6.4), qt6-qpa-plugins, \
-qt6-translations-l10n, unixodbc, odbc-postgresql, libpq5, fonts-liberation2")
-# For the administrator's scripts of share/veks/tools/setup.
+    "libqt6sql6-odbc (>= 6.4), libqt6svg6 (>= 6.4), qt6-qpa-plugins, qt6-translations-l10n, \
+unixodbc, odbc-postgresql, libpq5, fonts-liberation2")
+# For the administrator's scripts.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "postgresql-client, perl")
+# Without a print system the print dialog offers only a PDF file.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/conffiles)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

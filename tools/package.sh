@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the program into build/package and prints its
-# path. Install it on a workstation with:  apt install ./veks_<version>_amd64.deb
+# Builds the Debian packages of the program (veks and its debug symbols,
+# veks-dbgsym) into build/package from the build of ./run and ./test, and
+# prints their paths. Install on a workstation with:
+#   apt install ./veks_<version>_amd64.deb
 set -euo pipefail
 
 veks_root=$(cd "$(dirname "$0")/.." && pwd)
 for lib in packages build; do
     source "$veks_root/tools/setup/$lib.sh"
 done
+require_writable "$veks_root" "$veks_root/build" "$veks_root/build/app"
 ensure_packages
+build_tree "$veks_root/build/app"
 dir=$veks_root/build/package
-build_tree "$dir" -DCMAKE_BUILD_TYPE=Release
-(cd "$dir" && cpack -G DEB >"$dir/cpack.log" 2>&1) || { cat "$dir/cpack.log" >&2; exit 1; }
-ls "$dir"/veks_*.deb
+mkdir -p "$dir"
+(cd "$veks_root/build/app" && cpack -G DEB -B "$dir" >"$dir/cpack.log" 2>&1) || { cat "$dir/cpack.log" >&2; exit 1; }
+ls "$dir"/veks_*.deb "$dir"/veks-dbgsym_*.ddeb 2>/dev/null || ls "$dir"/veks*.deb

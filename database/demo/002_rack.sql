@@ -26,12 +26,13 @@ INSERT INTO dbo.PRODUCTS (P_NOMER, P_CODE, P_NAME, P_DENSITY, P_PIPE_NOMER, P_SO
     (7, 'Гудрон', 'Гудрон', 985.0, 4, 7);
 
 -- Figures of the types: tare, gross, net in kg; volume and filling-mark volume in m3.
+-- The eight-axle cars take dark products up to a mark that their net holds.
 INSERT INTO dbo.WAGONTYPE (WT_CODE, WT_NAME, WT_EMPTY, WT_MAXW, WT_LOADW, WT_VOLUME, WT_LOADVOL, WT_SIZE) VALUES
     ('15-1443', 'Цистерна для мазута, 4-осная', 23700, 93500, 69800, 73.1, 72.6, 1),
     ('15-1566', 'Цистерна для мазута с паровой рубашкой, 4-осная', 24600, 94000, 68000, 76.0, 75.0, 1),
     ('15-9541', 'Цистерна-термос для битума, 4-осная', 32000, 94000, 62000, 60.0, 58.5, 1),
-    ('15-1500', 'Цистерна для нефтепродуктов, 8-осная', 48800, 176000, 125000, 161.6, 158.0, 3),
-    ('15-871', 'Цистерна для темных нефтепродуктов, 8-осная', 51000, 172000, 120000, 140.0, 137.0, 3);
+    ('15-1500', 'Цистерна для нефтепродуктов, 8-осная', 48800, 176000, 125000, 161.6, 130.0, 3),
+    ('15-871', 'Цистерна для темных нефтепродуктов, 8-осная', 51000, 172000, 120000, 140.0, 125.0, 3);
 
 -- 40 four-axle cars (numbers 7xxxxxxC) and 10 eight-axle ones (79xxxxxC),
 -- each number completed with its check digit; every ninth car is blocked.
@@ -131,7 +132,7 @@ WITH cars AS (
     ) AS s(lstate, active, age)
 )
 SELECT p.seq, p.kind, p.lstate, p.active, p.dispo, c.W_ID, c.W_LOAD_VOL, c.W_LOAD_W,
-       c.W_EMPTY_W, ch.CH_ID, ch.CH_DENSITY15, ch.hot,
+       c.W_EMPTY_W, ch.CH_ID, ch.CH_DENSITY15, ch.hot, t.temper, c.density, c.preset,
        (SELECT o.OD_ID FROM dbo.ORDERDAT o WHERE o.OD_ORDER_DATE <= p.dispo::date
         ORDER BY o.OD_ORDER_DATE DESC LIMIT 1) AS order_id,
        (SELECT s.ST_ID FROM dbo.SEALTYPE s ORDER BY s.ST_ID OFFSET p.seq % 5 LIMIT 1) AS st_id
@@ -139,19 +140,25 @@ FROM plan p
 JOIN charges ch
   ON ch.CH_KEY_ACTIVE = CASE WHEN p.kind = 'archive' AND p.seq < 150 THEN 0 ELSE 1 END
  AND ch.k = 1 + (p.seq * 5) % ch.n
-JOIN LATERAL (SELECT * FROM cars c WHERE c.hot = ch.hot AND c.k = 1 + (p.seq * 7) % c.n) AS c ON true;
+-- temperature at loading, bitumen hot
+CROSS JOIN LATERAL (SELECT CASE WHEN ch.hot THEN 135 + p.seq % 15 ELSE 50 + p.seq % 20 END
+                               ::double precision AS temper) AS t
+-- the density at that temperature and the preset mass as "Рассчитать" gives
+-- them, in a car whose permitted load holds that mass
+JOIN LATERAL (
+    SELECT f.*
+    FROM (SELECT c.*, m.density, m.mass AS preset,
+                 row_number() OVER (ORDER BY c.k) AS nth, count(*) OVER () AS fitting
+          FROM cars c
+          CROSS JOIN LATERAL dbo.preset_mass(ch.CH_DENSITY15, t.temper, c.W_LOAD_VOL) AS m
+          WHERE c.hot = ch.hot AND m.mass <= c.W_LOAD_W) AS f
+    WHERE f.nth = 1 + (p.seq * 7) % f.fitting
+) AS c ON true;
 
--- Temperature at loading (bitumen hot), the density corrected to it, the
--- preset mass within the car's load, and what was shipped.
-ALTER TABLE demo_plan ADD COLUMN temper double precision, ADD COLUMN density double precision,
-    ADD COLUMN preset double precision, ADD COLUMN shipped double precision,
+-- What was shipped.
+ALTER TABLE demo_plan ADD COLUMN shipped double precision,
     ADD COLUMN started timestamp, ADD COLUMN ended timestamp;
 UPDATE demo_plan SET
-    temper = CASE WHEN hot THEN 135 + seq % 15 ELSE 50 + seq % 20 END;
-UPDATE demo_plan SET
-    density = round((CH_DENSITY15 * exp(-0.00062 * (temper - 15)))::numeric, 1)::double precision;
-UPDATE demo_plan SET
-    preset = least(round(density * W_LOAD_VOL), W_LOAD_W),
     started = CASE WHEN lstate IN (3, 4, 5) THEN dispo + interval '40 minutes'
                    WHEN lstate = 2 THEN date_trunc('second', localtimestamp)
                                         - (12 + seq % 5) * interval '1 minute' END;

@@ -5,10 +5,13 @@
 #include "app/form_registration.h"
 #include "app/settings.h"
 #include "core/access_rules.h"
+#include "core/event_log.h"
+#include "db/connection_string.h"
 #include "db/session.h"
 #include "module1/module1.h"
 #include "ui/twips.h"
 
+#include <QCoreApplication>
 #include <QResizeEvent>
 
 using namespace Qt::Literals::StringLiterals;
@@ -49,6 +52,7 @@ Form_Main::Form_Main(ui::AppContext& context, QWidget* parent)
         { m_ui->Com_WAGONS, ui::WindowKind::Wagons },
         { m_ui->Com_ARCH, ui::WindowKind::Archive },
         { m_ui->Com_Journal, ui::WindowKind::Journal },
+        { m_ui->Com_Seals, ui::WindowKind::Seals },
     };
     QRect buttonArea;
     for (const auto& [button, kind] : windowButtons) {
@@ -69,6 +73,9 @@ bool Form_Main::load(const std::optional<app::ReportFolders>& installed)
     applyAccessRights();
 
     const bool connected = m_connMain.open(state.DbConnectionString);
+    core::eventlog::write(u"veks "_s + QCoreApplication::applicationVersion() + u" started in "_s + state.AppDir
+        + u", data source "_s + db::shownConnectionString(state.DbConnectionString)
+        + (connected ? u", the database answers"_s : u", no connection: "_s + m_connMain.failure()));
     m_ui->Shape_Green->setVisible(connected);
     m_ui->Shape_Red->setVisible(!connected);
     m_ui->Label1->setText(connected ? u"Связь с базой данных установлена"_s : u"Отсутствует связь с базой данных"_s);
@@ -81,8 +88,9 @@ void Form_Main::applyAccessRights()
     m_ui->Lb_User_Name->setText(u"Пользователь: "_s + state.UserCaption);
     const core::MainWindowAccess access = core::mainWindowAccess(state.UserAccess);
     m_ui->Com_USERS->setEnabled(access.users);
-    for (QPushButton* button : { m_ui->Com_SealType, m_ui->Com_CHARGE, m_ui->Com_OPER, m_ui->Com_ORDERDAT,
-             m_ui->Com_Products, m_ui->Com_Tanks, m_ui->Com_WAGONS, m_ui->Com_WagonType, m_ui->Com_ARCH })
+    for (QPushButton* button :
+        { m_ui->Com_SealType, m_ui->Com_CHARGE, m_ui->Com_OPER, m_ui->Com_ORDERDAT, m_ui->Com_Products, m_ui->Com_Tanks,
+            m_ui->Com_WAGONS, m_ui->Com_WagonType, m_ui->Com_ARCH, m_ui->Com_Seals })
         button->setEnabled(access.catalogs);
     m_ui->Com_Journal->setEnabled(access.journal);
 }

@@ -2,12 +2,15 @@
 
 #include "ui_form_registration.h"
 
+#include "core/event_log.h"
 #include "core/text.h"
 #include "db/login.h"
 #include "db/session.h"
 #include "module1/module1.h"
 
 #include <QApplication>
+
+using namespace Qt::Literals::StringLiterals;
 
 Form_Registration::Form_Registration(ui::AppContext& context, QWidget* parent)
     : QDialog(parent)
@@ -29,7 +32,8 @@ bool Form_Registration::load()
     m_ui->Txt_Psw->clear();
     if (!m_connRegistration.open(m_context.state.DbConnectionString)) {
         // Over the window it was opened from: this one is not shown.
-        m_context.messages.noConnection(QApplication::activeWindow());
+        m_context.messages.noConnection(
+            QApplication::activeWindow(), m_connRegistration, m_context.state.DbConnectionString);
         return false;
     }
     return true;
@@ -46,6 +50,7 @@ void Form_Registration::logIn()
         m_context.state.logIn(answer.userId, answer.caption, answer.access);
         emit sessionChanged();
     } else {
+        core::eventlog::write(u"login refused for "_s + login + u": "_s + answer.message);
         m_context.messages.warn(this, ui::titles::attention(), answer.message);
     }
     close();

@@ -2,7 +2,9 @@
 
 #include "app/settings.h"
 #include "core/report_print.h"
+#include "core/settings_file.h"
 #include "db/connection.h"
+#include "db/connection_string.h"
 #include "module1/module1.h"
 
 #include <QDir>
@@ -31,24 +33,28 @@ QString found(bool yes)
 
 } // namespace
 
-int checkInstallation(const std::optional<ReportFolders>& installed, QTextStream& out)
+int checkInstallation(const QString& folder, const std::optional<ReportFolders>& installed, QTextStream& out)
 {
     Module1 state;
-    startInCurrentFolder(state, installed);
+    readStartState(state, folder, installed);
     bool ready = true;
 
-    out << "working folder: " << QDir::currentPath() << '\n';
-    out << "settings file: " << state.IniPath << " (" << found(QFileInfo(state.IniPath).isFile()) << ")\n";
-    out << "database: " << state.DbConnectionString << '\n';
+    const auto createdLater
+        = [](bool there) { return there ? u"found"_s : u"missing: the program creates it at its first start"_s; };
+    out << "working folder: " << folder << " (" << createdLater(QFileInfo(folder).isDir()) << ")\n";
+    const bool settingsFound = !core::findSettingsFile(state.AppDir, state.IniName).isEmpty();
+    out << "settings file: " << state.IniPath << " (" << createdLater(settingsFound) << ")\n";
+    out << "database: " << db::shownConnectionString(state.DbConnectionString) << '\n';
 
     const QFileInfo tool(QDir(state.ReportToolDir).filePath(state.ReportToolExe));
     const bool toolFound = tool.isFile() && tool.isExecutable();
     ready = ready && toolFound;
     out << "report program: " << tool.filePath() << " (" << found(toolFound) << ")\n";
     for (const QString& name : templateNames()) {
-        const bool templateFound = QFileInfo(QDir(state.ReportDir).filePath(name)).isFile();
+        const QString dir = core::templateFolder(state.SiteReportDirs, state.ReportDir, name);
+        const bool templateFound = core::ordinaryFileExists(dir, name);
         ready = ready && templateFound;
-        out << "report template: " << QDir(state.ReportDir).filePath(name) << " (" << found(templateFound) << ")\n";
+        out << "report template: " << QDir(dir).filePath(name) << " (" << found(templateFound) << ")\n";
     }
 
     QMessageBox question(QMessageBox::Question, {}, {}, QMessageBox::Yes | QMessageBox::No);
@@ -63,7 +69,9 @@ int checkInstallation(const std::optional<ReportFolders>& installed, QTextStream
     out << "database driver QODBC: " << found(driver) << '\n';
     if (driver) {
         db::Connection connection;
-        out << "database connection: " << (connection.open(state.DbConnectionString) ? "answers" : "no answer") << '\n';
+        const bool answers = connection.open(state.DbConnectionString);
+        ready = ready && answers;
+        out << "database connection: " << (answers ? u"answers"_s : u"NO ANSWER: "_s + connection.failure()) << '\n';
     }
     out << (ready ? "ready\n" : "not ready\n");
     return ready ? 0 : 1;

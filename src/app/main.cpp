@@ -10,6 +10,7 @@
 #include "module1/module1.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QTextStream>
 
@@ -29,11 +30,27 @@ int main(int argc, char* argv[])
         err << "veks: unknown argument " << options.error << '\n' << app::usageText();
         return 2;
     }
+    if (options.help) {
+        out << app::usageText();
+        return 0;
+    }
     if (options.version) {
         out << "veks " << VEKS_VERSION << '\n';
         return 0;
     }
     QCoreApplication::setApplicationName(u"veks"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(VEKS_VERSION));
+    if (options.checkInstallation) {
+        // The check shows no window, so it needs no display.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication application(argc, argv);
+        app::installQtTranslation(application);
+        if (!options.userFolder)
+            return app::checkInstallation(QDir::currentPath(), std::nullopt, out);
+        return app::checkInstallation(
+            app::userFolderToCheck(), app::installedReportFolders(QCoreApplication::applicationDirPath()), out);
+    }
     if (options.userFolder) {
         const QString problem = app::enterUserFolder();
         if (!problem.isEmpty()) {
@@ -43,7 +60,7 @@ int main(int argc, char* argv[])
     }
 
     app::SingleInstance instance;
-    if (!options.checkInstallation && !instance.acquire())
+    if (!instance.acquire())
         return 0;
 
     QApplication application(argc, argv);
@@ -52,8 +69,6 @@ int main(int argc, char* argv[])
     std::optional<app::ReportFolders> installed;
     if (options.userFolder)
         installed = app::installedReportFolders(QCoreApplication::applicationDirPath());
-    if (options.checkInstallation)
-        return app::checkInstallation(installed, out);
 
     core::SystemClock clock;
     ui::BoxMessages messages;

@@ -7,12 +7,17 @@
 
 namespace app {
 
-void loadSettings(Module1& state)
+namespace {
+
+enum class WhenMissing { Create, Leave };
+
+void load(Module1& state, WhenMissing whenMissing)
 {
     const core::SettingsValues current { state.ReportToolDir, state.ReportDir, state.DbConnectionString };
     const QString found = core::findSettingsFile(state.AppDir, state.IniName);
     if (found.isEmpty()) {
-        core::writeSettingsFile(state.IniPath, current);
+        if (whenMissing == WhenMissing::Create)
+            core::writeSettingsFile(state.IniPath, current);
         return;
     }
     const std::optional<core::SettingsValues> read = core::readSettingsFile(found, current);
@@ -23,14 +28,33 @@ void loadSettings(Module1& state)
     state.DbConnectionString = read->connectionString;
 }
 
-void startInCurrentFolder(Module1& state, const std::optional<ReportFolders>& installed)
+void start(
+    Module1& state, const QString& folder, const std::optional<ReportFolders>& installed, WhenMissing whenMissing)
 {
-    state.reset(QDir::currentPath());
+    state.reset(folder);
     if (installed) {
         state.ReportToolDir = installed->toolDir;
         state.ReportDir = installed->templateDir;
+        state.SiteReportDirs = installed->siteTemplateDirs;
     }
-    loadSettings(state);
+    load(state, whenMissing);
+}
+
+} // namespace
+
+void loadSettings(Module1& state)
+{
+    load(state, WhenMissing::Create);
+}
+
+void startInCurrentFolder(Module1& state, const std::optional<ReportFolders>& installed)
+{
+    start(state, QDir::currentPath(), installed, WhenMissing::Create);
+}
+
+void readStartState(Module1& state, const QString& folder, const std::optional<ReportFolders>& installed)
+{
+    start(state, folder, installed, WhenMissing::Leave);
 }
 
 } // namespace app

@@ -2,6 +2,8 @@
 
 #include "app/installation.h"
 
+#include <QString>
+
 #include <optional>
 
 class Module1;
@@ -17,5 +19,9 @@ void loadSettings(Module1& state);
 // report folders where the program works in the user's folder, then the
 // settings file.
 void startInCurrentFolder(Module1& state, const std::optional<ReportFolders>& installed);
+
+// The same state for a start in `folder`, without creating a missing
+// settings file (the installation check writes nothing).
+void readStartState(Module1& state, const QString& folder, const std::optional<ReportFolders>& installed);
 
 } // namespace app

@@ -4,7 +4,8 @@
 
 namespace archive {
 
-// Tells the program how to open the archive and the journal.
+// Tells the program how to open the archive, the journal, the seal journal
+// and the view of an archived operation.
 void registerArchiveWindows(ui::AppContext& context);
 
 } // namespace archive

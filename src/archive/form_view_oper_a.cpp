@@ -10,6 +10,7 @@
 #include "history/form_oper_history.h"
 #include "ui/list_columns.h"
 #include "ui/messages.h"
+#include "ui/shipped_deviation_label.h"
 #include "ui/window_registry.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -218,6 +219,11 @@ bool Form_View_OPER_A::fill(qint32 id)
     m_ui->Txt_LEVEL_POS->setText(numberText(row, LevelPos));
     m_ui->Txt_MASSA_DELTA->setText(numberText(row, MassaDelta));
     m_ui->Txt_VOLUME_DELTA->setText(numberText(row, VolumDelta));
+    const std::optional<double> net = row.isNull(MassaShip) || row.isNull(EndTime)
+        ? std::nullopt
+        : std::optional(row.number(MassaShip) + (row.isNull(MassaDelta) ? 0.0 : row.number(MassaDelta)));
+    ui::showShippedDeviation(
+        m_ui->Label_MASSA_DIFF, row.number(PresetMass), net, ui::shippedTolerancePercent(m_list.connection()));
 
     m_ui->Txt_L_STATE->setText(stateName(row, LoadState));
     m_ui->Txt_ERROR->setText(numberText(row, Error));

@@ -30,4 +30,10 @@ PeriodBounds journalDefaultPeriod(const QDate& today)
     return { dayStartText(today.addMonths(-1)), dayEndText(today) };
 }
 
+PeriodBounds sealsDefaultPeriod(const QDate& today)
+{
+    const QDate first(today.year(), today.month(), 1);
+    return { dayStartText(first), dayEndText(first.addDays(today.daysInMonth() - 1)) };
+}
+
 } // namespace core

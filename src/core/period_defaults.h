@@ -20,6 +20,9 @@ PeriodBounds operationsDefaultPeriod(const QDate& today);
 PeriodBounds archiveDefaultPeriod(const QDate& today);
 // The journal: a month back 00:00:00 to today 23:59:59.
 PeriodBounds journalDefaultPeriod(const QDate& today);
+// The seal journal: the current month, its first day 00:00:00 to its last
+// 23:59:59.
+PeriodBounds sealsDefaultPeriod(const QDate& today);
 
 // "2007-03-05 00:00:00" and "2007-03-05 23:59:59".
 QString dayStartText(const QDate& date);

@@ -20,23 +20,22 @@ struct ExpansionConstants
     double A;
 };
 
+// The groups meet: each reaches up to where the next begins, so every
+// density of the table's range has its group.
 constexpr ExpansionConstants VolumeCorrectionCoefficients[] = {
-    { 653.0, 770.0, 346.4228, 0.4388, 0.0 }, // gasolines
-    { 770.5, 787.5, 2680.3206, 0.0, -0.00336312 }, // transition zone
-    { 788.0, 838.5, 594.5418, 0.0, 0.0 }, // jet fuels
-    { 839.0, 1075.0, 186.9696, 0.48618, 0.0 }, // fuel oils
+    { VolumeCorrectionDensityAbove, 770.5, 346.4228, 0.4388, 0.0 }, // gasolines
+    { 770.5, 788.0, 2680.3206, 0.0, -0.00336312 }, // transition zone
+    { 788.0, 839.0, 594.5418, 0.0, 0.0 }, // jet fuels
+    { 839.0, VolumeCorrectionDensityUpTo, 186.9696, 0.48618, 0.0 }, // fuel oils
 };
 
-// Densities between the groups and outside them.
-constexpr ExpansionConstants NoGroup { 0.0, 0.0, 1.0, 1.0, 0.0 };
-
-const ExpansionConstants& constantsFor(double density15)
+const ExpansionConstants* constantsFor(double density15)
 {
     for (const ExpansionConstants& row : VolumeCorrectionCoefficients) {
         if (density15 > row.above && density15 <= row.upTo)
-            return row;
+            return &row;
     }
-    return NoGroup;
+    return nullptr;
 }
 
 // Adds one to the last digit of a string of decimal digits.
@@ -84,12 +83,17 @@ double roundHalfEven(double value, int places)
     return value < 0 ? -result : result;
 }
 
+bool inVolumeCorrectionTable(double density15)
+{
+    return constantsFor(density15) != nullptr;
+}
+
 std::optional<double> thermalExpansion(double density15)
 {
-    if (!(density15 > 0.0) || !std::isfinite(density15))
+    const ExpansionConstants* constants = constantsFor(density15);
+    if (!constants)
         return std::nullopt;
-    const ExpansionConstants& constants = constantsFor(density15);
-    return roundHalfEven((constants.K0 + constants.K1 * density15) / (density15 * density15) + constants.A, 9);
+    return roundHalfEven((constants->K0 + constants->K1 * density15) / (density15 * density15) + constants->A, 9);
 }
 
 std::optional<PresetMass> ComputePresetMass(double density15, double temperature, double loadVolume)

@@ -15,13 +15,21 @@ struct PresetMass
     double mass; // kg, whole kilograms
 };
 
+// The densities at 15 °C (kg/m3) that the table covers: above the first, up
+// to and including the second.
+constexpr double VolumeCorrectionDensityAbove = 653.0;
+constexpr double VolumeCorrectionDensityUpTo = 1075.0;
+
+// Whether a density at 15 °C lies within the table.
+bool inVolumeCorrectionTable(double density15);
+
 // The coefficient of thermal expansion at 15 °C for a density at 15 °C,
-// rounded to 9 decimal places; none when the density is not above 0.
+// rounded to 9 decimal places; none outside the table.
 std::optional<double> thermalExpansion(double density15);
 
 // Density (kg/m3) at 15 °C, loading temperature (°C) and permitted loading
 // volume (m3) give the corrected density and the preset mass; none when the
-// density is not above 0 or a figure is not finite.
+// density lies outside the table or a figure is not finite.
 std::optional<PresetMass> ComputePresetMass(double density15, double temperature, double loadVolume);
 
 // The value rounded to `places` decimal places; a value whose shortest

@@ -41,6 +41,15 @@ bool ordinaryFileExists(const QString& dir, const QString& fileName)
     return QDir(dir).entryList(QDir::Files).contains(fileName, Qt::CaseSensitive);
 }
 
+QString templateFolder(const QStringList& siteDirs, const QString& reportDir, const QString& templateName)
+{
+    for (const QString& dir : siteDirs) {
+        if (ordinaryFileExists(dir, templateName))
+            return dir;
+    }
+    return reportDir;
+}
+
 QString missingFileMessage(const QString& path)
 {
     return u"Не найден файл ("_s + path + u") !"_s;

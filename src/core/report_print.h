@@ -31,6 +31,10 @@ QString reportPath(const QString& dir, const QString& fileName);
 // does a folder that does not exist. The current folder is left alone.
 bool ordinaryFileExists(const QString& dir, const QString& fileName);
 
+// The first of the site's folders that holds the template, else the
+// template folder of the settings.
+QString templateFolder(const QStringList& siteDirs, const QString& reportDir, const QString& templateName);
+
 // "Не найден файл (<path>) !"
 QString missingFileMessage(const QString& path);
 

@@ -21,6 +21,7 @@ CommandOutcome executeCommand(const Connection& connection, const QString& proce
     }
     const Row row(answer.rows, 0);
     outcome.id = row.int32(0);
+    outcome.code = row.int32(1);
     if (row.number(1) > 0.0) {
         outcome.kind = CommandOutcome::Kind::Refused;
         outcome.message = row.text(2);

@@ -18,6 +18,7 @@ struct CommandOutcome
     Kind kind = Kind::Failed;
     QString message;
     qint32 id = 0; // position 0 of the status row
+    qint32 code = 0; // position 1: which refusal, for a dialog that answers some itself
 };
 
 // Calls the procedure with its parameters bound in order and reads its status

@@ -5,6 +5,7 @@
 
 #include <QEventLoop>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QThread>
 
 #include <atomic>
@@ -44,7 +45,7 @@ Connection::~Connection()
 bool Connection::open(const QString& connectionString)
 {
     forget();
-    if (!connect(m_name, connectionString))
+    if (!connect(connectionString))
         return false;
     presentSession();
     return true;
@@ -56,7 +57,7 @@ bool Connection::openWithoutBlocking(const QString& connectionString)
     QThread* const owner = QThread::currentThread();
     bool opened = false;
     const std::unique_ptr<QThread> opener(QThread::create([this, owner, &connectionString, &opened] {
-        opened = connect(m_name, connectionString);
+        opened = connect(connectionString);
         // The connection belongs to the thread of its driver.
         if (QSqlDriver* driver = QSqlDatabase::database(m_name, false).driver())
             driver->moveToThread(owner);
@@ -81,13 +82,22 @@ void Connection::forget()
     }
 }
 
-bool Connection::connect(const QString& name, const QString& connectionString)
+bool Connection::connect(const QString& connectionString)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, name);
-    if (!db.isValid())
+    m_failure.clear();
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, m_name);
+    if (!db.isValid()) {
+        m_failure = u"the ODBC driver of Qt (QODBC) is not installed"_s;
         return false;
+    }
     db.setDatabaseName(odbcConnectionString(connectionString));
-    return db.open();
+    if (!db.open()) {
+        m_failure = db.lastError().text().trimmed();
+        if (m_failure.isEmpty())
+            m_failure = u"the driver refused the connection without a message"_s;
+        return false;
+    }
+    return true;
 }
 
 void Connection::presentSession()
@@ -99,6 +109,11 @@ void Connection::presentSession()
 bool Connection::isOpen() const
 {
     return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QString Connection::failure() const
+{
+    return m_failure;
 }
 
 QSqlDatabase Connection::database() const

@@ -23,17 +23,21 @@ public:
     // the other windows keep painting and their lists keep arriving.
     bool openWithoutBlocking(const QString& connectionString);
     bool isOpen() const;
+    // Why the last open failed, in the driver's words; empty after a success.
+    QString failure() const;
 
     QSqlDatabase database() const;
 
 private:
     // Closes and removes the connection of this name, if any.
     void forget();
-    // Adds the connection of that name on the calling thread and opens it.
-    static bool connect(const QString& name, const QString& connectionString);
+    // Adds the connection on the calling thread and opens it; on failure
+    // `m_failure` says why.
+    bool connect(const QString& connectionString);
     void presentSession();
 
     QString m_name;
+    QString m_failure;
 };
 
 } // namespace db

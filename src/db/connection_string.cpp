@@ -34,4 +34,15 @@ QString driverManagerConnectionString(const QString& settingsLine3)
     return namesDriverOrServer(text) ? text : u"DSN="_s + text;
 }
 
+QString shownConnectionString(const QString& settingsLine3)
+{
+    static const QRegularExpression password(u"^\\s*(PWD|PASSWORD)\\s*="_s, QRegularExpression::CaseInsensitiveOption);
+    QStringList shown;
+    for (const QString& attribute : odbcConnectionString(settingsLine3).split(u';')) {
+        if (!attribute.contains(password))
+            shown.append(attribute);
+    }
+    return shown.join(u';');
+}
+
 } // namespace db

@@ -18,4 +18,8 @@ QString odbcConnectionString(const QString& settingsLine3);
 // when it names neither a driver nor a server.
 QString driverManagerConnectionString(const QString& settingsLine3);
 
+// Line 3 as a message or the log may show it: the data source's name, or
+// the connection string without its password attributes (PWD, Password).
+QString shownConnectionString(const QString& settingsLine3);
+
 } // namespace db

@@ -1,7 +1,9 @@
 #include "query.h"
 
 #include "core/bound_text.h"
+#include "core/event_log.h"
 #include "db/cells.h"
+#include "db/connection_string.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,6 +15,14 @@ namespace db {
 QString noConnectionText()
 {
     return u"Нет соединения с базой данных SQL!"_s;
+}
+
+QString noConnectionReport(const Connection& connection, const QString& connectionString)
+{
+    const QString details
+        = u"Источник данных: "_s + shownConnectionString(connectionString) + u'\n' + connection.failure();
+    core::eventlog::write(u"no connection to the database: "_s + details);
+    return noConnectionText() + u"\n\n"_s + details;
 }
 
 QString boundValuesProblem(const QVariantList& params)

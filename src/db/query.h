@@ -29,6 +29,11 @@ QueryResult callProcedure(const Connection& connection, const QString& procedure
 // "Нет соединения с базой данных SQL!"
 QString noConnectionText();
 
+// That text after a failed open of the connection, with below it the data
+// source (line 3 of the settings, without a password) and the driver's own
+// message; written to the log as well.
+QString noConnectionReport(const Connection& connection, const QString& connectionString);
+
 // Why the outside values cannot be bound (a text with control characters or
 // broken Unicode), or an empty text. Every query and command asks it first.
 QString boundValuesProblem(const QVariantList& params);

@@ -3,6 +3,7 @@
 #include "module1/records.h"
 
 #include <QString>
+#include <QStringList>
 
 // The program's shared state: the session, the settings, the picker modes and
 // list filters, and the current-row records of the lists. One object, with
@@ -19,6 +20,9 @@ public:
     // report folders and the connection string.
     QString ReportToolDir;
     QString ReportDir;
+    // Folders whose templates are used before those of ReportDir: for an
+    // installed program the user's own and the site's.
+    QStringList SiteReportDirs;
     QString ReportToolExe;
     QString WaybillTemplate;
     QString DbConnectionString;
@@ -62,6 +66,9 @@ public:
     QString ArchivePeriodEnd;
     QString JournalPeriodStart;
     QString JournalPeriodEnd;
+    // The period of the seal journal (the date of each seal's operation).
+    QString SealPeriodStart;
+    QString SealPeriodEnd;
 
     // The current rows of the lists; only each list writes its own.
     SealTypeRecord CurrentSealType;
@@ -74,6 +81,7 @@ public:
     UserRecord CurrentUser;
     OperationRecord CurrentOperation;
     ArchiveRecord CurrentArchiveRow;
+    SealRecord CurrentSeal;
 
     // The session of a user whose login the database accepted.
     void logIn(qint32 userId, const QString& caption, qint16 access);

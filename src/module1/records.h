@@ -136,3 +136,10 @@ struct ArchiveRecord
 {
     qint32 OP_ID = 0;
 };
+
+// A row of the seal journal: its operation, current (0) or archived (1).
+struct SealRecord
+{
+    qint32 OP_ID = 0;
+    qint16 OP_ARCHIVED = 0;
+};

@@ -50,6 +50,7 @@ ui::ProcedureCall Form_Ins_OPER::saveCall() const
             core::trimSpaces(f.Txt_SEAL_NOMER2->text()),
             activeFlag(),
             state().UserId,
+            sealReuseConfirmed(),
         } };
 }
 

@@ -23,6 +23,7 @@ private:
     ui::ProcedureCall saveCall() const override;
     ui::ListPosition positionAfterSave() const override;
     TemperatureWindow* makeTemperatureWindow(QLineEdit* temperature) override;
+    qint32 operationId() const override { return 0; }
 
     std::unique_ptr<Ui::Form_Ins_OPER> m_ui;
 };

@@ -252,5 +252,12 @@ ui::EditDialog* Form_OPERS::makeDialog(qint16 mode)
 {
     if (mode == 1)
         return new Form_Ins_OPER(*this);
-    return new Form_Upd_OPER(*this);
+    return new Form_Upd_OPER(*this, m_editRequest ? m_editRequest : state().CurrentOperation.OP_ID);
+}
+
+void Form_OPERS::editOperation(qint32 id)
+{
+    m_editRequest = id;
+    openDialog(2);
+    m_editRequest = 0;
 }

@@ -26,6 +26,9 @@ public:
 
     // After an operation dialog saved.
     void clearNumberSearch();
+    // The edit dialog of an operation chosen elsewhere (the seal journal);
+    // an edit dialog already open, of whichever operation, comes forward.
+    void editOperation(qint32 id);
 
 private:
     QList<ui::ListColumn> columns() const override;
@@ -49,4 +52,7 @@ private:
     void setPickerModes(qint16 mode);
 
     std::unique_ptr<Ui::Form_OPERS> m_ui;
+    // The operation editOperation asked for while it opens the dialog; 0:
+    // the current row's.
+    qint32 m_editRequest = 0;
 };

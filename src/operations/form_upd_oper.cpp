@@ -15,6 +15,7 @@
 #include "ui/list_columns.h"
 #include "ui/messages.h"
 #include "ui/operation_list_columns.h"
+#include "ui/shipped_deviation_label.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -132,10 +133,10 @@ QString dateTimeCell(const db::Row& row, int column)
 
 } // namespace
 
-Form_Upd_OPER::Form_Upd_OPER(Form_OPERS& list)
+Form_Upd_OPER::Form_Upd_OPER(Form_OPERS& list, qint32 id)
     : OperationDialog(list, 2, u"Редактирование заказа"_s, ui::PickTarget::EditOperation)
     , m_ui(std::make_unique<Ui::Form_Upd_OPER>())
-    , m_id(list.state().CurrentOperation.OP_ID)
+    , m_id(id)
 {
     m_ui->setupUi(this);
     for (QLineEdit* box : { m_ui->Txt_EMPTY_REAL, m_ui->Txt_MASSA_SHIP, m_ui->Txt_VOLUME_SHIP, m_ui->Txt_TEMPER_AVER,
@@ -145,6 +146,8 @@ Form_Upd_OPER::Form_Upd_OPER(Form_OPERS& list)
     setUpOperationDialog(m_ui->Frame1, m_ui->Comm_Save, m_ui->Comm_Exit);
     connect(m_ui->Comm_History, &QPushButton::clicked, this,
         [this] { openOperationHistory(this, context(), m_id, m_number); });
+    for (QLineEdit* box : { frame().Txt_MASSA_PRESET, m_ui->Txt_END_TIME, m_ui->Txt_MASSA_SHIP, m_ui->Txt_MASSA_DELTA })
+        connect(box, &QLineEdit::textChanged, this, &Form_Upd_OPER::showShippedDeviation);
 }
 
 Form_Upd_OPER::~Form_Upd_OPER() = default;
@@ -170,6 +173,7 @@ void Form_Upd_OPER::fillForEdit()
     }
     const db::Row row(result.rows, 0);
     m_number = row.int32(Number);
+    m_shippedTolerance = ui::shippedTolerancePercent(list().connection());
     Ui::OperationFrame& f = frame();
     f.Txt_OP_WAGON_ID->setText(QString::number(row.int32(WagonId)));
     f.Txt_OP_CHARGE_ID->setText(QString::number(row.int32(ChargeId)));
@@ -208,6 +212,17 @@ void Form_Upd_OPER::fillForEdit()
     m_ui->Txt_MASSA_DELTA->setText(numberCell(row, MassaDelta));
     m_ui->Txt_VOLUME_DELTA->setText(numberCell(row, VolumDelta));
     m_ui->Txt_ERROR->setText(numberCell(row, Error));
+}
+
+// The net mass as the documents take it: shipped with its correction, once
+// the loading has ended.
+void Form_Upd_OPER::showShippedDeviation()
+{
+    const bool shipped
+        = !m_ui->Txt_END_TIME->text().isEmpty() && !core::trimSpaces(m_ui->Txt_MASSA_SHIP->text()).isEmpty();
+    const std::optional<double> net
+        = shipped ? std::optional(number(m_ui->Txt_MASSA_SHIP) + number(m_ui->Txt_MASSA_DELTA)) : std::nullopt;
+    ui::showShippedDeviation(m_ui->Label_MASSA_DIFF, number(frame().Txt_MASSA_PRESET), net, m_shippedTolerance);
 }
 
 QString Form_Upd_OPER::validationMessage() const
@@ -269,6 +284,7 @@ ui::ProcedureCall Form_Upd_OPER::saveCall() const
             core::trimSpaces(f.Txt_SEAL_NOMER2->text()),
             0.0, // the filling level is for information only
             state().UserId,
+            sealReuseConfirmed(),
         } };
 }
 

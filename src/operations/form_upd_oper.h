@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/shipped_deviation.h"
 #include "operations/operation_dialog.h"
 
 #include <memory>
@@ -15,7 +16,8 @@ class Form_Upd_OPER final : public OperationDialog
 {
     Q_OBJECT
 public:
-    explicit Form_Upd_OPER(Form_OPERS& list);
+    // Shows the operation `id` of the list's connection.
+    Form_Upd_OPER(Form_OPERS& list, qint32 id);
     ~Form_Upd_OPER() override;
 
 private:
@@ -26,8 +28,12 @@ private:
     ui::ProcedureCall saveCall() const override;
     ui::ListPosition positionAfterSave() const override;
     TemperatureWindow* makeTemperatureWindow(QLineEdit* temperature) override;
+    qint32 operationId() const override { return m_id; }
+    // The difference of the net mass from the preset mass beside the shipped mass.
+    void showShippedDeviation();
 
     std::unique_ptr<Ui::Form_Upd_OPER> m_ui;
     const qint32 m_id;
     qint32 m_number = 0;
+    double m_shippedTolerance = core::DefaultShippedTolerancePercent;
 };

@@ -5,6 +5,7 @@
 #include "core/numbers.h"
 #include "core/preset_mass.h"
 #include "core/text.h"
+#include "db/command.h"
 #include "operations/form_opers.h"
 #include "operations/operation_frame.h"
 #include "operations/temperature_window.h"
@@ -14,6 +15,10 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// The status code of the seal lookup and the saving procedures for a seal
+// number that another operation of the same seal type has.
+constexpr qint32 sealNumberReused = 7;
 
 const QStringList& trackItems()
 {
@@ -123,6 +128,13 @@ void OperationDialog::calculatePresetMass()
             this, ui::titles::attention(), u"Сначала выберите загрузку: плотность при 15 гр.С не указана!"_s);
         return;
     }
+    if (!core::inVolumeCorrectionTable(density15)) {
+        context().messages.warn(this, ui::titles::attention(),
+            u"Заданный вес не рассчитан: плотность при 15 гр.С должна быть больше %1 и не больше %2 кг/м3!"_s.arg(
+                core::trimmedNumberText(core::VolumeCorrectionDensityAbove),
+                core::trimmedNumberText(core::VolumeCorrectionDensityUpTo)));
+        return;
+    }
     const std::optional<core::PresetMass> result
         = core::ComputePresetMass(density15, number(frame().Txt_TEMPER_SET), number(frame().Txt_W_LOAD_VOL));
     if (!result) {
@@ -188,6 +200,35 @@ bool OperationDialog::keepsInputAfterRefusal() const
             return true;
     }
     return track() <= 0 || route() <= 0;
+}
+
+bool OperationDialog::confirmSave()
+{
+    m_sealReuseConfirmed = false;
+    const Ui::OperationFrame& f = frame();
+    const db::CommandOutcome lookup = db::executeCommand(m_opers.connection(), u"Proc_Find_SEAL_REUSE"_s,
+        { operationId(), identifier(f.Txt_OP_SEALTYPE_ID), core::trimSpaces(f.Txt_SEAL_NOMER->text()),
+            core::trimSpaces(f.Txt_SEAL_NOMER2->text()) });
+    if (lookup.kind == db::CommandOutcome::Kind::Accepted)
+        return true;
+    if (lookup.kind == db::CommandOutcome::Kind::Refused && lookup.code == sealNumberReused)
+        return askSealReuse(lookup.message);
+    context().messages.warn(this, ui::titles::attention(), lookup.message);
+    return false;
+}
+
+ui::EditDialog::RefusalAnswer OperationDialog::answerRefusal(const db::CommandOutcome& outcome)
+{
+    if (outcome.code != sealNumberReused || m_sealReuseConfirmed)
+        return RefusalAnswer::Report;
+    return askSealReuse(outcome.message) ? RefusalAnswer::Resend : RefusalAnswer::KeepInput;
+}
+
+bool OperationDialog::askSealReuse(const QString& facts)
+{
+    m_sealReuseConfirmed
+        = context().messages.askYesNo(this, ui::titles::attention(), facts + u" Сохранить всё равно?"_s);
+    return m_sealReuseConfirmed;
 }
 
 double OperationDialog::number(const QLineEdit* box)

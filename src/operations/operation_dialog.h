@@ -48,6 +48,11 @@ protected:
     // A refusal of what the dialog sent unchecked (a row not chosen, a track
     // or route without a number) keeps the input for correcting it.
     bool keepsInputAfterRefusal() const override;
+    // The seal numbers looked up among the other operations before saving:
+    // a number found there is saved only when the user confirms its reuse.
+    bool confirmSave() override;
+    // A reuse saved by another dispatcher meanwhile is asked about as well.
+    RefusalAnswer answerRefusal(const db::CommandOutcome& outcome) override;
 
     // The track and route boxes with their items, showing nothing chosen.
     void fillTrackAndRoute();
@@ -59,11 +64,18 @@ protected:
     qint16 route() const;
     // 1 when the box "Активный заказ" is ticked, else 0.
     qint16 activeFlag() const;
+    // 1 when the user confirmed the reuse of a seal number for this save.
+    qint16 sealReuseConfirmed() const { return m_sealReuseConfirmed ? 1 : 0; }
+    // The operation the dialog saves to; 0 for a new one.
+    virtual qint32 operationId() const = 0;
 
 private:
     void calculatePresetMass();
     void editTemperature();
+    // The question of a reuse whose facts the database gave; true for "Да".
+    bool askSealReuse(const QString& facts);
 
     Form_OPERS& m_opers;
     OperationFrame* m_frame = nullptr;
+    bool m_sealReuseConfirmed = false;
 };

@@ -1,4 +1,5 @@
 #include "app/translation.h"
+#include "core/event_log.h"
 #include "core/report_print.h"
 #include "db/connection.h"
 #include "db/query.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QTextStream>
 
 using namespace Qt::Literals::StringLiterals;
@@ -34,6 +36,8 @@ bool asksForPreview(int argc, char* argv[])
 int fail(const report::Failure& failure, bool show)
 {
     QTextStream(stderr) << "veks-report: " << failure.message << Qt::endl;
+    core::eventlog::write(
+        u"ended with code "_s + QString::number(static_cast<int>(failure.code)) + u": "_s + failure.message);
     if (show) {
         ui::BoxMessages messages;
         messages.warn(nullptr, ui::titles::attention(), failure.message);
@@ -49,21 +53,25 @@ report::Failure templateFailure(const QString& path, const QString& problem)
 int run(const report::Arguments& arguments)
 {
     const bool show = arguments.show;
-    QFile file(arguments.templatePath);
+    const report::ConnectionSetting setting = report::connectionSetting(QDir::currentPath());
+    // A bare template name lies in the template folder of the settings, as
+    // in the program's own call.
+    QString templatePath = arguments.templatePath;
+    if (!templatePath.contains(u'/') && !setting.templateFolder.isEmpty())
+        templatePath = QDir(setting.templateFolder).filePath(templatePath);
+    QFile file(templatePath);
     if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
-        return fail({ report::ExitCode::Template,
-                        u"Не удается прочитать шаблон отчета ("_s + arguments.templatePath + u") !"_s },
-            show);
+        return fail(
+            { report::ExitCode::Template, u"Не удается прочитать шаблон отчета ("_s + templatePath + u") !"_s }, show);
     const report::ParsedTemplate parsed = report::parseTemplate(QString::fromUtf8(file.readAll()));
     if (!parsed.parsed)
-        return fail(templateFailure(arguments.templatePath, parsed.problem), show);
+        return fail(templateFailure(templatePath, parsed.problem), show);
 
-    const report::ConnectionSetting setting = report::connectionSetting(QDir::currentPath());
     if (setting.failure.code != report::ExitCode::Done)
         return fail(setting.failure, show);
     db::Connection connection;
     if (!connection.open(setting.connectionString))
-        return fail({ report::ExitCode::Database, db::noConnectionText() }, show);
+        return fail({ report::ExitCode::Database, db::noConnectionReport(connection, setting.connectionString) }, show);
 
     const report::ReadData read = report::readReportData(
         connection, parsed.parsed->kind, qEnvironmentVariable(qPrintable(core::reportKeyVariable())));
@@ -71,13 +79,14 @@ int run(const report::Arguments& arguments)
         return fail(read.failure, show);
     const report::FilledTemplate filled = report::fillTemplate(*parsed.parsed, read.data->fields, read.data->rows);
     if (!filled.problem.isEmpty())
-        return fail(templateFailure(arguments.templatePath, filled.problem), show);
+        return fail(templateFailure(templatePath, filled.problem), show);
 
     const report::Document document(filled.html, parsed.parsed->landscape);
     if (!arguments.pdfPath.isEmpty() && !report::writePdf(document, arguments.pdfPath))
         return fail({ report::ExitCode::Output, u"Не удается записать файл ("_s + arguments.pdfPath + u") !"_s }, show);
     if (show)
         report::showPreview(document);
+    core::eventlog::write(u"ended with code 0"_s);
     return static_cast<int>(report::ExitCode::Done);
 }
 
@@ -89,12 +98,18 @@ int main(int argc, char* argv[])
         QTextStream(stdout) << "veks-report " << VEKS_VERSION << Qt::endl;
         return 0;
     }
+    if (argc == 2 && (qstrcmp(argv[1], "--help") == 0 || qstrcmp(argv[1], "-h") == 0)) {
+        QTextStream(stdout) << report::usageText();
+        return 0;
+    }
     // A PDF alone needs no window, nor a display.
     if (!asksForPreview(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     app::installQtTranslation(application);
+    application.setWindowIcon(QIcon::fromTheme(u"veks"_s));
 
+    core::eventlog::write(u"started: "_s + QApplication::arguments().mid(1).join(u' '));
     const report::ParsedArguments parsed = report::parseArguments(QApplication::arguments().mid(1));
     if (!parsed.arguments)
         return fail(parsed.failure, asksForPreview(argc, argv));

@@ -27,4 +27,7 @@ struct ParsedArguments
 };
 ParsedArguments parseArguments(const QStringList& arguments);
 
+// What --help prints.
+QString usageText();
+
 } // namespace report

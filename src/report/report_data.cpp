@@ -31,12 +31,13 @@ ConnectionSetting connectionSetting(const QString& folder)
     const QString name = u"Project_VEKS.INI"_s;
     const QString path = core::findSettingsFile(folder, name);
     if (path.isEmpty())
-        return { {}, { ExitCode::Database, u"Не найден файл настроек ("_s + QDir(folder).filePath(name) + u") !"_s } };
+        return { {}, {},
+            { ExitCode::Database, u"Не найден файл настроек ("_s + QDir(folder).filePath(name) + u") !"_s } };
     const std::optional<core::SettingsValues> values
         = core::readSettingsFile(path, { QString(), QString(), u"to_VEKS"_s });
     if (!values)
-        return { {}, { ExitCode::Database, u"Не удается прочитать файл настроек ("_s + path + u") !"_s } };
-    return { values->connectionString, {} };
+        return { {}, {}, { ExitCode::Database, u"Не удается прочитать файл настроек ("_s + path + u") !"_s } };
+    return { values->connectionString, values->reportDir, {} };
 }
 
 ReadData readReportData(const db::Connection& connection, TemplateKind kind, const QString& reportKey)
@@ -51,7 +52,7 @@ ReadData readReportData(const db::Connection& connection, TemplateKind kind, con
     }
 
     const db::QueryResult params
-        = db::runQuery(connection, u"SELECT TYPE_REP, OP_ID, START_TIME, END_TIME, RP_TIME FROM dbo.V_REPORT_PARAM"_s);
+        = db::runQuery(connection, u"SELECT TYPE_REP, OP_ID, START_TIME, END_TIME, RP_TIME, SHIPPER_NAME FROM dbo.V_REPORT_PARAM"_s);
     if (!params.ok)
         return queryFailed(params.error);
     if (params.rows.rowCount() == 0)

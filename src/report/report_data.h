@@ -29,11 +29,13 @@ struct ReadData
     Failure failure;
 };
 
-// The connection string of line 3 of the settings file in `folder`; a
-// failure when there is no readable settings file.
+// The connection string of line 3 of the settings file in `folder` and the
+// template folder of line 2; a failure when there is no readable settings
+// file.
 struct ConnectionSetting
 {
     QString connectionString;
+    QString templateFolder;
     Failure failure;
 };
 ConnectionSetting connectionSetting(const QString& folder);

@@ -6,7 +6,13 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextTable>
+
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,6 +30,96 @@ void setUp(QTextDocument& document, const QString& html, QPrinter& printer)
     document.setDefaultFont(QFont(u"Times New Roman"_s, 11));
     document.setDocumentMargin(0);
     document.setHtml(html);
+}
+
+constexpr int rowsKept = 2; // the table's rows that keep with its closing lines
+
+// The last table of the document with more rows than are kept and text
+// after it: its closing lines (totals, signatures) must not stand alone on a
+// page.
+QTextTable* tableWithClosingLines(QTextDocument& document)
+{
+    QTextTable* last = nullptr;
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (table && table->rows() - rowsKept > table->format().headerRowCount())
+            last = table;
+    }
+    if (!last)
+        return nullptr;
+    QTextCursor after(&document);
+    after.setPosition(last->lastPosition() + 1);
+    after.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    return after.selectedText().trimmed().isEmpty() ? nullptr : last;
+}
+
+// The table of the document that begins where `table` begins in its original.
+QTextTable* sameTable(QTextDocument& document, const QTextTable& table)
+{
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+        if (frame->firstPosition() == table.firstPosition())
+            return qobject_cast<QTextTable*>(frame);
+    }
+    return nullptr;
+}
+
+// Whether the last page holds fewer of the table's rows than are kept with
+// its closing lines: without them and the rows before them but one, the
+// document has fewer pages.
+bool closingLinesTooAlone(const QTextDocument& document, const QTextTable& table)
+{
+    const int pages = document.pageCount();
+    if (pages < 2)
+        return false;
+    // Edited before it is laid out, which is what costs.
+    std::unique_ptr<QTextDocument> copy(document.clone());
+    QTextTable* shortened = sameTable(*copy, table);
+    if (!shortened)
+        return false;
+    QTextCursor after(copy.get());
+    after.setPosition(shortened->lastPosition() + 1);
+    after.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    after.removeSelectedText();
+    shortened->removeRows(shortened->rows() - (rowsKept - 1), rowsKept - 1);
+    copy->documentLayout()->setPaintDevice(document.documentLayout()->paintDevice());
+    copy->setPageSize(document.pageSize());
+    return copy->pageCount() < pages;
+}
+
+// Where the closing lines after the table would take a page of their own,
+// the table's last rows go to that page with them: the table is split in
+// two before them, and the second part, with the header rows, begins a page.
+void keepClosingLinesWithTable(QTextDocument& document)
+{
+    QTextTable* table = tableWithClosingLines(document);
+    if (!table || !closingLinesTooAlone(document, *table))
+        return;
+    const int headerRows = table->format().headerRowCount();
+    const int firstKept = table->rows() - rowsKept;
+
+    QTextCursor whole(&document);
+    whole.setPosition(table->firstPosition() - 1);
+    whole.setPosition(table->lastPosition() + 1, QTextCursor::KeepAnchor);
+    const QTextDocumentFragment copy(whole);
+    QTextCursor after(&document);
+    after.setPosition(table->lastPosition() + 1);
+    after.insertFragment(copy);
+
+    QTextTable* kept = nullptr;
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+        if (frame->firstPosition() > table->lastPosition())
+            kept = qobject_cast<QTextTable*>(frame);
+        if (kept)
+            break;
+    }
+    if (!kept)
+        return;
+    kept->removeRows(headerRows, firstKept - headerRows);
+    QTextTableFormat format = kept->format();
+    format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    format.setTopMargin(0);
+    kept->setFormat(format);
+    table->removeRows(firstKept, rowsKept);
 }
 
 } // namespace
@@ -51,6 +147,7 @@ bool Document::print(QPrinter& printer) const
     const double footer = footerPt * printer.resolution() / 72.0;
     const QSizeF page(body.width(), body.height() - footer);
     document.setPageSize(page);
+    keepClosingLinesWithTable(document);
     const int pages = document.pageCount();
 
     QPainter painter;

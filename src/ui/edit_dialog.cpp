@@ -91,8 +91,20 @@ void EditDialog::save()
         messages.warn(this, titles::attention(), refusal);
         return;
     }
-    const ProcedureCall call = saveCall();
-    const db::CommandOutcome outcome = db::executeCommand(m_list.connection(), call.procedure, call.params);
+    if (!confirmSave())
+        return;
+    db::CommandOutcome outcome;
+    for (;;) {
+        const ProcedureCall call = saveCall();
+        outcome = db::executeCommand(m_list.connection(), call.procedure, call.params);
+        if (outcome.kind != db::CommandOutcome::Kind::Refused)
+            break;
+        const RefusalAnswer answer = answerRefusal(outcome);
+        if (answer == RefusalAnswer::KeepInput)
+            return;
+        if (answer == RefusalAnswer::Report)
+            break;
+    }
     if (outcome.kind != db::CommandOutcome::Kind::Accepted)
         messages.warn(this, titles::attention(), outcome.message);
     // The database was not reached: nothing changed, and the input stays.

@@ -7,6 +7,10 @@
 class QLineEdit;
 class QPushButton;
 
+namespace db {
+struct CommandOutcome;
+}
+
 namespace ui {
 
 // A text box whose text the database keeps in a column of limited length.
@@ -56,6 +60,15 @@ protected:
     // was: where the dialog sent a value it does not check itself (an empty
     // number as 0), the user corrects it here instead of typing it all again.
     virtual bool keepsInputAfterRefusal() const { return false; }
+    // Once the fields passed validation, before anything is sent: a dialog
+    // may ask the database or the user first. False: nothing is sent and the
+    // dialog stays open with its input.
+    virtual bool confirmSave() { return true; }
+    // What becomes of a refused save: the message shown as for any refusal,
+    // the save sent again (the user confirmed what the database asked about),
+    // or the dialog left open with its input and nothing more said.
+    enum class RefusalAnswer { Report, Resend, KeepInput };
+    virtual RefusalAnswer answerRefusal(const db::CommandOutcome&) { return RefusalAnswer::Report; }
     // Called while filling: the dialog does not open.
     void refuseToOpen() { m_openable = false; }
 

@@ -1,5 +1,8 @@
 #include "list_model.h"
 
+#include <QBrush>
+#include <QColor>
+
 namespace ui {
 
 ListModel::ListModel(QList<ListColumn> columns, QObject* parent)
@@ -50,6 +53,8 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
         return m_store.displayText(index.row(), index.column());
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(m_columns.at(index.column()).alignment | Qt::AlignVCenter);
+    if (role == Qt::BackgroundRole && m_markColumn >= 0 && m_store.number(index.row(), m_markColumn) != 0.0)
+        return QBrush(QColor(255, 205, 160));
     return {};
 }
 

@@ -23,6 +23,9 @@ public:
     // Appends the block's rows (taking them out of the block).
     void append(db::RowStore& block);
     void clear();
+    // Rows whose number in `column` is not 0 stand out (a warning colour);
+    // -1: none do.
+    void setMarkColumn(int column) { m_markColumn = column; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -32,6 +35,7 @@ public:
 private:
     const QList<ListColumn> m_columns;
     db::RowStore m_store;
+    int m_markColumn = -1;
 };
 
 } // namespace ui

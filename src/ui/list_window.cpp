@@ -46,6 +46,11 @@ void ListWindow::setUpList(const Controls& controls)
     setFixedSize(size());
 }
 
+void ListWindow::markRows(int column)
+{
+    m_model->setMarkColumn(column);
+}
+
 bool ListWindow::accessAllowsChanges() const
 {
     return core::allowsChanges(state().UserAccess);
@@ -60,7 +65,7 @@ bool ListWindow::load()
     }
     prepareLoad();
     if (!m_connection.openWithoutBlocking(state().DbConnectionString)) {
-        m_context.messages.noConnection(this);
+        m_context.messages.noConnection(this, m_connection, state().DbConnectionString);
         closing();
         return false;
     }

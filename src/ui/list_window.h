@@ -105,6 +105,8 @@ protected:
     ListWindow(AppContext& context, QWidget* parent);
     // Called once the window's controls exist.
     void setUpList(const Controls& controls);
+    // The rows whose number in `column` is not 0 stand out in the grid.
+    void markRows(int column);
 
     // What each list declares.
     virtual QList<ListColumn> columns() const = 0;

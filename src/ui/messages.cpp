@@ -23,9 +23,9 @@ QString titles::search()
     return u"Поиск"_s;
 }
 
-void Messages::noConnection(QWidget* parent)
+void Messages::noConnection(QWidget* parent, const db::Connection& connection, const QString& connectionString)
 {
-    warn(parent, titles::application(), db::noConnectionText());
+    warn(parent, titles::application(), db::noConnectionReport(connection, connectionString));
 }
 
 void BoxMessages::warn(QWidget* parent, const QString& title, const QString& text)

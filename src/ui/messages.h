@@ -4,6 +4,10 @@
 
 class QWidget;
 
+namespace db {
+class Connection;
+}
+
 namespace ui {
 
 // Titles and texts the windows share.
@@ -25,8 +29,9 @@ public:
     // A question with Yes and No; true only for Yes.
     virtual bool askYesNo(QWidget* parent, const QString& title, const QString& text) = 0;
 
-    // "Нет соединения с базой данных SQL!" under the application's title.
-    void noConnection(QWidget* parent);
+    // "Нет соединения с базой данных SQL!" under the application's title,
+    // with the data source and the driver's message of the failed open.
+    void noConnection(QWidget* parent, const db::Connection& connection, const QString& connectionString);
 };
 
 // Real message boxes.

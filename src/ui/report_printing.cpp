@@ -1,5 +1,6 @@
 #include "report_printing.h"
 
+#include "core/event_log.h"
 #include "core/report_print.h"
 #include "core/text.h"
 #include "db/command.h"
@@ -44,13 +45,14 @@ QProcessEnvironment reportEnvironment()
 void startReport(AppContext& context, QWidget* parent)
 {
     const Module1& state = context.state;
+    const QString reportDir = core::templateFolder(state.SiteReportDirs, state.ReportDir, state.WaybillTemplate);
     const core::ReportCommand command
-        = core::reportCommand(state.ReportToolDir, state.ReportToolExe, state.ReportDir, state.WaybillTemplate);
-    const bool templateFound = core::ordinaryFileExists(state.ReportDir, state.WaybillTemplate);
+        = core::reportCommand(state.ReportToolDir, state.ReportToolExe, reportDir, state.WaybillTemplate);
+    const bool templateFound = core::ordinaryFileExists(reportDir, state.WaybillTemplate);
     const bool toolFound = core::ordinaryFileExists(state.ReportToolDir, state.ReportToolExe);
     if (!templateFound) {
-        context.messages.warn(parent, missingFileTitle(),
-            core::missingFileMessage(core::reportPath(state.ReportDir, state.WaybillTemplate)));
+        context.messages.warn(
+            parent, missingFileTitle(), core::missingFileMessage(core::reportPath(reportDir, state.WaybillTemplate)));
     }
     if (!toolFound)
         context.messages.warn(parent, missingFileTitle(), core::missingFileMessage(command.program));
@@ -61,7 +63,10 @@ void startReport(AppContext& context, QWidget* parent)
     process.setProgram(command.program);
     process.setArguments(command.arguments);
     process.setProcessEnvironment(reportEnvironment());
-    if (!process.startDetached()) {
+    const bool started = process.startDetached();
+    core::eventlog::write(u"report program "_s + (started ? u"started: "_s : u"could not be started: "_s)
+        + command.program + u' ' + command.arguments.join(u' '));
+    if (!started) {
         context.messages.warn(
             parent, titles::attention(), u"Не удалось запустить программу отчетов ("_s + command.program + u") !"_s);
     }

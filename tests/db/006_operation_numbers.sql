@@ -12,9 +12,12 @@ CREATE EXTENSION IF NOT EXISTS dblink;
 SELECT format('host=%s port=%s dbname=%s user=%s',
               split_part(current_setting('unix_socket_directories'), ',', 1),
               current_setting('port'), current_database(), current_user) AS conn \gset
+-- each workstation with seal numbers of its own: the same number would make
+-- the second wait for the first on purpose
 SELECT format($$SELECT count(*) FROM generate_series(1, 50) AS i,
-                LATERAL dbo.Proc_Ins_OPERATION(%s, %s, %s, %s, 1, 1, 50000, 0, 50, 845, 'С-' || i, '', 1, %s) r
+                LATERAL dbo.Proc_Ins_OPERATION(%s, %s, %s, %s, 1, 1, 50000, 0, 50, 845, '%%s-' || i, '', 1, %s) r
                 WHERE r.res_code = 0$$, :wagon, :charge, :order, :st, :oper) AS create_50 \gset
+SELECT format(:'create_50', 'С') AS create_50_ws1, format(:'create_50', 'Т') AS create_50_ws2 \gset
 
 BEGIN;
 SELECT plan(5);
@@ -27,7 +30,7 @@ SELECT dblink_exec('ws1', 'SET lock_timeout = ''5s'''), dblink_exec('ws2', 'SET 
 SELECT dblink_exec('ws1', 'BEGIN'), dblink_exec('ws2', 'BEGIN');
 -- Both send their creations before either reads its answer, and both
 -- transactions stay open until all hundred are made.
-SELECT dblink_send_query('ws1', :'create_50'), dblink_send_query('ws2', :'create_50');
+SELECT dblink_send_query('ws1', :'create_50_ws1'), dblink_send_query('ws2', :'create_50_ws2');
 SELECT is((SELECT n FROM dblink_get_result('ws1') AS t(n bigint)), 50::bigint,
           'the first workstation created its 50 operations');
 SELECT is((SELECT n FROM dblink_get_result('ws2') AS t(n bigint)), 50::bigint,

@@ -149,7 +149,7 @@ FROM (VALUES
      'a preset mass above the permitted load'),
     ('p_wagon => ' || :wagon_blocked, :oper, 5, 'Цистерна 76543214 заблокирована!',
      'changing to a blocked car'),
-    ('p_massa_ship => -1', :oper, 2, 'Масса, объем и плотность налива не могут быть отрицательными!',
+    ('p_massa_ship => -1', :oper, 2, 'Значение «Отгружено [кг]» не может быть отрицательным!',
      'a negative shipped mass')
 ) AS c(args, actor, code, msg, descr);
 SELECT pg_temp.login_as('t_guest');

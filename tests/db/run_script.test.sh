@@ -84,7 +84,10 @@ for bad in "" 0 abc 1000 "3 4"; do
     # shellcheck disable=SC2086 # "3 4" is two arguments
     answer=$(run_as_self --simulate $bad)
     check "--simulate ${bad:-without a number} prints the usage and fails" \
-        "usage: ./run [--no-gui | --stop | --simulate N]|status 2" "$(head -n1 <<<"$answer")|$(tail -n1 <<<"$answer")"
+        "usage: ./run [--no-gui | --stop | --simulate N | --help]|status 2" "$(head -n1 <<<"$answer")|$(tail -n1 <<<"$answer")"
 done
+answer=$(run_as_self --help)
+check "--help prints the usage and succeeds" "usage: ./run [--no-gui | --stop | --simulate N | --help]|status 0" \
+    "$(head -n1 <<<"$answer")|$(tail -n1 <<<"$answer")"
 
 tap_finish

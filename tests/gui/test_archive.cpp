@@ -5,6 +5,7 @@
 #include "module1/module1.h"
 #include "window_fixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -31,6 +32,7 @@ private slots:
     void quickSearch();
     void viewShowsEveryField();
     void viewLeavesNullFieldsEmpty();
+    void viewHighlightsADeviationOutsideTheTolerance();
     void viewFollowsTheCurrentRow();
     void operationGoneFromTheArchive();
     void simulatedLoadingReachesTheArchive();
@@ -278,6 +280,9 @@ void TestArchive::viewShowsEveryField()
         QVERIFY2(box->isReadOnly(), qPrintable(control));
         QVERIFY2(box->cursorPosition() == 0, qPrintable(control));
     }
+    // Beside the shipped mass, its net with the correction against the preset.
+    QCOMPARE(textOf(view, u"Label_MASSA_DIFF"_s), u"-19.5 кг (-0.03%)"_s);
+    QVERIFY(!child<QLabel>(view, u"Label_MASSA_DIFF"_s)->autoFillBackground());
     auto* close = child<QPushButton>(view, u"Comm_Exit"_s);
     QCOMPARE(close->text(), u"Закрыть"_s);
     QCOMPARE(close->toolTip(), u"Закрыть окно"_s);
@@ -293,6 +298,7 @@ void TestArchive::viewLeavesNullFieldsEmpty()
              u"Txt_TEMPER_AVER"_s, u"Txt_DENSITY_AVER"_s, u"Txt_LEVEL_POS"_s, u"Txt_MASSA_DELTA"_s,
              u"Txt_VOLUME_DELTA"_s, u"Txt_ERROR"_s, u"Txt_SEAL_NOMER2"_s, u"Txt_USER_LOAD"_s })
         QVERIFY2(textOf(view, control).isEmpty(), qPrintable(control));
+    QVERIFY(textOf(view, u"Label_MASSA_DIFF"_s).isEmpty());
     QCOMPARE(textOf(view, u"Txt_END_TIME"_s), u"31.03.2024 23:59:59"_s);
     QCOMPARE(textOf(view, u"Txt_W_NOMER"_s), u"50012509"_s);
     QCOMPARE(textOf(view, u"Txt_L_STATE"_s), u"Закрыт"_s);
@@ -303,6 +309,20 @@ void TestArchive::viewLeavesNullFieldsEmpty()
 
 // "Просмотр" on another row shows that row in the open window; the window
 // closes with the archive.
+void TestArchive::viewHighlightsADeviationOutsideTheTolerance()
+{
+    QVERIFY(m_fx.db().execute(u"UPDATE dbo.OPERS_ARCHIV SET OP_MASSA_SHIP = 61400, OP_MASSA_DELTA = NULL "
+                              "WHERE OP_NOMER = 10; UPDATE dbo.OPERS SET OP_MASSA_SHIP = 61400, "
+                              "OP_MASSA_DELTA = NULL WHERE OP_NOMER = 10"_s));
+    Form_ARCHIV* list = openList();
+    Form_View_OPER_A* view = viewOf(list, u"10"_s);
+    QVERIFY(view);
+    auto* label = child<QLabel>(view, u"Label_MASSA_DIFF"_s);
+    QCOMPARE(label->text(), u"+400 кг (+0.66%)"_s);
+    QVERIFY(label->autoFillBackground());
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0xa0, 0x00, 0x00));
+}
+
 void TestArchive::viewFollowsTheCurrentRow()
 {
     Form_ARCHIV* list = openList();

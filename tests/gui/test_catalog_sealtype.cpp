@@ -383,7 +383,9 @@ void TestCatalogSealType::noConnectionNoWindow()
     const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).title, u"Учет налива темных нефтепродуктов"_s);
-    QCOMPARE(shown.at(0).text, u"Нет соединения с базой данных SQL!"_s);
+    QVERIFY2(
+        shown.at(0).text.startsWith(u"Нет соединения с базой данных SQL!\n\nИсточник данных: no_such_data_source\n"_s),
+        qPrintable(shown.at(0).text));
 
     module1().DbConnectionString = m_fx.db().connectionString();
     QVERIFY(openList());

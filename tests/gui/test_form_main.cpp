@@ -8,11 +8,14 @@
 #include "catalogs/sealtype/form_sealtype.h"
 #include "catalogs/tanks/form_tanks.h"
 #include "catalogs/wagons/form_wagons.h"
+#include "core/event_log.h"
+#include "db/session.h"
 #include "gui_helpers.h"
 #include "module1/module1.h"
 #include "test_database.h"
 #include "work_folder.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -43,6 +46,7 @@ private slots:
     void passwordWithControlCharacterIsRefused();
     void cancelChangesNothing();
     void logOutDisablesButtons();
+    void registrationWithoutDatabase_data();
     void registrationWithoutDatabase();
     void lostConnectionIsReported();
     void standardButtonsAreRussian();
@@ -67,11 +71,17 @@ private:
 namespace {
 
 const QStringList catalogButtons { u"Com_SealType"_s, u"Com_CHARGE"_s, u"Com_OPER"_s, u"Com_ORDERDAT"_s,
-    u"Com_Products"_s, u"Com_Tanks"_s, u"Com_WAGONS"_s, u"Com_WagonType"_s, u"Com_ARCH"_s };
+    u"Com_Products"_s, u"Com_Tanks"_s, u"Com_WAGONS"_s, u"Com_WagonType"_s, u"Com_ARCH"_s, u"Com_Seals"_s };
 
 bool enabled(QWidget* window, const QString& button)
 {
     return isEnabled(window, button);
+}
+
+QString logText()
+{
+    QFile log(core::eventlog::filePath());
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
 
 } // namespace
@@ -87,6 +97,8 @@ void TestFormMain::init()
 {
     m_test = std::make_unique<TestContext>();
     m_folder = std::make_unique<WorkFolder>();
+    // A log of this test function's own.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_folder->path() + u"/state"_s));
 }
 
 void TestFormMain::cleanup()
@@ -149,6 +161,9 @@ void TestFormMain::lampRedWithoutDataSource()
     QVERIFY(!isHidden(window, u"Shape_Red"_s));
     QCOMPARE(textOf(window, u"Label1"_s), u"Отсутствует связь с базой данных"_s);
     QVERIFY(m_test->messages.messages().isEmpty());
+    const QString log = logText();
+    QVERIFY2(log.contains(u"data source no_such_data_source, no connection: "_s), qPrintable(log));
+    QVERIFY2(log.contains(u"Data source name not found"_s), qPrintable(log));
 }
 
 void TestFormMain::startsLoggedOut()
@@ -235,6 +250,12 @@ void TestFormMain::refusedLoginKeepsSession()
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
     QCOMPARE(shown.at(0).text, message);
     QCOMPARE(module1().UserId, operId);
+    const QString log = logText();
+    QVERIFY2(log.contains(u"login refused for "_s + login + u": "_s + message), qPrintable(log));
+    for (const QString& secret : { u"oper-pw"_s, password, db::session::presentation()->secret }) {
+        if (!secret.isEmpty())
+            QVERIFY2(!log.contains(secret), qPrintable(secret));
+    }
     QCOMPARE(module1().UserAccess, qint16(2));
     QCOMPARE(textOf(window, u"Lb_User_Name"_s), u"Пользователь: Операторова Анна"_s);
     QVERIFY(enabled(window, u"Com_OPER"_s));
@@ -304,16 +325,40 @@ void TestFormMain::logOutDisablesButtons()
         QVERIFY2(!enabled(window, button), qPrintable(button));
 }
 
+void TestFormMain::registrationWithoutDatabase_data()
+{
+    QTest::addColumn<QString>("line3");
+    QTest::addColumn<QString>("shownSource");
+    QTest::addColumn<QString>("driverSays");
+    QTest::newRow("no such data source") << u"no_such_data_source"_s << u"no_such_data_source"_s
+                                         << u"Data source name not found"_s;
+    QTest::newRow("a password in the string") << u"DSN=no_such_data_source;PWD=hunter2-secret"_s
+                                              << u"no_such_data_source"_s << u"Data source name not found"_s;
+    QTest::newRow("a server that refuses") << u"DSN=to_VEKS;Database=no_such_db"_s << u"to_VEKS;Database=no_such_db"_s
+                                           << u"\"no_such_db\" does not exist"_s;
+}
+
 void TestFormMain::registrationWithoutDatabase()
 {
-    Form_Main* window = start(u"no_such_data_source"_s);
+    QFETCH(QString, line3);
+    QFETCH(QString, shownSource);
+    QFETCH(QString, driverSays);
+    Form_Main* window = start(line3);
     QVERIFY(!openRegistration(window));
 
     const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).title, u"Учет налива темных нефтепродуктов"_s);
-    QCOMPARE(shown.at(0).text, u"Нет соединения с базой данных SQL!"_s);
+    const QStringList lines = shown.at(0).text.split(u'\n');
+    QCOMPARE(lines.value(0), u"Нет соединения с базой данных SQL!"_s);
+    QCOMPARE(lines.value(2), u"Источник данных: "_s + shownSource);
+    QVERIFY2(lines.value(3).contains(driverSays), qPrintable(shown.at(0).text));
     QCOMPARE(module1().UserId, 0);
+
+    const QString log = logText();
+    QVERIFY2(log.contains(u"no connection to the database: Источник данных: "_s + shownSource), qPrintable(log));
+    QVERIFY2(log.contains(driverSays), qPrintable(log));
+    QVERIFY(!log.contains(u"hunter2-secret"_s));
 }
 
 void TestFormMain::lostConnectionIsReported()

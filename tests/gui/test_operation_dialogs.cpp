@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -32,11 +33,14 @@ private slots:
     void checksBeforeSaving_data();
     void checksBeforeSaving();
     void inactiveOperationIsListedUnderInactive();
-    void calculationNeedsACharge();
+    void calculationRefused_data();
+    void calculationRefused();
     void temperatureWindow();
     void temperatureOfAClosedDialogIsDiscarded();
     void editShowsEverything();
     void editUnloadedOperation();
+    void editShowsShippedDeviation_data();
+    void editShowsShippedDeviation();
     void editStateByName_data();
     void editStateByName();
     void editKeepsItsOperation();
@@ -44,6 +48,8 @@ private slots:
 
 private:
     Form_OPERS* openList();
+    // The edit dialog of the closed operation 4 of the fixtures.
+    Form_Upd_OPER* editClosedOperation();
     QTableView* grid(QWidget* list, const QString& name) { return child<QTableView>(list, name); }
     // Double-clicks the row of the list whose first column shows `key`.
     template <class List> void pick(const QString& gridName, const QString& key);
@@ -77,6 +83,17 @@ void TestOperationDialogs::cleanup()
 Form_OPERS* TestOperationDialogs::openList()
 {
     return m_fx.open<Form_OPERS>(ui::WindowKind::Operations);
+}
+
+Form_Upd_OPER* TestOperationDialogs::editClosedOperation()
+{
+    Form_OPERS* list = openList();
+    auto* states = child<QComboBox>(list, u"Combo_StatusRec"_s);
+    states->setCurrentIndex(3);
+    emit states->activated(3);
+    if (!waitLoaded(list))
+        return nullptr;
+    return m_fx.openDialog<Form_Upd_OPER>(list, u"BTN_Update"_s);
 }
 
 QString TestOperationDialogs::operationField(int number, const QString& column)
@@ -269,16 +286,32 @@ void TestOperationDialogs::inactiveOperationIsListedUnderInactive()
     QCOMPARE(cellText(view, view->model()->rowCount() - 1, 0), u"9"_s);
 }
 
-void TestOperationDialogs::calculationNeedsACharge()
+void TestOperationDialogs::calculationRefused_data()
 {
+    QTest::addColumn<QString>("density15");
+    QTest::addColumn<QString>("message");
+    const QString outside
+        = u"Заданный вес не рассчитан: плотность при 15 гр.С должна быть больше 653 и не больше 1075 кг/м3!"_s;
+    QTest::newRow("no charge chosen") << QString() << u"Сначала выберите загрузку: плотность при 15 гр.С не указана!"_s;
+    QTest::newRow("653, below the table") << u"653"_s << outside;
+    QTest::newRow("1075.1, above the table") << u"1075.1"_s << outside;
+}
+
+void TestOperationDialogs::calculationRefused()
+{
+    QFETCH(QString, density15);
+    QFETCH(QString, message);
     Form_OPERS* list = openList();
     auto* dialog = m_fx.openDialog<Form_Ins_OPER>(list, u"BTN_Insert"_s);
+    fillCreateDialog(dialog);
+    setTextOf(dialog, u"Txt_DENSITY15"_s, density15);
+    setTextOf(dialog, u"Txt_TEMPER_SET"_s, u"50"_s);
     setTextOf(dialog, u"Txt_MASSA_PRESET"_s, u"5000"_s);
     QVERIFY(click(dialog, u"Comm_Rasch"_s));
     const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
-    QVERIFY(shown.at(0).text.contains(u"выберите загрузку"_s));
+    QCOMPARE(shown.at(0).text, message);
     QCOMPARE(textOf(dialog, u"Txt_MASSA_PRESET"_s), u"5000"_s);
     QVERIFY(textOf(dialog, u"Txt_DENSITY_SET"_s).isEmpty());
 
@@ -332,13 +365,9 @@ void TestOperationDialogs::temperatureOfAClosedDialogIsDiscarded()
 
 void TestOperationDialogs::editShowsEverything()
 {
-    Form_OPERS* list = openList();
-    auto* states = child<QComboBox>(list, u"Combo_StatusRec"_s);
-    states->setCurrentIndex(3);
-    emit states->activated(3);
-    QVERIFY(waitLoaded(list));
-    auto* dialog = m_fx.openDialog<Form_Upd_OPER>(list, u"BTN_Update"_s);
+    auto* dialog = editClosedOperation();
     QVERIFY(dialog);
+    auto* list = openWindow<Form_OPERS>();
     QCOMPARE(dialog->windowTitle(), u"Редактирование заказа"_s);
     const QList<std::pair<QString, QString>> shown {
         { u"Txt_W_NOMER"_s, u"50012343"_s },
@@ -394,6 +423,11 @@ void TestOperationDialogs::editUnloadedOperation()
              u"Txt_MASSA_DELTA"_s, u"Txt_VOLUME_DELTA"_s, u"Txt_ERROR"_s })
         QVERIFY2(textOf(dialog, control).isEmpty(), qPrintable(control));
     QCOMPARE(textOf(dialog, u"Combo_LSTATE"_s), u"Готов к наливу"_s);
+    // Nothing shipped, no difference; nor while the loading goes on.
+    QVERIFY(textOf(dialog, u"Label_MASSA_DIFF"_s).isEmpty());
+    setTextOf(dialog, u"Txt_MASSA_SHIP"_s, u"20000"_s);
+    QVERIFY(textOf(dialog, u"Label_MASSA_DIFF"_s).isEmpty());
+    setTextOf(dialog, u"Txt_MASSA_SHIP"_s, QString());
 
     // The empty fields go as 0, which leaves what was never recorded unrecorded.
     setTextOf(dialog, u"Txt_SEAL_NOMER2"_s, u" С-2 "_s);
@@ -402,6 +436,46 @@ void TestOperationDialogs::editUnloadedOperation()
                               "OP_LEVEL_POS, OP_START_TIME) FROM dbo.OPERS WHERE OP_NOMER = 1"_s),
         u"С-2"_s);
     QCOMPARE(grid(list, u"DataGrid_Opers"_s)->currentIndex().row(), 0);
+}
+
+// The closed operation: preset 61000 kg, so 305 kg at the default 0.5 %.
+void TestOperationDialogs::editShowsShippedDeviation_data()
+{
+    QTest::addColumn<QString>("tolerance");
+    QTest::addColumn<QString>("shipped");
+    QTest::addColumn<QString>("correction");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("highlighted");
+    QTest::newRow("as loaded, with its correction")
+        << QString() << u"60980"_s << u"12.5"_s << u"-7.5 кг (-0.01%)"_s << false;
+    QTest::newRow("at the tolerance") << QString() << u"61305"_s << QString() << u"+305 кг (+0.50%)"_s << false;
+    QTest::newRow("just outside, over") << QString() << u"61305.5"_s << QString() << u"+305.5 кг (+0.50%)"_s << true;
+    QTest::newRow("just outside, under") << QString() << u"60694"_s << QString() << u"-306 кг (-0.50%)"_s << true;
+    QTest::newRow("outside, the correction counted")
+        << QString() << u"61200"_s << u"106"_s << u"+306 кг (+0.50%)"_s << true;
+    QTest::newRow("inside a site's 1 %") << u"1"_s << u"61400"_s << QString() << u"+400 кг (+0.66%)"_s << false;
+}
+
+void TestOperationDialogs::editShowsShippedDeviation()
+{
+    QFETCH(QString, tolerance);
+    QFETCH(QString, shipped);
+    QFETCH(QString, correction);
+    QFETCH(QString, shown);
+    QFETCH(bool, highlighted);
+    if (!tolerance.isEmpty())
+        QVERIFY(m_fx.db().execute(
+            u"UPDATE dbo.SETTINGS SET S_VALUE = %1 WHERE S_NAME = 'SHIPPED_TOLERANCE_PERCENT'"_s.arg(tolerance)));
+    auto* dialog = editClosedOperation();
+    QVERIFY(dialog);
+    QCOMPARE(textOf(dialog, u"Label_MASSA_DIFF"_s), u"-32.5 кг (-0.05%)"_s);
+    // It follows what the dispatcher types.
+    setTextOf(dialog, u"Txt_MASSA_SHIP"_s, shipped);
+    setTextOf(dialog, u"Txt_MASSA_DELTA"_s, correction);
+    auto* label = child<QLabel>(dialog, u"Label_MASSA_DIFF"_s);
+    QCOMPARE(label->text(), shown);
+    QCOMPARE(label->autoFillBackground(), highlighted);
+    QCOMPARE(label->palette().color(QPalette::WindowText) == QColor(0xa0, 0x00, 0x00), highlighted);
 }
 
 void TestOperationDialogs::editStateByName_data()

@@ -45,9 +45,10 @@ private:
         QString text; // the PDF's text
     };
     // veks-report TEMPLATE /pdf FILE in `folder` (the work folder by
-    // default), with this report key in its environment or none.
+    // default), with this report key in its environment or none. The
+    // template's path, or with bareName its name alone.
     Run runReport(const QString& templateName, const QString& key, const QString& folder = QString(),
-        const QString& pdf = QString());
+        const QString& pdf = QString(), bool bareName = false);
     // Prints the waybill of the operation as the program does; the report
     // key the program handed over.
     QString printWaybill(const QString& operation);
@@ -92,7 +93,7 @@ void TestReportProgram::cleanup()
 }
 
 TestReportProgram::Run TestReportProgram::runReport(
-    const QString& templateName, const QString& key, const QString& folder, const QString& pdf)
+    const QString& templateName, const QString& key, const QString& folder, const QString& pdf, bool bareName)
 {
     Run run;
     const QString output = pdf.isEmpty() ? m_output.filePath(u"report.pdf"_s) : pdf;
@@ -104,7 +105,8 @@ TestReportProgram::Run TestReportProgram::runReport(
         environment.insert(u"VEKS_REPORT_KEY"_s, key);
     report.setProcessEnvironment(environment);
     report.setWorkingDirectory(folder.isEmpty() ? m_folder->path() : folder);
-    const QString templatePath = QDir(QStringLiteral(VEKS_REPORT_TEMPLATES)).filePath(templateName);
+    const QString templatePath
+        = bareName ? templateName : QDir(QStringLiteral(VEKS_REPORT_TEMPLATES)).filePath(templateName);
     report.start(QStringLiteral(VEKS_REPORT_BINARY), { templatePath, u"/pdf"_s, output });
     if (!report.waitForFinished(60000) || report.exitStatus() != QProcess::NormalExit)
         return run;
@@ -138,14 +140,20 @@ void TestReportProgram::waybillHoldsTheShipment_data()
 {
     QTest::addColumn<int>("wagonSize");
     QTest::addColumn<QString>("carKind");
-    QTest::newRow("four axles") << 1 << u"Цистерна четырехосная"_s;
-    QTest::newRow("eight axles") << 3 << u"Цистерна восьмиосная"_s;
+    QTest::addColumn<bool>("bareName"); // the template named without its folder
+    QTest::newRow("four axles") << 1 << u"Цистерна четырехосная"_s << false;
+    QTest::newRow("eight axles, the template's name alone") << 3 << u"Цистерна восьмиосная"_s << true;
 }
 
 void TestReportProgram::waybillHoldsTheShipment()
 {
     QFETCH(int, wagonSize);
     QFETCH(QString, carKind);
+    QFETCH(bool, bareName);
+    const QString shipper = u"АО Нефтеналив-%1"_s.arg(wagonSize);
+    QCOMPARE(m_db->scalar(u"UPDATE dbo.SETTINGS SET S_TEXT = '%1' WHERE S_NAME = 'SHIPPER_NAME' RETURNING S_TEXT"_s.arg(
+                 shipper)),
+        shipper);
     // A loaded car closed with two seals, and with a correction of its mass.
     const QString operation
         = m_db->scalar(u"SELECT OP_ID FROM dbo.OPER_DETAILS WHERE W_SIZE = %1 AND OP_MASSA_SHIP IS NOT NULL "
@@ -154,9 +162,10 @@ void TestReportProgram::waybillHoldsTheShipment()
     const QString key = printWaybill(operation);
     QVERIFY(!key.isEmpty());
 
-    const Run run = runReport(module1().WaybillTemplate, key);
+    const Run run = runReport(module1().WaybillTemplate, key, QString(), QString(), bareName);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QVERIFY(run.text.contains(u"НАКЛАДНАЯ № "_s + field(operation, u"OP_NOMER"_s)));
+    QVERIFY(run.text.contains(shipper));
     QVERIFY(run.text.contains(carKind));
     QVERIFY(run.text.contains(field(operation, u"W_NOMER"_s)));
     const QString net = field(operation, u"round(OP_MASSA_SHIP + coalesce(OP_MASSA_DELTA, 0))"_s);
@@ -183,11 +192,14 @@ void TestReportProgram::registryTotalIsTheSumOfItsRows()
     qint64 massRows = 0;
     qint64 volumeRows = 0; // in litres, exact
     int rows = 0;
+    int marked = 0;
     QString total;
     for (const QString& line : run.text.split(u'\n')) {
         const QRegularExpressionMatch match = figures.match(line);
         if (!match.hasMatch())
             continue;
+        if (match.capturedStart(1) > 0 && line.at(match.capturedStart(1) - 1) == u'*')
+            ++marked;
         if (line.contains(u"Итого"_s)) {
             total = line;
             QCOMPARE(match.captured(1).toLongLong(), massRows);
@@ -201,6 +213,13 @@ void TestReportProgram::registryTotalIsTheSumOfItsRows()
     QVERIFY2(!total.isEmpty(), qPrintable(run.text));
     QCOMPARE(QString::number(rows), shipments);
     QVERIFY(total.contains(u"Итого цистерн: "_s + shipments));
+    // A net mass outside the tolerance of its preset mass is marked (the
+    // demo's overfills are).
+    const QString outside
+        = m_db->scalar(u"SELECT count(*) FROM dbo.report_shipment "
+                       "WHERE OP_MASSA_MARK = '*' AND dbo.dt19(OP_END_TIME) BETWEEN '%1' AND '%2'"_s.arg(start, end));
+    QVERIFY(outside.toInt() > 0);
+    QCOMPARE(QString::number(marked), outside);
 }
 
 void TestReportProgram::twoProgramsOfOneLoginPrintTheirOwn()

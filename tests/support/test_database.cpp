@@ -63,6 +63,23 @@ QString TestDatabase::scalar(const QString& sql)
     return output.section(u'\n', 0, 0);
 }
 
+QStringList TestDatabase::rows(const QString& sql)
+{
+    QString output;
+    if (!run(u"psql"_s, { u"-X"_s, u"-q"_s, u"-At"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-d"_s, m_name, u"-c"_s, sql },
+            &output))
+        return {};
+    return output.split(u'\n', Qt::SkipEmptyParts);
+}
+
+bool TestDatabase::executeFile(const QString& path, const QStringList& variables)
+{
+    QStringList arguments { u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-d"_s, m_name, u"-f"_s, path };
+    for (const QString& variable : variables)
+        arguments << u"-v"_s << variable;
+    return run(u"psql"_s, arguments);
+}
+
 bool TestDatabase::execute(const QString& sql)
 {
     return run(u"psql"_s, { u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-d"_s, m_name, u"-c"_s, sql });

@@ -27,7 +27,11 @@ public:
     // Runs SQL as the database owner; the first column of the first row, or
     // an empty text. Fixtures and checks only: the program never does this.
     QString scalar(const QString& sql);
+    // Every row, its columns joined by '|'; empty when the query failed.
+    QStringList rows(const QString& sql);
     bool execute(const QString& sql);
+    // Runs a file of psql commands with psql variables as the owner.
+    bool executeFile(const QString& path, const QStringList& variables = {});
 
 private:
     bool run(const QString& program, const QStringList& arguments, QString* output = nullptr);

@@ -13,6 +13,8 @@ class TestConnectionString : public QObject
 private slots:
     void forQodbc_data();
     void forQodbc();
+    void shownWithoutPassword_data();
+    void shownWithoutPassword();
 };
 
 void TestConnectionString::forQodbc_data()
@@ -41,6 +43,27 @@ void TestConnectionString::forQodbc()
     QFETCH(QString, handedOn);
     QCOMPARE(db::odbcConnectionString(line), given);
     QCOMPARE(db::driverManagerConnectionString(line), handedOn);
+}
+
+// What a message and the log show of line 3: never a password.
+void TestConnectionString::shownWithoutPassword_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("data-source name") << u"DSN=to_VEKS"_s << u"to_VEKS"_s;
+    QTest::newRow("PWD, any case and blanks")
+        << u"to_VEKS;Database=x; pwd = s3cret;UID=me"_s << u"to_VEKS;Database=x;UID=me"_s;
+    QTest::newRow("Password in a driver string")
+        << u"Driver=PostgreSQL Unicode;Servername=db;Password=s3cret"_s << u"Driver=PostgreSQL Unicode;Servername=db"_s;
+    QTest::newRow("a name that only contains the word")
+        << u"DSN=to_VEKS;PasswordFile=x"_s << u"to_VEKS;PasswordFile=x"_s;
+}
+
+void TestConnectionString::shownWithoutPassword()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, shown);
+    QCOMPARE(db::shownConnectionString(line), shown);
 }
 
 QTEST_APPLESS_MAIN(TestConnectionString)

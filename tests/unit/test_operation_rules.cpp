@@ -67,26 +67,37 @@ void TestOperationRules::periodDefaults_data()
     QTest::addColumn<QStringList>("operations");
     QTest::addColumn<QStringList>("archive");
     QTest::addColumn<QStringList>("journal");
+    QTest::addColumn<QStringList>("seals");
     QTest::newRow("leading zeros") << QDate(2007, 3, 5)
                                    << QStringList { u"2007-03-04 00:00:00"_s, u"2007-03-05 23:59:59"_s }
                                    << QStringList { u"2006-12-05 00:00:00"_s, u"2007-01-05 23:59:59"_s }
-                                   << QStringList { u"2007-02-05 00:00:00"_s, u"2007-03-05 23:59:59"_s };
+                                   << QStringList { u"2007-02-05 00:00:00"_s, u"2007-03-05 23:59:59"_s }
+                                   << QStringList { u"2007-03-01 00:00:00"_s, u"2007-03-31 23:59:59"_s };
     QTest::newRow("31 May: February is shorter")
         << QDate(2023, 5, 31) << QStringList { u"2023-05-30 00:00:00"_s, u"2023-05-31 23:59:59"_s }
         << QStringList { u"2023-02-28 00:00:00"_s, u"2023-03-31 23:59:59"_s }
-        << QStringList { u"2023-04-30 00:00:00"_s, u"2023-05-31 23:59:59"_s };
+        << QStringList { u"2023-04-30 00:00:00"_s, u"2023-05-31 23:59:59"_s }
+        << QStringList { u"2023-05-01 00:00:00"_s, u"2023-05-31 23:59:59"_s };
     QTest::newRow("31 May of a leap year")
         << QDate(2024, 5, 31) << QStringList { u"2024-05-30 00:00:00"_s, u"2024-05-31 23:59:59"_s }
         << QStringList { u"2024-02-29 00:00:00"_s, u"2024-03-31 23:59:59"_s }
-        << QStringList { u"2024-04-30 00:00:00"_s, u"2024-05-31 23:59:59"_s };
+        << QStringList { u"2024-04-30 00:00:00"_s, u"2024-05-31 23:59:59"_s }
+        << QStringList { u"2024-05-01 00:00:00"_s, u"2024-05-31 23:59:59"_s };
     QTest::newRow("31 March") << QDate(2023, 3, 31)
                               << QStringList { u"2023-03-30 00:00:00"_s, u"2023-03-31 23:59:59"_s }
                               << QStringList { u"2022-12-31 00:00:00"_s, u"2023-01-31 23:59:59"_s }
-                              << QStringList { u"2023-02-28 00:00:00"_s, u"2023-03-31 23:59:59"_s };
+                              << QStringList { u"2023-02-28 00:00:00"_s, u"2023-03-31 23:59:59"_s }
+                              << QStringList { u"2023-03-01 00:00:00"_s, u"2023-03-31 23:59:59"_s };
     QTest::newRow("1 January: yesterday is last year")
         << QDate(2009, 1, 1) << QStringList { u"2008-12-31 00:00:00"_s, u"2009-01-01 23:59:59"_s }
         << QStringList { u"2008-10-01 00:00:00"_s, u"2008-11-01 23:59:59"_s }
-        << QStringList { u"2008-12-01 00:00:00"_s, u"2009-01-01 23:59:59"_s };
+        << QStringList { u"2008-12-01 00:00:00"_s, u"2009-01-01 23:59:59"_s }
+        << QStringList { u"2009-01-01 00:00:00"_s, u"2009-01-31 23:59:59"_s };
+    QTest::newRow("February of a leap year")
+        << QDate(2024, 2, 10) << QStringList { u"2024-02-09 00:00:00"_s, u"2024-02-10 23:59:59"_s }
+        << QStringList { u"2023-11-10 00:00:00"_s, u"2023-12-10 23:59:59"_s }
+        << QStringList { u"2024-01-10 00:00:00"_s, u"2024-02-10 23:59:59"_s }
+        << QStringList { u"2024-02-01 00:00:00"_s, u"2024-02-29 23:59:59"_s };
 }
 
 void TestOperationRules::periodDefaults()
@@ -95,10 +106,12 @@ void TestOperationRules::periodDefaults()
     QFETCH(QStringList, operations);
     QFETCH(QStringList, archive);
     QFETCH(QStringList, journal);
+    QFETCH(QStringList, seals);
     auto texts = [](const core::PeriodBounds& bounds) { return QStringList { bounds.start, bounds.end }; };
     QCOMPARE(texts(core::operationsDefaultPeriod(today)), operations);
     QCOMPARE(texts(core::archiveDefaultPeriod(today)), archive);
     QCOMPARE(texts(core::journalDefaultPeriod(today)), journal);
+    QCOMPARE(texts(core::sealsDefaultPeriod(today)), seals);
 }
 
 void TestOperationRules::minuteDateText_data()

@@ -19,12 +19,28 @@
 # that creates the login carries the password.
 set -euo pipefail
 
-source "$(dirname "$0")/odbc.sh"
+# Installed, the command is a link to this file beside its libraries.
+source "$(dirname "$(readlink -f "$0")")/odbc.sh"
 
+usage_text() {
+    cat <<EOF
+usage: $(basename "$0") LOGIN [--server HOST] [--port PORT] [--database DB] [--dsn NAME]
+Adds the database login of one workstation and prints its data source and ~/.pgpass line.
+  LOGIN            the new login: lower-case letters, digits and _, starting with a letter
+  --server HOST    the server as the workstation reaches it (default: PGHOST, else localhost)
+  --port PORT      its port (default: PGPORT, else 5432)
+  --database DB    the program's database (default: PGDATABASE, else veks)
+  --dsn NAME       the name of the data source (default to_VEKS)
+It connects with psql's usual settings (PGHOST, PGPORT, PGUSER, ~/.pgpass).
+EOF
+}
 usage() {
-    echo "usage: $0 LOGIN [--server HOST] [--port PORT] [--database DB] [--dsn NAME]" >&2
+    usage_text >&2
     exit 2
 }
+case ${1:-} in
+    -h | --help) usage_text; exit 0 ;;
+esac
 [ $# -ge 1 ] || usage
 login=$1
 shift

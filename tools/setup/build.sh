@@ -1,18 +1,26 @@
 # Configures and builds the program into a build folder.
 # Sourced by ./run and ./test.
 
-# build_tree <build dir> [extra cmake arguments...]
+# build_tree <build dir>: the one build of a checkout (./run, ./test, the
+# package and the benchmarks all use build/app with these options), so that
+# a tree built by one is up to date for the others. One build at a time.
 build_tree() {
-    local dir=$1
-    shift
+    local dir=$1 lock status=0
     mkdir -p "$dir"
+    exec {lock}>"$dir/.build.lock"
+    if ! flock -n "$lock"; then
+        echo "Another build is busy in $dir; waiting for it..."
+        flock "$lock"
+    fi
     echo "Building in $dir"
-    if ! { cmake -S "$veks_root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" &&
+    if ! { cmake -S "$veks_root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEKS_WERROR=ON &&
         cmake --build "$dir" --parallel "$(nproc)"; } >"$dir/build.log" 2>&1; then
         cat "$dir/build.log" >&2
         echo "The build failed (log: $dir/build.log)." >&2
-        return 1
+        status=1
     fi
+    exec {lock}>&-
+    return "$status"
 }
 
 # require_writable <folder>...: stops at once, saying why, when this user may

@@ -12,15 +12,29 @@
 # typed). It prints what each workstation then needs.
 set -euo pipefail
 
-veks_root=$(cd "$(dirname "$0")/../.." && pwd)
+# Installed, the command is a link to this file beside its libraries.
+veks_root=$(cd "$(dirname "$(readlink -f "$0")")/../.." && pwd)
 for lib in odbc schema; do
     source "$veks_root/tools/setup/$lib.sh"
 done
 
+usage_text() {
+    cat <<EOF
+usage: $(basename "$0") --host HOST [--port PORT] --admin ROLE [--database NAME]
+Sets up the program's database on a central PostgreSQL server, or brings it up to date.
+  --host HOST      the server
+  --port PORT      its port (default 5432)
+  --admin ROLE     a role of the server that may create databases and roles
+  --database NAME  the program's database (default veks)
+EOF
+}
 usage() {
-    echo "usage: $0 --host HOST [--port PORT] --admin ROLE [--database NAME]" >&2
+    usage_text >&2
     exit 2
 }
+case ${1:-} in
+    -h | --help) usage_text; exit 0 ;;
+esac
 host= port=5432 admin= database=veks
 while [ $# -gt 0 ]; do
     [ $# -ge 2 ] || usage

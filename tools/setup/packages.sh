@@ -2,7 +2,7 @@
 # Sourced by ./run and ./test.
 
 veks_packages=(
-    cmake g++ make pkg-config
+    cmake g++ make pkg-config dpkg-dev file lintian
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6sql6-odbc qt6-translations-l10n libgl-dev
     unixodbc unixodbc-dev odbc-postgresql libpq-dev
     postgresql postgresql-contrib postgresql-15-pgtap libtap-parser-sourcehandler-pgtap-perl

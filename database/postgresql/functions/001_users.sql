@@ -15,6 +15,11 @@
 -- A setting of dbo.SETTINGS, or the default when it is missing.
 CREATE FUNCTION dbo.setting(p_name varchar, p_default integer) RETURNS integer
     LANGUAGE sql STABLE
+    RETURN coalesce((SELECT s.S_VALUE FROM dbo.SETTINGS s WHERE s.S_NAME = p_name)::integer, p_default);
+
+-- The same for a setting that may hold a fraction.
+CREATE FUNCTION dbo.setting_number(p_name varchar, p_default numeric) RETURNS numeric
+    LANGUAGE sql STABLE
     RETURN coalesce((SELECT s.S_VALUE FROM dbo.SETTINGS s WHERE s.S_NAME = p_name), p_default);
 
 -- The bcrypt cost of new password hashes, from the setting.
@@ -74,7 +79,8 @@ BEGIN
 END
 $$;
 
-REVOKE EXECUTE ON FUNCTION dbo.setting(varchar, integer), dbo.password_hash_cost(),
+REVOKE EXECUTE ON FUNCTION dbo.setting(varchar, integer), dbo.setting_number(varchar, numeric),
+    dbo.password_hash_cost(),
     dbo.password_hash(varchar), dbo.user_caption(dbo.USERS), dbo.session_hash(varchar),
     dbo.session_idle(), dbo.session_client(), dbo.presented_session() FROM PUBLIC;
 

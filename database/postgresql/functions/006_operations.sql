@@ -211,7 +211,8 @@ CREATE FUNCTION dbo.Proc_Ins_OPERATION(OP_WAGON_ID integer, OP_CHARGE_ID integer
                                        OP_TEMPER_SET double precision,
                                        OP_DENSITY_SET double precision,
                                        OP_SEAL_NOMER varchar, OP_SEAL_NOMER2 varchar,
-                                       OP_IS_ACTIVE integer, U_ID integer)
+                                       OP_IS_ACTIVE integer, U_ID integer,
+                                       SEAL_REUSE_OK integer DEFAULT 0)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
@@ -220,6 +221,7 @@ DECLARE
     v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
     v_user integer := U_ID;
     v_links record;
+    v_seal record;
     v_id integer;
 BEGIN
     IF v_refusal IS NOT NULL THEN
@@ -238,17 +240,26 @@ BEGIN
     IF v_links.code <> 0 THEN
         RETURN QUERY VALUES (0, v_links.code, v_links.msg); RETURN;
     END IF;
+    v_refusal := dbo.operation_figures_refusal(OP_WAGON_ID, OP_TEMPER_SET, OP_DENSITY_SET,
+                                               OP_EMPTY_REAL, NULL, NULL, NULL, NULL, NULL, NULL);
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
+    END IF;
+    v_seal := dbo.seal_check(NULL, OP_SEALTYPE_ID, OP_SEAL_NOMER, OP_SEAL_NOMER2, SEAL_REUSE_OK);
+    IF v_seal.code <> 0 THEN
+        RETURN QUERY VALUES (0, v_seal.code, v_seal.msg); RETURN;
+    END IF;
     BEGIN
         -- number, creation time, load state 1 and the creator come from here
         INSERT INTO dbo.OPERS AS o (OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID,
                                     OP_TRACK_NOMER, OP_RASCH_NOMER, OP_MASSA_PRESET,
                                     OP_EMPTY_REAL, OP_TEMPER_SET, OP_DENSITY_SET,
                                     OP_SEAL_NOMER, OP_SEAL_NOMER2, OP_IS_ACTIVE, OP_LSTATE,
-                                    OP_DISPO_USER_ID)
+                                    OP_DISPO_USER_ID, OP_SEAL_REUSE)
         VALUES (OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_TRACK_NOMER,
                 OP_RASCH_NOMER, OP_MASSA_PRESET, nullif(OP_EMPTY_REAL, 0), OP_TEMPER_SET,
                 OP_DENSITY_SET, btrim(OP_SEAL_NOMER), btrim(coalesce(OP_SEAL_NOMER2, '')),
-                OP_IS_ACTIVE, 1, v_user)
+                OP_IS_ACTIVE, 1, v_user, v_seal.reuse)
         RETURNING o.OP_ID INTO v_id;
     EXCEPTION
         WHEN integrity_constraint_violation OR data_exception THEN
@@ -280,7 +291,7 @@ CREATE FUNCTION dbo.Proc_Upd_OPERATION(OP_ID integer, OP_WAGON_ID integer,
                                        OP_VOLUM_DELTA double precision,
                                        OP_SEALTYPE_ID integer, OP_SEAL_NOMER varchar,
                                        OP_SEAL_NOMER2 varchar, OP_LEVEL_POS double precision,
-                                       U_ID integer)
+                                       U_ID integer, SEAL_REUSE_OK integer DEFAULT 0)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
@@ -290,6 +301,7 @@ DECLARE
     v_id integer := OP_ID;
     v_old dbo.OPERS%ROWTYPE;
     v_links record;
+    v_seal record;
 BEGIN
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
@@ -298,15 +310,7 @@ BEGIN
         dbo.operation_refusal(OP_TRACK_NOMER, OP_RASCH_NOMER, OP_MASSA_PRESET, OP_TEMPER_SET,
                               OP_DENSITY_SET, OP_SEAL_NOMER, OP_IS_ACTIVE),
         CASE WHEN OP_LSTATE IS NULL OR OP_LSTATE NOT BETWEEN 1 AND 6
-             THEN 'Состояние заказа указано неверно!' END,
-        CASE WHEN NOT coalesce(OP_EMPTY_REAL >= 0 AND dbo.finite(OP_EMPTY_REAL)
-                               AND OP_MASSA_SHIP >= 0 AND dbo.finite(OP_MASSA_SHIP)
-                               AND OP_VOLUM_SHIP >= 0 AND dbo.finite(OP_VOLUM_SHIP)
-                               AND OP_DENSITY_LOAD >= 0 AND dbo.finite(OP_DENSITY_LOAD), true)
-             THEN 'Масса, объем и плотность налива не могут быть отрицательными!' END,
-        CASE WHEN NOT coalesce(dbo.finite(OP_TEMPER_LOAD) AND dbo.finite(OP_MASSA_DELTA)
-                               AND dbo.finite(OP_VOLUM_DELTA), true)
-             THEN 'Данные налива указаны неверно!' END);
+             THEN 'Состояние заказа указано неверно!' END);
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
     END IF;
@@ -319,6 +323,22 @@ BEGIN
                                            v_old.OP_CHARGE_ID, v_old.OP_ORDER_ID);
     IF v_links.code <> 0 THEN
         RETURN QUERY VALUES (0, v_links.code, v_links.msg); RETURN;
+    END IF;
+    -- the figures as they would be stored
+    v_refusal := dbo.operation_figures_refusal(OP_WAGON_ID, OP_TEMPER_SET, OP_DENSITY_SET,
+        dbo.sent_value(OP_EMPTY_REAL, v_old.OP_EMPTY_REAL),
+        dbo.sent_value(OP_MASSA_SHIP, v_old.OP_MASSA_SHIP),
+        dbo.sent_value(OP_VOLUM_SHIP, v_old.OP_VOLUM_SHIP),
+        dbo.sent_value(OP_TEMPER_LOAD, v_old.OP_TEMPER_LOAD),
+        dbo.sent_value(OP_DENSITY_LOAD, v_old.OP_DENSITY_LOAD),
+        dbo.sent_value(OP_MASSA_DELTA, v_old.OP_MASSA_DELTA),
+        dbo.sent_value(OP_VOLUM_DELTA, v_old.OP_VOLUM_DELTA));
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
+    END IF;
+    v_seal := dbo.seal_check(v_id, OP_SEALTYPE_ID, OP_SEAL_NOMER, OP_SEAL_NOMER2, SEAL_REUSE_OK);
+    IF v_seal.code <> 0 THEN
+        RETURN QUERY VALUES (0, v_seal.code, v_seal.msg); RETURN;
     END IF;
     BEGIN
         UPDATE dbo.OPERS o
@@ -333,6 +353,7 @@ BEGIN
             OP_DENSITY_SET = Proc_Upd_OPERATION.OP_DENSITY_SET,
             OP_SEAL_NOMER = btrim(Proc_Upd_OPERATION.OP_SEAL_NOMER),
             OP_SEAL_NOMER2 = btrim(coalesce(Proc_Upd_OPERATION.OP_SEAL_NOMER2, '')),
+            OP_SEAL_REUSE = v_seal.reuse,
             OP_IS_ACTIVE = Proc_Upd_OPERATION.OP_IS_ACTIVE,
             OP_LSTATE = Proc_Upd_OPERATION.OP_LSTATE,
             OP_ERROR = dbo.sent_value(Proc_Upd_OPERATION.OP_ERROR, v_old.OP_ERROR),
@@ -392,24 +413,24 @@ $$;
 REVOKE EXECUTE ON FUNCTION
     dbo.Proc_Ins_OPERATION(integer, integer, integer, integer, integer, integer,
         double precision, double precision, double precision, double precision, varchar,
-        varchar, integer, integer),
+        varchar, integer, integer, integer),
     dbo.Proc_Upd_OPERATION(integer, integer, integer, integer, integer, integer,
         double precision, double precision, double precision, integer, double precision,
         integer, integer, integer, double precision, double precision, double precision,
         double precision, double precision, double precision, integer, varchar, varchar,
-        double precision, integer),
+        double precision, integer, integer),
     dbo.Proc_Del_OPERATION(integer, integer)
 FROM PUBLIC;
 
 GRANT EXECUTE ON FUNCTION
     dbo.Proc_Ins_OPERATION(integer, integer, integer, integer, integer, integer,
         double precision, double precision, double precision, double precision, varchar,
-        varchar, integer, integer),
+        varchar, integer, integer, integer),
     dbo.Proc_Upd_OPERATION(integer, integer, integer, integer, integer, integer,
         double precision, double precision, double precision, integer, double precision,
         integer, integer, integer, double precision, double precision, double precision,
         double precision, double precision, double precision, integer, varchar, varchar,
-        double precision, integer),
+        double precision, integer, integer),
     dbo.Proc_Del_OPERATION(integer, integer)
 TO veks_user;
 
@@ -445,14 +466,14 @@ BEGIN
                                   OP_DISPO_DATE, OP_DISPO_USER_ID, OP_LOAD_USER_ID, OP_ERROR,
                                   OP_START_TIME, OP_END_TIME, OP_EMPTY_REAL, OP_MASSA_SHIP,
                                   OP_VOLUM_SHIP, OP_TEMPER_LOAD, OP_DENSITY_LOAD,
-                                  OP_MASSA_DELTA, OP_VOLUM_DELTA, OP_LEVEL_POS)
+                                  OP_MASSA_DELTA, OP_VOLUM_DELTA, OP_LEVEL_POS, OP_SEAL_REUSE)
     SELECT m.OP_ID, m.OP_NOMER, m.OP_WAGON_ID, m.OP_CHARGE_ID, m.OP_ORDER_ID,
            m.OP_SEALTYPE_ID, m.OP_TRACK_NOMER, m.OP_RASCH_NOMER, m.OP_MASSA_PRESET,
            m.OP_TEMPER_SET, m.OP_DENSITY_SET, m.OP_SEAL_NOMER, m.OP_SEAL_NOMER2,
            m.OP_IS_ACTIVE, m.OP_LSTATE, m.OP_DISPO_DATE, m.OP_DISPO_USER_ID,
            m.OP_LOAD_USER_ID, m.OP_ERROR, m.OP_START_TIME, m.OP_END_TIME, m.OP_EMPTY_REAL,
            m.OP_MASSA_SHIP, m.OP_VOLUM_SHIP, m.OP_TEMPER_LOAD, m.OP_DENSITY_LOAD,
-           m.OP_MASSA_DELTA, m.OP_VOLUM_DELTA, m.OP_LEVEL_POS
+           m.OP_MASSA_DELTA, m.OP_VOLUM_DELTA, m.OP_LEVEL_POS, m.OP_SEAL_REUSE
     FROM moved m;
     GET DIAGNOSTICS v_moved = ROW_COUNT;
     RETURN QUERY VALUES (v_moved, 0, ''::varchar);

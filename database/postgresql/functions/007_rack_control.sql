@@ -56,21 +56,28 @@ END;
 REVOKE EXECUTE ON FUNCTION dbo.rack_refusal(dbo.OPERS, integer, integer, varchar, integer)
     FROM PUBLIC;
 
--- The measured figures of a call: NULL when acceptable, else the refusal.
-CREATE FUNCTION dbo.rack_figures_refusal(p_massa double precision, p_volume double precision,
-                                         p_temper double precision, p_density double precision)
+-- The measured figures of a call for the operation's car: NULL when
+-- acceptable, else the refusal. Each figure must be given.
+CREATE FUNCTION dbo.rack_figures_refusal(p_op dbo.OPERS, p_massa double precision,
+                                         p_volume double precision, p_temper double precision,
+                                         p_density double precision)
     RETURNS varchar
-    LANGUAGE sql IMMUTABLE PARALLEL SAFE
-    RETURN CASE
-        WHEN NOT coalesce(p_massa >= 0 AND dbo.finite(p_massa)
-                          AND p_volume >= 0 AND dbo.finite(p_volume)
-                          AND p_density >= 0 AND dbo.finite(p_density)
-                          AND dbo.finite(p_temper), false)
+    LANGUAGE sql STABLE
+    SET search_path = dbo, pg_temp
+BEGIN ATOMIC
+    SELECT CASE
+        WHEN p_massa IS NULL OR p_volume IS NULL OR p_temper IS NULL OR p_density IS NULL
             THEN 'Неверные данные налива (масса, объем, температура, плотность)!'
-    END;
+        ELSE coalesce(dbo.figure_refusal('Масса', 'mass', p_massa, g.gross),
+                      dbo.figure_refusal('Объем', 'volume', p_volume, g.gross),
+                      dbo.figure_refusal('Температура', 'temperature', p_temper, g.gross),
+                      dbo.figure_refusal('Плотность', 'density', p_density, g.gross))
+    END
+    FROM (SELECT (SELECT w.W_MAX_W FROM dbo.WAGONS w WHERE w.W_ID = (p_op).OP_WAGON_ID) AS gross) AS g;
+END;
 
-REVOKE EXECUTE ON FUNCTION dbo.rack_figures_refusal(double precision, double precision,
-    double precision, double precision) FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION dbo.rack_figures_refusal(dbo.OPERS, double precision,
+    double precision, double precision, double precision) FROM PUBLIC;
 
 -- The operator has chosen the operation at the rack.
 CREATE FUNCTION dbo.rack_select_for_loading(p_op_nomer integer, p_user_id integer)
@@ -129,9 +136,10 @@ BEGIN
             'Налив по заказу начать нельзя в его состоянии!', p_user_id);
         RETURN;
     END IF;
-    IF NOT coalesce(p_empty_real >= 0 AND dbo.finite(p_empty_real), true) THEN
-        RETURN QUERY SELECT * FROM dbo.rack_refusal(v_op, p_op_nomer, 2,
-            'Неверный вес тары!', p_user_id);
+    v_refusal := dbo.figure_refusal('Тара', 'mass', p_empty_real,
+        (SELECT w.W_MAX_W FROM dbo.WAGONS w WHERE w.W_ID = v_op.OP_WAGON_ID));
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY SELECT * FROM dbo.rack_refusal(v_op, p_op_nomer, 2, v_refusal, p_user_id);
         RETURN;
     END IF;
     UPDATE dbo.OPERS o
@@ -158,7 +166,7 @@ CREATE FUNCTION dbo.rack_loading_progress(p_op_nomer integer, p_massa double pre
 AS $$
 DECLARE
     v_op dbo.OPERS;
-    v_refusal varchar := dbo.rack_figures_refusal(p_massa, p_volume, p_temper, p_density);
+    v_refusal varchar;
 BEGIN
     SELECT * INTO v_op FROM dbo.OPERS o WHERE o.OP_NOMER = p_op_nomer FOR UPDATE;
     IF v_op.OP_ID IS NULL THEN
@@ -170,6 +178,7 @@ BEGIN
             'Заказ не находится в отгрузке!', NULL);
         RETURN;
     END IF;
+    v_refusal := dbo.rack_figures_refusal(v_op, p_massa, p_volume, p_temper, p_density);
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY SELECT * FROM dbo.rack_refusal(v_op, p_op_nomer, 2, v_refusal, NULL);
         RETURN;
@@ -232,10 +241,7 @@ DECLARE
     v_op dbo.OPERS;
     v_wagon dbo.WAGONS;
     v_state smallint;
-    v_refusal varchar := coalesce(
-        dbo.rack_figures_refusal(p_massa, p_volume, p_temper, p_density),
-        CASE WHEN NOT coalesce(p_level_pos >= 0 AND dbo.finite(p_level_pos), true)
-             THEN 'Неверный уровень заполнения!' END);
+    v_refusal varchar;
 BEGIN
     SELECT * INTO v_op FROM dbo.OPERS o WHERE o.OP_NOMER = p_op_nomer FOR UPDATE;
     IF v_op.OP_ID IS NULL THEN
@@ -247,6 +253,10 @@ BEGIN
             'Налив по заказу не начат!', NULL);
         RETURN;
     END IF;
+    v_refusal := coalesce(
+        dbo.rack_figures_refusal(v_op, p_massa, p_volume, p_temper, p_density),
+        CASE WHEN NOT coalesce(p_level_pos >= 0 AND dbo.finite(p_level_pos), true)
+             THEN 'Неверный уровень заполнения!' END);
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY SELECT * FROM dbo.rack_refusal(v_op, p_op_nomer, 2, v_refusal, NULL);
         RETURN;

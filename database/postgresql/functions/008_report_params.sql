@@ -31,9 +31,12 @@ CREATE FUNCTION dbo.report_key_hash(p_key varchar) RETURNS bytea
 REVOKE EXECUTE ON FUNCTION dbo.report_key(varchar), dbo.report_key_hash(varchar) FROM PUBLIC;
 
 -- The parameters that the calling connection prints: those of the report key
--- it presented, else the last ones stored at its workstation. At most one row.
+-- it presented, else the last ones stored at its workstation, with the
+-- shipper's name of the setting SHIPPER_NAME. At most one row.
 CREATE VIEW dbo.V_REPORT_PARAM AS
-    SELECT r.TYPE_REP, r.OP_ID, r.START_TIME, r.END_TIME, r.RP_TIME
+    SELECT r.TYPE_REP, r.OP_ID, r.START_TIME, r.END_TIME, r.RP_TIME,
+           coalesce((SELECT s.S_TEXT FROM dbo.SETTINGS s WHERE s.S_NAME = 'SHIPPER_NAME'), '')::varchar
+               AS SHIPPER_NAME
     FROM dbo.REPORT_PARAM r
     WHERE r.RP_USER = session_user
       AND CASE WHEN coalesce(current_setting('veks.report_key', true), '') = ''
@@ -45,7 +48,9 @@ CREATE VIEW dbo.V_REPORT_PARAM AS
 
 -- One operation, current or archived, with everything its documents print.
 -- Net mass and volume include the dispatcher's corrections, as the gross
--- mass of the lists does, so that tare + net = gross on paper.
+-- mass of the lists does, so that tare + net = gross on paper. A finished
+-- loading whose net mass is outside the tolerance of its preset mass is
+-- marked.
 CREATE VIEW dbo.report_shipment AS
     SELECT d.OP_ID, d.OP_NOMER,
            coalesce(d.OP_END_TIME, d.OP_DISPO_DATE)::date AS OP_DATE,
@@ -70,8 +75,12 @@ CREATE VIEW dbo.report_shipment AS
                AS OP_SEALS,
            CASE WHEN btrim(d.OP_SEAL_NOMER2) <> '' THEN 2 ELSE 1 END AS OP_SEAL_COUNT,
            d.OD_ORDER_NOMER, od.OD_ORDER_DATE, od.OD_SOUR_STATION, od.OD_DEST_STATION, od.OD_RESEIVER,
-           od.OD_RESEIVER_NOMER, od.OD_PAY_NOMER, d.USER_DS, d.USER_LD
+           od.OD_RESEIVER_NOMER, od.OD_PAY_NOMER, d.USER_DS, d.USER_LD,
+           dv.kilograms AS OP_MASSA_DEVIATION, dv.percent AS OP_MASSA_DEVIATION_PCT,
+           CASE WHEN dv.outside THEN '*' ELSE '' END::varchar AS OP_MASSA_MARK
     FROM dbo.OPER_DETAILS d
+    CROSS JOIN LATERAL dbo.shipped_deviation(d.OP_MASSA_PRESET,
+        CASE WHEN d.OP_END_TIME IS NOT NULL THEN d.OP_MASSA_SHIP + coalesce(d.OP_MASSA_DELTA, 0) END) AS dv
     JOIN dbo.WAGONS w ON w.W_ID = d.OP_WAGON_ID
     JOIN dbo.WAGONTYPE wt ON wt.WT_ID = w.W_TYPE_ID
     JOIN dbo.CHARGES c ON c.CH_ID = d.OP_CHARGE_ID

@@ -49,6 +49,7 @@ CREATE VIEW dbo.HISTORY_COLUMNS AS
         ('OPERS', 'op_lstate', 27, 'Состояние заказа', 'state'),
         ('OPERS', 'op_error', 28, 'Ошибка', NULL),
         ('OPERS', 'op_archived_at', 29, 'Перенесен в архив', 'time'),
+        ('OPERS', 'op_seal_reuse', 30, 'Подтвержден повтор номера ЗПУ', NULL),
         ('SEALTYPE', 'st_code', 1, 'Код типа ЗПУ', NULL),
         ('SEALTYPE', 'st_name', 2, 'Название типа ЗПУ', NULL),
         ('WAGONTYPE', 'wt_code', 1, 'Код типа цистерны', NULL),

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+
+class QLabel;
+
+namespace db {
+class Connection;
+}
+
+namespace ui {
+
+// The tolerance of a shipped mass, percent of the preset mass, as the
+// database sets it; the default when it cannot be read.
+double shippedTolerancePercent(const db::Connection& connection);
+
+// Shows in the label beside a shipped mass how far the net mass lies from
+// the preset mass, in red outside the tolerance; nothing without a net
+// mass (the loading has not ended) or a preset mass.
+void showShippedDeviation(QLabel* label, double preset, std::optional<double> net, double tolerancePercent);
+
+} // namespace ui

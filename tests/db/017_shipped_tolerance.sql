@@ -1,0 +1,50 @@
+-- The documents mark a finished loading whose net mass lies outside the
+-- tolerance of its preset mass (a setting, 0.5 % by default).
+BEGIN;
+SELECT plan(9);
+
+\ir fixtures/users.sql
+\ir fixtures/catalog.sql
+SELECT pg_temp.login_as('t_oper');
+
+-- Preset 60000 kg: the tolerance is 300 kg.
+CREATE TEMPORARY TABLE shipped (seal varchar, ship float8, delta float8, ended boolean);
+INSERT INTO shipped VALUES
+    ('at the tolerance, over', 60300, NULL, true),
+    ('just inside, over', 60299, NULL, true),
+    ('just outside, over', 60301, NULL, true),
+    ('at the tolerance, under', 59700, NULL, true),
+    ('just outside, under', 59699.5, NULL, true),
+    ('corrected back inside', 60420, -120, true),
+    ('still loading', 20000, NULL, false);
+SELECT count(*) FROM shipped s,
+    LATERAL dbo.Proc_Ins_OPERATION(:wagon, :charge, :order, :st, 1, 1, 60000, 0, 50, 845.3, s.seal, '', 1, :oper);
+UPDATE dbo.OPERS o
+SET OP_LSTATE = CASE WHEN s.ended THEN 3 ELSE 2 END, OP_START_TIME = TIMESTAMP '2024-03-05 10:00',
+    OP_END_TIME = CASE WHEN s.ended THEN TIMESTAMP '2024-03-05 10:40' END,
+    OP_MASSA_SHIP = s.ship, OP_MASSA_DELTA = s.delta
+FROM shipped s WHERE o.OP_SEAL_NOMER = s.seal;
+
+SELECT is((SELECT r.OP_MASSA_MARK || ' ' || coalesce(r.OP_MASSA_DEVIATION::text, '-') || ' '
+                  || coalesce(r.OP_MASSA_DEVIATION_PCT::text, '-')
+           FROM dbo.report_shipment r WHERE r.OP_SEAL_NOMER = c.seal),
+          c.shown, c.seal)
+FROM (VALUES ('at the tolerance, over', ' 300 0.5'),
+             ('just inside, over', ' 299 0.5'),
+             ('just outside, over', '* 301 0.5'),
+             ('at the tolerance, under', ' -300 -0.5'),
+             ('just outside, under', '* -300.5 -0.5'),
+             ('corrected back inside', ' 300 0.5'),
+             ('still loading', ' - -')) AS c(seal, shown);
+
+-- A site narrows the tolerance; the program reads it through its view.
+UPDATE dbo.SETTINGS SET S_VALUE = 0.25 WHERE S_NAME = 'SHIPPED_TOLERANCE_PERCENT';
+SELECT is((SELECT count(*) FROM dbo.report_shipment WHERE OP_MASSA_MARK = '*'), 6::bigint,
+          'a narrower tolerance marks every finished loading here');
+SET ROLE veks_user;
+SELECT is((SELECT TOLERANCE_PERCENT FROM dbo.V_SHIPPED_TOLERANCE), 0.25::float8,
+          'the workstations read the tolerance');
+RESET ROLE;
+
+SELECT * FROM finish();
+ROLLBACK;

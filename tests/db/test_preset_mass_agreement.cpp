@@ -1,0 +1,120 @@
+#include "core/preset_mass.h"
+#include "demo_data.h"
+#include "test_database.h"
+
+#include <QTest>
+
+#include <optional>
+
+using namespace Qt::Literals::StringLiterals;
+
+// What fills the database without the program (the demo data, the
+// simulator's ready operations) holds the figures that "Рассчитать" gives:
+// the database's calculation is the program's, to the last bit.
+class TestPresetMassAgreement : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void everyDemoAndSimulatedOperation();
+    void databaseCalculationOverTheWholeTable();
+
+private:
+    struct Case
+    {
+        double density15;
+        double temperature;
+        double volume;
+        std::optional<double> density;
+        std::optional<double> mass;
+    };
+    // Rows of density15|temperature|volume|density|mass; an empty figure is none.
+    static QList<Case> cases(const QStringList& rows);
+    // The cases whose figures differ from the program's, as text.
+    static QStringList disagreements(const QList<Case>& cases);
+
+    TestDatabase m_db { u"preset_mass_agreement"_s };
+};
+
+void TestPresetMassAgreement::initTestCase()
+{
+    QVERIFY2(m_db.isReady(), qPrintable(m_db.error()));
+    const QString demo = loadDemoData(m_db);
+    QVERIFY2(demo.isEmpty(), qPrintable(demo));
+    // The simulator makes as many ready operations as it is asked for.
+    const QString before = m_db.scalar(u"SELECT count(*) FROM dbo.OPERS"_s);
+    QVERIFY2(m_db.executeFile(qEnvironmentVariable("VEKS_SOURCE_DIR") + u"/tools/simulator/ready-operations.sql"_s,
+                 { u"count=80"_s }),
+        qPrintable(m_db.error()));
+    QVERIFY(m_db.scalar(u"SELECT count(*) FROM dbo.OPERS"_s).toInt() > before.toInt() + 60);
+}
+
+QList<TestPresetMassAgreement::Case> TestPresetMassAgreement::cases(const QStringList& rows)
+{
+    const auto figure = [](const QString& text) -> std::optional<double> {
+        if (text.isEmpty())
+            return std::nullopt;
+        return text.toDouble();
+    };
+    QList<Case> result;
+    for (const QString& row : rows) {
+        const QStringList f = row.split(u'|');
+        if (f.size() != 5)
+            return {};
+        result.append({ f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), figure(f[3]), figure(f[4]) });
+    }
+    return result;
+}
+
+QStringList TestPresetMassAgreement::disagreements(const QList<Case>& cases)
+{
+    QStringList found;
+    for (const Case& c : cases) {
+        const std::optional<core::PresetMass> program = core::ComputePresetMass(c.density15, c.temperature, c.volume);
+        const bool same = program ? c.density == program->density && c.mass == program->mass : !c.density && !c.mass;
+        if (!same) {
+            found.append(u"%1 kg/m3, %2 °C, %3 m3: held %4 / %5, calculated %6 / %7"_s.arg(c.density15)
+                             .arg(c.temperature)
+                             .arg(c.volume)
+                             .arg(c.density.value_or(-1), 0, 'g', 17)
+                             .arg(c.mass.value_or(-1), 0, 'g', 17)
+                             .arg(program ? program->density : -1, 0, 'g', 17)
+                             .arg(program ? program->mass : -1, 0, 'g', 17));
+        }
+    }
+    return found;
+}
+
+void TestPresetMassAgreement::everyDemoAndSimulatedOperation()
+{
+    const QList<Case> operations = cases(m_db.rows(u"SELECT c.CH_DENSITY15, o.OP_TEMPER_SET, w.W_LOAD_VOL, "
+                                                   "o.OP_DENSITY_SET, o.OP_MASSA_PRESET "
+                                                   "FROM (SELECT OP_CHARGE_ID, OP_WAGON_ID, OP_TEMPER_SET, "
+                                                   "OP_DENSITY_SET, OP_MASSA_PRESET FROM dbo.OPERS UNION ALL "
+                                                   "SELECT OP_CHARGE_ID, OP_WAGON_ID, OP_TEMPER_SET, "
+                                                   "OP_DENSITY_SET, OP_MASSA_PRESET FROM dbo.OPERS_ARCHIV) o "
+                                                   "JOIN dbo.CHARGES c ON c.CH_ID = o.OP_CHARGE_ID "
+                                                   "JOIN dbo.WAGONS w ON w.W_ID = o.OP_WAGON_ID"_s));
+    QVERIFY(operations.size() > 400);
+    const QStringList differ = disagreements(operations);
+    QVERIFY2(differ.isEmpty(), qPrintable(differ.mid(0, 5).join(u'\n')));
+}
+
+// Every density from below the table to above it in steps of 0.05 kg/m3,
+// each meeting point of two groups among them, at temperatures from the
+// coldest to the hottest loading.
+void TestPresetMassAgreement::databaseCalculationOverTheWholeTable()
+{
+    const QList<Case> grid = cases(m_db.rows(u"SELECT r, t, v, (m).density, (m).mass "
+                                             "FROM (SELECT r, t, v, dbo.preset_mass(r, t, v) AS m "
+                                             "FROM generate_series(12800, 21800) AS i "
+                                             "CROSS JOIN LATERAL (SELECT (i / 20.0)::double precision AS r) AS d "
+                                             "CROSS JOIN unnest(ARRAY[-60, 5, 15, 50, 137.5, 200]::float8[]) AS t "
+                                             "CROSS JOIN unnest(ARRAY[72.6, 137.3]::float8[]) AS v) AS g"_s));
+    QCOMPARE(grid.size(), 9001 * 6 * 2);
+    const QStringList differ = disagreements(grid);
+    QVERIFY2(differ.isEmpty(), qPrintable(u"%1 differ, first: "_s.arg(differ.size()) + differ.mid(0, 5).join(u'\n')));
+}
+
+QTEST_GUILESS_MAIN(TestPresetMassAgreement)
+#include "test_preset_mass_agreement.moc"

@@ -1,9 +1,16 @@
--- The operations list over a period, ordered by number: the number first,
--- then the text that the period condition compares. Read in this order, the
--- period's operations come in the list's order, the condition checked in the
--- index, so a query for the first screen starts at once instead of sorting
--- the period first.
-CREATE INDEX opers_nomer_dispo_dt19_idx ON dbo.OPERS (OP_NOMER, dbo.dt19(OP_DISPO_DATE));
+-- The first screen of a list over a period in the order of operation
+-- numbers reads the numbers of the period from these indexes alone (each
+-- holds the column that the period condition compares and the number), so
+-- that it sorts numbers instead of the period's joined rows. They serve
+-- every other query of these periods as the plain ones did.
+DROP INDEX dbo.opers_dispo_dt19_idx;
+DROP INDEX dbo.opers_end_dt19_idx;
+DROP INDEX dbo.opers_archiv_end_dt19_idx;
+CREATE INDEX opers_dispo_dt19_keys_idx ON dbo.OPERS (dbo.dt19(OP_DISPO_DATE))
+    INCLUDE (OP_DISPO_DATE, OP_LSTATE, OP_NOMER);
+CREATE INDEX opers_end_dt19_keys_idx ON dbo.OPERS (dbo.dt19(OP_END_TIME)) INCLUDE (OP_END_TIME, OP_NOMER);
+CREATE INDEX opers_archiv_end_dt19_keys_idx ON dbo.OPERS_ARCHIV (dbo.dt19(OP_END_TIME))
+    INCLUDE (OP_END_TIME, OP_NOMER);
 
 -- The tank-car search by the beginning of the number (a LIKE pattern with a
 -- fixed beginning), whatever the database's collation.

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace Qt::Literals::StringLiterals;
@@ -119,6 +120,16 @@ private:
     ListFetch* m_owner;
 };
 
+// One query, or a list in the order of a key (its statement is `select`
+// with the order's condition and order) where `order` is set.
+struct FetchJob
+{
+    QString sql;
+    QString select;
+    std::optional<KeyedOrder> order;
+    QVariantList params;
+};
+
 // Lives on the worker thread; runs one query at a time.
 class FetchWorker final : public QObject
 {
@@ -130,12 +141,12 @@ public:
     {
     }
 
-    void run(int generation, const QString& sql, const QVariantList& params, bool uniqueOrder)
+    void run(int generation, const FetchJob& job)
     {
         if (!m_control->isCurrent(generation))
             return;
-        const QString error = m_path == FetchPath::Libpq ? streamRows(generation, sql, params, uniqueOrder)
-                                                         : fetchBlocks(generation, sql, params);
+        const QString error
+            = m_path == FetchPath::Libpq ? streamRows(generation, job) : fetchBlocks(generation, job.sql, job.params);
         m_control->deliver(generation, [error](ListFetch* owner) { emit owner->finished(error); });
     }
 
@@ -162,7 +173,7 @@ private:
         FetchControl& m_control;
     };
 
-    QString streamRows(int generation, const QString& sql, const QVariantList& params, bool uniqueOrder)
+    QString streamRows(int generation, const FetchJob& job)
     {
         if (!m_stream.isOpen()) {
             QString problem;
@@ -171,22 +182,61 @@ private:
                 return noConnectionText();
         }
         QString error;
-        if (uniqueOrder) {
-            const QString first = u" LIMIT %1"_s.arg(firstBlockRows);
-            const QString rest = u" OFFSET %1"_s.arg(firstBlockRows);
+        if (job.order) {
             error = m_stream.beginSnapshot();
             if (error.isEmpty())
-                error = streamResult(generation, sql + first, params, true);
-            if (error.isEmpty() && m_control->isCurrent(generation))
-                error = streamResult(generation, sql + rest, params, false);
+                error = streamInKeyOrder(generation, job);
             m_stream.endSnapshot();
         } else {
-            error = streamResult(generation, sql, params, true);
+            error = streamResult(generation, job.sql, job.params, true);
         }
         // A lost connection is opened anew by the next fetch.
         if (!error.isEmpty() && m_stream.isLost())
             m_stream.close();
         return error;
+    }
+
+    // The keys of the first screen come from an index of the tables; the
+    // first screen is the list's rows in their range, the rest those after
+    // it. Every list row within the range is among those keys, as they hold
+    // at least the list's rows and are the first ones in the order.
+    QString streamInKeyOrder(int generation, const FetchJob& job)
+    {
+        const KeyedOrder& order = *job.order;
+        QString low;
+        QString high;
+        if (QString error = firstKeyRange(order, job.params, low, high); !error.isEmpty() || low.isEmpty())
+            return error.isEmpty() ? streamResult(generation, job.sql, job.params, true) : error;
+        const QString inRange = u"%1 WHERE (%2) AND %3 >= ? AND %3 <= ? ORDER BY %3"_s;
+        const QString after = u"%1 WHERE (%2) AND %3 > ? ORDER BY %3"_s;
+        QString error = streamResult(generation, inRange.arg(job.select, order.condition, order.key),
+            job.params + QVariantList { low, high }, true);
+        if (error.isEmpty() && m_control->isCurrent(generation))
+            error = streamResult(generation, after.arg(job.select, order.condition, order.key),
+                job.params + QVariantList { high }, false);
+        return error;
+    }
+
+    // The lowest and highest of the first screen's keys as the server writes
+    // them; empty when there are none.
+    QString firstKeyRange(const KeyedOrder& order, const QVariantList& params, QString& low, QString& high)
+    {
+        const Running running(*m_control, m_stream.canceller());
+        const QString sql = u"SELECT min(%2), max(%2) FROM (SELECT %2 FROM %1 WHERE %3 ORDER BY %2 LIMIT "_s.arg(
+                                order.keysFrom, order.key, order.condition)
+            + QString::number(firstBlockRows) + u") AS keys"_s;
+        QString error = m_stream.start(sql, params);
+        if (!error.isEmpty())
+            return error;
+        RowStore range(m_stream.columns());
+        if (m_stream.fetch(1, range, error) == pq::Stream::Fetched::Failed)
+            return error;
+        m_stream.stop();
+        if (range.rowCount() == 1 && !range.isNull(0, 0)) {
+            low = range.text(0, 0);
+            high = range.text(0, 1);
+        }
+        return {};
     }
 
     // Streams the rows of one query; `withColumns`: its columns are the
@@ -311,27 +361,38 @@ ListFetch::~ListFetch()
     m_thread->wait(shutDownWaitMs);
 }
 
-void ListFetch::start(const QString& sql, const QVariantList& params, bool uniqueOrder)
+void ListFetch::start(const QString& sql, const QVariantList& params)
+{
+    run({ sql, {}, std::nullopt, params });
+}
+
+void ListFetch::start(const QString& select, const KeyedOrder& order, const QVariantList& params)
+{
+    run({ order.statement(select), select, order, params });
+}
+
+void ListFetch::run(const FetchJob& job)
 {
     const int generation = m_control->next();
     m_running = true;
-    if (const QString problem = boundValuesProblem(params); !problem.isEmpty()) {
+    if (const QString problem = boundValuesProblem(job.params); !problem.isEmpty()) {
         // Said as any fetch ends, after the caller has set up for the rows.
         m_control->deliver(generation, [problem](ListFetch* owner) { emit owner->finished(problem); });
         return;
     }
     QMetaObject::invokeMethod(
-        m_worker,
-        [worker = m_worker, generation, sql, params, uniqueOrder] {
-            worker->run(generation, sql, params, uniqueOrder);
-        },
-        Qt::QueuedConnection);
+        m_worker, [worker = m_worker, generation, job] { worker->run(generation, job); }, Qt::QueuedConnection);
 }
 
 void ListFetch::cancel()
 {
     m_control->next();
     m_running = false;
+}
+
+QString KeyedOrder::statement(const QString& select) const
+{
+    return select + u" WHERE "_s + condition + u" ORDER BY "_s + key;
 }
 
 FetchPath fetchPathOf(const Connection& connection)

@@ -15,6 +15,21 @@ namespace db {
 
 class FetchControl;
 class FetchWorker;
+struct FetchJob;
+
+// A list ordered by one key whose tables can tell the keys of its first
+// screen at once: the statement is `select` WHERE `condition` ORDER BY `key`.
+// `keysFrom` holds the keys of at least the list's rows (the tables under
+// its view, without their joins) and takes the same condition; its keys
+// are read from an index without sorting the joined rows.
+struct KeyedOrder
+{
+    QString condition;
+    QString key;
+    QString keysFrom;
+
+    QString statement(const QString& select) const;
+};
 
 // How a list's rows come: in blocks straight from the ODBC driver's buffers,
 // or on PostgreSQL streamed over libpq from the same data source.
@@ -39,11 +54,13 @@ public:
 
     // Runs the query with its outside values bound in order. A fetch in
     // progress is cancelled first: nothing of it arrives afterwards.
-    // `uniqueOrder`: the query's order is by a unique key; over libpq its
-    // first block then comes from a query of its own, which may start at
-    // once where the whole result would be sorted first, and the rest from a
-    // second one, both seeing the same snapshot.
-    void start(const QString& sql, const QVariantList& params, bool uniqueOrder = false);
+    void start(const QString& sql, const QVariantList& params);
+    // The same for a list in the order of a key. Over libpq its first block
+    // comes from a query of its own over the key range of its first screen,
+    // read from `order.keysFrom`, and the rest from a second one, all seeing
+    // the same snapshot: the first rows come without the whole result
+    // sorted first.
+    void start(const QString& select, const KeyedOrder& order, const QVariantList& params);
     // Stops the fetch in progress (the server stops the statement); what
     // arrived stays, nothing more comes.
     void cancel();
@@ -59,6 +76,8 @@ signals:
     void finished(const QString& error);
 
 private:
+    void run(const FetchJob& job);
+
     std::shared_ptr<FetchControl> m_control;
     QThread* m_thread;
     FetchWorker* m_worker;

@@ -89,7 +89,10 @@ void ListWindow::refresh(const ListPosition& position)
     afterRefresh();
     const ListQuery query = listQuery();
     setBusy(true);
-    m_fetch->start(selectStatement(m_model->columns(), query.from + query.rest), query.params, query.uniqueOrder);
+    if (query.keyedOrder)
+        m_fetch->start(selectStatement(m_model->columns(), query.from), *query.keyedOrder, query.params);
+    else
+        m_fetch->start(selectStatement(m_model->columns(), query.from + query.rest), query.params);
 }
 
 bool ListWindow::isLoading() const

@@ -38,8 +38,8 @@ private slots:
     void documentedTexts();
     void boundValues_data();
     void boundValues();
-    void uniqueOrder_data();
-    void uniqueOrder();
+    void keyedOrder_data();
+    void keyedOrder();
     void connectionStrings_data();
     void connectionStrings();
     void libpqParameters_data();
@@ -265,18 +265,20 @@ void TestListFetch::boundValues()
     QCOMPARE(numbers, found);
 }
 
-void TestListFetch::uniqueOrder_data()
+void TestListFetch::keyedOrder_data()
 {
     QTest::addColumn<int>("rows");
+    QTest::newRow("none") << 0;
     QTest::newRow("fewer than a first screen") << 700;
-    QTest::newRow("a first screen exactly") << 1000;
+    QTest::newRow("a first screen of keys exactly") << 1000;
     QTest::newRow("many blocks") << 23456;
 }
 
-// A result ordered by a unique key comes whole and in order, also where its
-// first screen is a query of its own, and after a refused one on the same
-// connection.
-void TestListFetch::uniqueOrder()
+// A list in the order of a key comes whole, in order and once each, where
+// its first screen's keys come from a source holding more keys than the
+// list has rows (every seventh of them is not in the list) and after a
+// refused query on the same connection.
+void TestListFetch::keyedOrder()
 {
     QFETCH(int, rows);
     db::ListFetch fetch(m_db.connectionString(), m_path);
@@ -286,20 +288,30 @@ void TestListFetch::uniqueOrder()
     connect(&fetch, &db::ListFetch::blockArrived,
         [&fetched](db::RowStore& block) { fetched.appendBlock(std::move(block)); });
     QSignalSpy finished(&fetch, &db::ListFetch::finished);
-    fetch.start(u"SELECT NOPE FROM dbo.FETCH_CELLS ORDER BY N"_s, {}, true);
+    const QString keys = u"generate_series(-5, %1) AS i"_s.arg(rows + 5);
+    fetch.start(
+        u"SELECT NOPE FROM dbo.FETCH_CELLS"_s, db::KeyedOrder { u"N > ?"_s, u"N"_s, u"dbo.FETCH_CELLS"_s }, { 0 });
     QVERIFY(finished.wait(10000));
     QVERIFY2(finished.at(0).at(0).toString().contains(u"\"nope\""_s), qPrintable(finished.at(0).at(0).toString()));
 
-    fetch.start(u"SELECT i, 'строка ' || i FROM generate_series(1, ?) i WHERE i > ? ORDER BY i"_s,
-        { qint32(rows), qint32(0) }, true);
+    const QString list
+        = u"SELECT i, 'строка ' || i FROM (SELECT i FROM generate_series(1, %1) AS i WHERE i % 7 <> 0) AS listed"_s.arg(
+            rows);
+    fetch.start(list, db::KeyedOrder { u"i > ?"_s, u"i"_s, keys }, { qint32(0) });
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.at(1).at(0).toString(), QString());
-    QCOMPARE(fetched.rowCount(), rows);
-    for (int row = 0; row < rows; ++row) {
-        if (fetched.text(row, 0) != QString::number(row + 1))
+    QList<int> expected;
+    for (int i = 1; i <= rows; ++i) {
+        if (i % 7 != 0)
+            expected.append(i);
+    }
+    QCOMPARE(fetched.rowCount(), expected.size());
+    for (int row = 0; row < expected.size(); ++row) {
+        if (fetched.text(row, 0) != QString::number(expected.at(row)))
             QFAIL(qPrintable(u"row %1 reads %2"_s.arg(row).arg(fetched.text(row, 0))));
     }
-    QCOMPARE(fetched.text(rows - 1, 1), u"строка %1"_s.arg(rows));
+    if (rows > 0)
+        QCOMPARE(fetched.text(expected.size() - 1, 1), u"строка %1"_s.arg(expected.last()));
 }
 
 void TestListFetch::connectionStrings_data()

@@ -9,6 +9,7 @@
 #include "db/connection_string.h"
 #include "db/session.h"
 #include "module1/module1.h"
+#include "ui/messages.h"
 #include "ui/twips.h"
 
 #include <QCoreApplication>
@@ -68,7 +69,9 @@ Form_Main::~Form_Main() = default;
 bool Form_Main::load(const std::optional<app::ReportFolders>& installed)
 {
     Module1& state = m_context.state;
-    app::startInCurrentFolder(state, installed);
+    const QString settingsProblem = app::startInCurrentFolder(state, installed);
+    if (!settingsProblem.isEmpty())
+        m_context.messages.warn(this, ui::titles::attention(), settingsProblem);
     db::session::clearSecret();
     applyAccessRights();
 

@@ -3,6 +3,7 @@
 #include "ui_form_registration.h"
 
 #include "core/event_log.h"
+#include "core/secret_memory.h"
 #include "core/text.h"
 #include "db/login.h"
 #include "db/session.h"
@@ -42,9 +43,14 @@ bool Form_Registration::load()
 void Form_Registration::logIn()
 {
     const QString login = core::trimSpaces(m_ui->Txt_Login->text());
-    const QString password = core::trimSpaces(m_ui->Txt_Psw->text());
+    // The typed text shares its characters with the box until the box is
+    // emptied; both copies are overwritten once the database has answered.
+    QString typed = m_ui->Txt_Psw->text();
     m_ui->Txt_Psw->clear();
+    QString password = core::trimSpaces(typed);
     const db::LoginAnswer answer = db::registerUser(m_connRegistration, login, password);
+    core::wipe(password);
+    core::wipe(typed);
     if (answer.accepted) {
         db::session::begin(m_connRegistration, answer.session);
         m_context.state.logIn(answer.userId, answer.caption, answer.access);

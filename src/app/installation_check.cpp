@@ -36,8 +36,10 @@ QString found(bool yes)
 int checkInstallation(const QString& folder, const std::optional<ReportFolders>& installed, QTextStream& out)
 {
     Module1 state;
-    readStartState(state, folder, installed);
-    bool ready = true;
+    const QString settingsProblem = readStartState(state, folder, installed);
+    bool ready = settingsProblem.isEmpty();
+    if (!ready)
+        out << settingsProblem << '\n';
 
     const auto createdLater
         = [](bool there) { return there ? u"found"_s : u"missing: the program creates it at its first start"_s; };

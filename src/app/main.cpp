@@ -4,8 +4,10 @@
 #include "app/program_windows.h"
 #include "app/single_instance.h"
 #include "app/start_options.h"
+#include "app/termination_signals.h"
 #include "app/translation.h"
 #include "core/clock.h"
+#include "core/secret_memory.h"
 #include "db/session.h"
 #include "module1/module1.h"
 
@@ -20,6 +22,7 @@ using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char* argv[])
 {
+    core::forbidCoreDumps();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -60,8 +63,16 @@ int main(int argc, char* argv[])
     }
 
     app::SingleInstance instance;
-    if (!instance.acquire())
+    switch (instance.acquire()) {
+    case app::SingleInstance::Outcome::Acquired:
+        break;
+    case app::SingleInstance::Outcome::HeldByAnother:
         return 0;
+    case app::SingleInstance::Outcome::Failed:
+        err << "veks: cannot make sure that no other copy runs: " << instance.problem()
+            << "; the program does not start.\n";
+        return 1;
+    }
 
     QApplication application(argc, argv);
     app::installQtTranslation(application);
@@ -70,6 +81,7 @@ int main(int argc, char* argv[])
     if (options.userFolder)
         installed = app::installedReportFolders(QCoreApplication::applicationDirPath());
 
+    app::TerminationSignals terminationSignals;
     core::SystemClock clock;
     ui::BoxMessages messages;
     ui::WindowRegistry windows;

@@ -11,24 +11,26 @@ namespace {
 
 enum class WhenMissing { Create, Leave };
 
-void load(Module1& state, WhenMissing whenMissing)
+QString load(Module1& state, WhenMissing whenMissing)
 {
     const core::SettingsValues current { state.ReportToolDir, state.ReportDir, state.DbConnectionString };
     const QString found = core::findSettingsFile(state.AppDir, state.IniName);
     if (found.isEmpty()) {
         if (whenMissing == WhenMissing::Create)
             core::writeSettingsFile(state.IniPath, current);
-        return;
+        return {};
     }
-    const std::optional<core::SettingsValues> read = core::readSettingsFile(found, current);
+    QString problem;
+    const std::optional<core::SettingsValues> read = core::readSettingsFile(found, current, &problem);
     if (!read)
-        return;
+        return problem;
     state.ReportToolDir = read->reportToolDir;
     state.ReportDir = read->reportDir;
     state.DbConnectionString = read->connectionString;
+    return {};
 }
 
-void start(
+QString start(
     Module1& state, const QString& folder, const std::optional<ReportFolders>& installed, WhenMissing whenMissing)
 {
     state.reset(folder);
@@ -37,24 +39,24 @@ void start(
         state.ReportDir = installed->templateDir;
         state.SiteReportDirs = installed->siteTemplateDirs;
     }
-    load(state, whenMissing);
+    return load(state, whenMissing);
 }
 
 } // namespace
 
-void loadSettings(Module1& state)
+QString loadSettings(Module1& state)
 {
-    load(state, WhenMissing::Create);
+    return load(state, WhenMissing::Create);
 }
 
-void startInCurrentFolder(Module1& state, const std::optional<ReportFolders>& installed)
+QString startInCurrentFolder(Module1& state, const std::optional<ReportFolders>& installed)
 {
-    start(state, QDir::currentPath(), installed, WhenMissing::Create);
+    return start(state, QDir::currentPath(), installed, WhenMissing::Create);
 }
 
-void readStartState(Module1& state, const QString& folder, const std::optional<ReportFolders>& installed)
+QString readStartState(Module1& state, const QString& folder, const std::optional<ReportFolders>& installed)
 {
-    start(state, folder, installed, WhenMissing::Leave);
+    return start(state, folder, installed, WhenMissing::Leave);
 }
 
 } // namespace app

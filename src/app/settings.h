@@ -12,16 +12,17 @@ namespace app {
 
 // Reads the settings file of the start-up folder into the shared state, or
 // creates it from the current values when there is none. A file that is
-// present is never written.
-void loadSettings(Module1& state);
+// present is never written. Empty, or why the file present was not read (a
+// file too large to be one); the values are then the current ones.
+QString loadSettings(Module1& state);
 
 // The state of a start in the current folder: the defaults, the installed
 // report folders where the program works in the user's folder, then the
-// settings file.
-void startInCurrentFolder(Module1& state, const std::optional<ReportFolders>& installed);
+// settings file. Empty, or why the settings file was not read.
+QString startInCurrentFolder(Module1& state, const std::optional<ReportFolders>& installed);
 
 // The same state for a start in `folder`, without creating a missing
 // settings file (the installation check writes nothing).
-void readStartState(Module1& state, const QString& folder, const std::optional<ReportFolders>& installed);
+QString readStartState(Module1& state, const QString& folder, const std::optional<ReportFolders>& installed);
 
 } // namespace app

@@ -9,22 +9,30 @@ namespace app {
 // private folder Qt makes for the user) that a running copy holds locked; the
 // system releases the lock when that copy ends, however it ends. What the file
 // holds does not matter, so neither a file left behind nor one put there by
-// anybody else stops the program. The lock is held as long as this object
-// lives.
+// anybody else stops the program. The lock fails closed: a folder that is not
+// this user's alone, a lock path that is no plain file, or any other reason
+// the lock cannot be taken stops the program with that reason. The lock is
+// held as long as this object lives.
 class SingleInstance
 {
 public:
+    enum class Outcome {
+        Acquired,
+        HeldByAnother, // another live copy runs
+        Failed, // problem() says why
+    };
+
     SingleInstance();
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // False only when another live copy holds the lock. Without a private
-    // folder there is no lock to take, and the program runs.
-    bool acquire();
+    Outcome acquire();
+    QString problem() const { return m_problem; }
 
 private:
-    QString m_path;
+    QString m_folder;
+    QString m_problem;
     int m_fd = -1;
 };
 

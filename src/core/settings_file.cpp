@@ -27,7 +27,19 @@ QString findSettingsFile(const QString& dir, const QString& name)
     return {};
 }
 
-std::optional<SettingsValues> readSettingsFile(const QString& path, const SettingsValues& defaults)
+namespace {
+
+// Three paths and a connection string take far less.
+constexpr qint64 largestSettingsFile = 64 * 1024;
+
+} // namespace
+
+QString settingsFileTooLargeText(const QString& path)
+{
+    return u"Файл настроек ("_s + path + u") больше 64 КБ и не прочитан: это не файл настроек программы."_s;
+}
+
+std::optional<SettingsValues> readSettingsFile(const QString& path, const SettingsValues& defaults, QString* problem)
 {
     // A FIFO or a device would block or never end.
     if (!QFileInfo(path).isFile())
@@ -35,8 +47,15 @@ std::optional<SettingsValues> readSettingsFile(const QString& path, const Settin
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    // At most one byte past the limit, however the file grows meanwhile.
+    const QByteArray content = file.read(largestSettingsFile + 1);
+    if (content.size() > largestSettingsFile) {
+        if (problem)
+            *problem = settingsFileTooLargeText(path);
+        return std::nullopt;
+    }
     QStringDecoder decode(QStringConverter::System);
-    const QString text = decode(file.readAll());
+    const QString text = decode(content);
     QStringList lines = text.split(u'\n');
     // A final line end does not start another line.
     if (!lines.isEmpty() && lines.constLast().isEmpty())

@@ -20,9 +20,14 @@ struct SettingsValues
 QString findSettingsFile(const QString& dir, const QString& name);
 
 // Reads the file's first three lines, trimmed of spaces. A line the file does
-// not have keeps its value from `defaults`. Empty when the file cannot be read
-// or is not a regular file (a link to one is read).
-std::optional<SettingsValues> readSettingsFile(const QString& path, const SettingsValues& defaults);
+// not have keeps its value from `defaults`. Empty when the file cannot be read,
+// is not a regular file (a link to one is read) or is larger than 64 KiB, which
+// no settings file is; then `problem`, when given, says so in the last case.
+std::optional<SettingsValues> readSettingsFile(
+    const QString& path, const SettingsValues& defaults, QString* problem = nullptr);
+
+// "Файл настроек (...) больше 64 КБ: ..."
+QString settingsFileTooLargeText(const QString& path);
 
 // Writes the three values as lines ended by CR LF, in the system's encoding.
 bool writeSettingsFile(const QString& path, const SettingsValues& values);

@@ -1,10 +1,14 @@
 #include "cells.h"
 
+#include "db/odbc.h"
+#include "db/query.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QTime>
 
 using namespace Qt::Literals::StringLiterals;
@@ -92,6 +96,13 @@ void appendCurrentRow(const QSqlQuery& query, RowStore& store)
 
 QString lastErrorText(const QSqlQuery& query)
 {
+    // QODBC's statement handle still holds the diagnostics of the failed call.
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (handle.isValid() && handle.metaType() == QMetaType::fromType<SQLHANDLE>()) {
+        const SQLHANDLE statement = *static_cast<const SQLHANDLE*>(handle.constData());
+        if (statement && odbc::waitedTooLong(SQL_HANDLE_STMT, statement))
+            return busyDatabaseText();
+    }
     const QSqlError error = query.lastError();
     const QString database = error.databaseText().trimmed();
     const QString driver = error.driverText().trimmed();

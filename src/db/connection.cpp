@@ -102,7 +102,7 @@ bool Connection::connect(const QString& connectionString)
 
 void Connection::presentSession()
 {
-    session::presentOn(database());
+    session::presentOn(*this);
     session::track(this);
 }
 

@@ -15,17 +15,27 @@ bool namesDriverOrServer(const QString& text)
     return text.contains(driverOrServer);
 }
 
-} // namespace
-
-QString odbcConnectionString(const QString& settingsLine3)
+// The line as QODBC takes it, before the attributes the program insists on.
+QString givenConnectionString(const QString& settingsLine3)
 {
     static const QRegularExpression ends(u"^[\\s;]+|[\\s;]+$"_s);
     static const QRegularExpression leadingDsn(u"^DSN\\s*=\\s*"_s, QRegularExpression::CaseInsensitiveOption);
     QString text = settingsLine3;
     text.remove(ends);
-    if (namesDriverOrServer(text))
-        return text;
-    return text.remove(leadingDsn);
+    if (!namesDriverOrServer(text))
+        text.remove(leadingDsn);
+    return text;
+}
+
+} // namespace
+
+// Every statement reaches the server prepared, its values bound apart from
+// its text, whatever the data source says: a password or a secret is then
+// never part of a statement's text, which pg_stat_activity and the server's
+// log show. The driver takes the last mention of an attribute.
+QString odbcConnectionString(const QString& settingsLine3)
+{
+    return givenConnectionString(settingsLine3) + u";UseServerSidePrepare=1"_s;
 }
 
 QString driverManagerConnectionString(const QString& settingsLine3)
@@ -38,7 +48,7 @@ QString shownConnectionString(const QString& settingsLine3)
 {
     static const QRegularExpression password(u"^\\s*(PWD|PASSWORD)\\s*="_s, QRegularExpression::CaseInsensitiveOption);
     QStringList shown;
-    for (const QString& attribute : odbcConnectionString(settingsLine3).split(u';')) {
+    for (const QString& attribute : givenConnectionString(settingsLine3).split(u';')) {
         if (!attribute.contains(password))
             shown.append(attribute);
     }

@@ -9,8 +9,9 @@ namespace db {
 // ("DSN=to_VEKS;Database=x"), or a string that names its driver or server
 // ("Driver=PostgreSQL Unicode;Servername=..."). QODBC puts "DSN=" before any
 // text that names neither a driver nor a server, so a leading "DSN=" is
-// taken off here. Blanks and semicolons at either end are dropped; more
-// attributes may be appended to the result as ";Key=value".
+// taken off here. Blanks and semicolons at either end are dropped, and the
+// attributes the program insists on are appended (server-side prepared
+// statements); more may be appended to the result as ";Key=value".
 QString odbcConnectionString(const QString& settingsLine3);
 
 // What QODBC hands the ODBC driver manager for that line, for a connection

@@ -1,11 +1,29 @@
 #include "odbc.h"
 
+#include "db/query.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace db::odbc {
 
+bool waitedTooLong(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    SQLCHAR state[6];
+    SQLINTEGER nativeError = 0;
+    SQLSMALLINT length = 0;
+    for (SQLSMALLINT record = 1;
+         SQL_SUCCEEDED(SQLGetDiagRec(handleType, handle, record, state, &nativeError, nullptr, 0, &length)); ++record) {
+        const QByteArray code(reinterpret_cast<const char*>(state), 5);
+        if (code == "55P03" || code == "57014")
+            return true;
+    }
+    return false;
+}
+
 QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
 {
+    if (waitedTooLong(handleType, handle))
+        return busyDatabaseText();
     QStringList messages;
     SQLCHAR state[6];
     SQLINTEGER nativeError = 0;

@@ -13,8 +13,13 @@
 // here. Texts go to the driver manager as UTF-8.
 namespace db::odbc {
 
-// The driver's messages of the handle's last call, one a line.
+// The driver's messages of the handle's last call, one a line; the text of a
+// busy database (db::busyDatabaseText) when the server gave up waiting.
 QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
+
+// Whether the handle's last call was refused for a lock or a statement
+// timeout of the server (SQLSTATE 55P03, 57014).
+bool waitedTooLong(SQLSMALLINT handleType, SQLHANDLE handle);
 
 // A connection with an environment of its own.
 class Connection

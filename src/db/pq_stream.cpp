@@ -1,6 +1,7 @@
 #include "pq_stream.h"
 
 #include "db/driver_cells.h"
+#include "db/query.h"
 
 #include <libpq-fe.h>
 
@@ -147,8 +148,13 @@ QString Stream::open(const Parameters& parameters)
         return error;
     }
     // The forms the ODBC driver sets up too (dates as ISO text, floats that
-    // read back exactly); a list's plan starts without compiling first.
-    const QString error = command("SET DateStyle = ISO; SET extra_float_digits = 2; SET jit = off");
+    // read back exactly); a list's plan starts without compiling first. The
+    // login's lock timeout stays, its statement timeout does not: a list's
+    // statement lasts until its last row is in the grid, however long the
+    // rows take to come, while the window goes on and closing it or querying
+    // anew stops the statement.
+    const QString error
+        = command("SET DateStyle = ISO; SET extra_float_digits = 2; SET jit = off; SET statement_timeout = 0");
     if (!error.isEmpty())
         close();
     return error;
@@ -304,6 +310,11 @@ void Stream::appendRow(const PGresult* result, RowStore& block) const
 
 QString Stream::resultError(const PGresult* result) const
 {
+    // A lock that was not granted in time, or a statement stopped on the
+    // server's side, as the ODBC path says it.
+    const char* const state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    if (state && (qstrcmp(state, "55P03") == 0 || qstrcmp(state, "57014") == 0))
+        return busyDatabaseText();
     const QString text = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
     return text.isEmpty() ? connectionError(m_connection) : text;
 }

@@ -17,6 +17,12 @@ QString noConnectionText()
     return u"Нет соединения с базой данных SQL!"_s;
 }
 
+QString busyDatabaseText()
+{
+    return u"База данных занята другой работой и не выполнила команду вовремя: ничего не сохранено. "
+           "Повторите позже."_s;
+}
+
 QString noConnectionReport(const Connection& connection, const QString& connectionString)
 {
     const QString details

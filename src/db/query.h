@@ -29,6 +29,10 @@ QueryResult callProcedure(const Connection& connection, const QString& procedure
 // "Нет соединения с базой данных SQL!"
 QString noConnectionText();
 
+// What a command or query refused for a lock or statement timeout tells:
+// the database was busy, nothing was done.
+QString busyDatabaseText();
+
 // That text after a failed open of the connection, with below it the data
 // source (line 3 of the settings, without a password) and the driver's own
 // message; written to the log as well.

@@ -3,8 +3,7 @@
 #include "db/cells.h"
 #include "db/command.h"
 #include "db/connection.h"
-
-#include <QSqlQuery>
+#include "db/proof.h"
 
 #include <algorithm>
 #include <vector>
@@ -27,19 +26,17 @@ std::vector<Connection*>& openConnections()
     return connections;
 }
 
-void endInDatabase(const Connection& via, const QString& secret)
+// Ends the session presented on the connection.
+void endInDatabase(const Connection& via)
 {
-    if (!secret.isEmpty())
-        executeCommand(via, u"Proc_USER_LOGOUT"_s, { secret });
+    executeCommand(via, u"Proc_USER_LOGOUT"_s, {});
 }
 
 } // namespace
 
-std::optional<Presentation> presentation()
+QString secret()
 {
-    if (secretInMemory().isEmpty())
-        return std::nullopt;
-    return Presentation { u"{call dbo.Proc_USER_SESSION(?)}"_s, secretInMemory() };
+    return secretInMemory();
 }
 
 void setSecret(const QString& secret)
@@ -52,39 +49,39 @@ void clearSecret()
     secretInMemory().clear();
 }
 
-void presentOn(const QSqlDatabase& database)
+void presentOn(const Connection& connection)
 {
-    const std::optional<Presentation> present = presentation();
-    if (!present)
-        return;
-    QSqlQuery query(database);
-    prepareAndExec(query, present->statement, { present->secret });
+    if (!secretInMemory().isEmpty())
+        proveOn(connection, u"Proc_USER_SESSION"_s, secretInMemory());
 }
 
 void presentOnOpenConnections()
 {
     for (Connection* connection : openConnections()) {
         if (connection->isOpen())
-            presentOn(connection->database());
+            presentOn(*connection);
     }
 }
 
 void begin(const Connection& via, const QString& secret)
 {
-    endInDatabase(via, secretInMemory());
+    if (!secretInMemory().isEmpty())
+        endInDatabase(via);
     setSecret(secret);
     presentOnOpenConnections();
 }
 
 void end(const QString& connectionString)
 {
-    const QString secret = secretInMemory();
-    clearSecret();
-    if (secret.isEmpty())
+    if (secretInMemory().isEmpty())
         return;
-    Connection connection;
-    if (connection.open(connectionString))
-        endInDatabase(connection, secret);
+    {
+        // opening presents the session that this connection then ends
+        Connection connection;
+        if (connection.open(connectionString))
+            endInDatabase(connection);
+    }
+    clearSecret();
 }
 
 void track(Connection* connection)

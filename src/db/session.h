@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QString>
-
-#include <optional>
 
 namespace db {
 
@@ -16,15 +13,10 @@ class Connection;
 // Everything here runs on the user-interface thread.
 namespace session {
 
-// What presents the session on a connection: one statement with the secret as
-// its one bound text. For connections that are not db::Connection objects,
-// such as one on raw ODBC handles. Empty when nobody is logged in.
-struct Presentation
-{
-    QString statement;
-    QString secret;
-};
-std::optional<Presentation> presentation();
+// The secret of the session; empty when nobody is logged in. It is never
+// sent to the database again: a connection presents the session by a proof
+// (db/proof.h).
+QString secret();
 
 // The secret of the session from now on; an empty one means none.
 void setSecret(const QString& secret);
@@ -32,7 +24,7 @@ void clearSecret();
 
 // Presents the session on one open connection, when somebody is logged in.
 // A refusal is left to the changes that follow, which the database refuses.
-void presentOn(const QSqlDatabase& database);
+void presentOn(const Connection& connection);
 
 // Presents the session on every open db::Connection of the program.
 void presentOnOpenConnections();

@@ -1,6 +1,7 @@
 #include "app/translation.h"
 #include "core/event_log.h"
 #include "core/report_print.h"
+#include "core/secret_memory.h"
 #include "db/connection.h"
 #include "db/query.h"
 #include "report/report_arguments.h"
@@ -94,6 +95,7 @@ int run(const report::Arguments& arguments)
 
 int main(int argc, char* argv[])
 {
+    core::forbidCoreDumps();
     if (argc == 2 && qstrcmp(argv[1], "--version") == 0) {
         QTextStream(stdout) << "veks-report " << VEKS_VERSION << Qt::endl;
         return 0;

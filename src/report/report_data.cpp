@@ -3,6 +3,7 @@
 #include "core/settings_file.h"
 #include "db/command.h"
 #include "db/connection.h"
+#include "db/proof.h"
 #include "db/query.h"
 #include "db/row.h"
 
@@ -33,17 +34,21 @@ ConnectionSetting connectionSetting(const QString& folder)
     if (path.isEmpty())
         return { {}, {},
             { ExitCode::Database, u"Не найден файл настроек ("_s + QDir(folder).filePath(name) + u") !"_s } };
+    QString problem;
     const std::optional<core::SettingsValues> values
-        = core::readSettingsFile(path, { QString(), QString(), u"to_VEKS"_s });
-    if (!values)
-        return { {}, {}, { ExitCode::Database, u"Не удается прочитать файл настроек ("_s + path + u") !"_s } };
+        = core::readSettingsFile(path, { QString(), QString(), u"to_VEKS"_s }, &problem);
+    if (!values) {
+        if (problem.isEmpty())
+            problem = u"Не удается прочитать файл настроек ("_s + path + u") !"_s;
+        return { {}, {}, { ExitCode::Database, problem } };
+    }
     return { values->connectionString, values->reportDir, {} };
 }
 
 ReadData readReportData(const db::Connection& connection, TemplateKind kind, const QString& reportKey)
 {
     if (!reportKey.isEmpty()) {
-        const db::CommandOutcome presented = db::executeCommand(connection, u"Proc_REPORT_SESSION"_s, { reportKey });
+        const db::CommandOutcome presented = db::proveOn(connection, u"Proc_REPORT_SESSION"_s, reportKey);
         if (presented.kind == db::CommandOutcome::Kind::Failed)
             return queryFailed(presented.message);
         if (presented.kind == db::CommandOutcome::Kind::Refused)
@@ -51,8 +56,8 @@ ReadData readReportData(const db::Connection& connection, TemplateKind kind, con
                 u"Параметры отчета, сохраненные программой, не найдены. Напечатайте документ еще раз."_s);
     }
 
-    const db::QueryResult params
-        = db::runQuery(connection, u"SELECT TYPE_REP, OP_ID, START_TIME, END_TIME, RP_TIME, SHIPPER_NAME FROM dbo.V_REPORT_PARAM"_s);
+    const db::QueryResult params = db::runQuery(
+        connection, u"SELECT TYPE_REP, OP_ID, START_TIME, END_TIME, RP_TIME, SHIPPER_NAME FROM dbo.V_REPORT_PARAM"_s);
     if (!params.ok)
         return queryFailed(params.error);
     if (params.rows.rowCount() == 0)

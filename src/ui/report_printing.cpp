@@ -33,8 +33,7 @@ bool stored(AppContext& context, const db::CommandOutcome& outcome, QWidget* par
 QProcessEnvironment reportEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const std::optional<db::session::Presentation> session = db::session::presentation();
-    const QString key = session ? core::reportKey(session->secret) : QString();
+    const QString key = core::reportKey(db::session::secret());
     if (key.isEmpty())
         environment.remove(core::reportKeyVariable());
     else

@@ -146,7 +146,7 @@ AS $$
 DECLARE
     v_answer record;
 BEGIN
-    PERFORM dbo.Proc_USER_SESSION(p_secret);
+    PERFORM pg_temp.present_session(p_secret);
     SELECT * INTO v_answer
     FROM dbo.Proc_Ins_SEALTYPE('С-' || (SELECT count(*) FROM dbo.SEALTYPE), 'Пломба', p_user);
     RETURN CASE WHEN v_answer.res_code > 0 THEN 'refused: ' || v_answer.res_msg ELSE 'accepted' END;
@@ -185,7 +185,7 @@ SELECT pg_temp.secret_of('t_admin3') AS admin3_secret \gset
 SELECT pg_temp.login_as('t_admin2');
 SELECT is((SELECT res_code FROM dbo.Proc_Upd_USER(:admin3, 't_admin3', '', '', 3, 0, :admin2)), 0,
           'one of the last two administrators blocks the other');
-SELECT dbo.Proc_USER_SESSION(:'admin3_secret') \g /dev/null
+SELECT pg_temp.present_session(:'admin3_secret') \g /dev/null
 SELECT row_eq(format($$SELECT res_code, res_msg FROM dbo.Proc_Upd_USER(%s, 't_admin2', '', '', 3, 0, %s)$$,
                      :admin2, :admin3),
               ROW(1, 'Пользователь не зарегистрирован на этом рабочем месте!'::varchar),

@@ -6,7 +6,7 @@
 \ir fixtures/users.sql
 \ir fixtures/catalog.sql
 SELECT res_session AS oper_secret FROM dbo.Proc_USER_REGISTRATION('t_oper', 't_oper-pw') \gset
-SELECT dbo.Proc_USER_SESSION(:'oper_secret') \g /dev/null
+SELECT pg_temp.present_session(:'oper_secret') \g /dev/null
 CREATE EXTENSION IF NOT EXISTS dblink;
 
 SELECT format('host=%s port=%s dbname=%s user=%s',
@@ -23,7 +23,10 @@ BEGIN;
 SELECT plan(5);
 
 SELECT dblink_connect('ws1', :'conn'), dblink_connect('ws2', :'conn');
-SELECT format('SELECT res_code FROM dbo.Proc_USER_SESSION(%L)', :'oper_secret') AS present \gset
+-- a connection of dblink has no pg_temp helpers: the proof made in place
+SELECT format($$SELECT res_code FROM dbo.Proc_USER_SESSION(
+                  (SELECT encode(public.hmac(decode(n.res_nonce, 'hex'), sha256(convert_to(%L, 'UTF8')), 'sha256'), 'hex')
+                   FROM dbo.Proc_USER_SESSION_NONCE() n))$$, :'oper_secret') AS present \gset
 SELECT * FROM dblink('ws1', :'present') AS ws1(code integer), dblink('ws2', :'present') AS ws2(code integer) \g /dev/null
 -- numbering that made one workstation wait for the other fails here instead of hanging
 SELECT dblink_exec('ws1', 'SET lock_timeout = ''5s'''), dblink_exec('ws2', 'SET lock_timeout = ''5s''');

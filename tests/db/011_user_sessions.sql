@@ -4,7 +4,7 @@
 -- veks_user; the rack's control system keeps acting for its operator
 -- without a login. Two processes on one login: session_processes.test.sh.
 BEGIN;
-SELECT plan(37);
+SELECT plan(43);
 
 \ir fixtures/users.sql
 \ir fixtures/catalog.sql
@@ -29,13 +29,14 @@ CREATE FUNCTION pg_temp.secret_of(p_login varchar) RETURNS varchar
     RETURN (SELECT r.res_session FROM dbo.Proc_USER_REGISTRATION(p_login, p_login || '-pw') r);
 CREATE FUNCTION pg_temp.present(p_secret varchar) RETURNS text
     LANGUAGE sql
-    RETURN (SELECT pg_temp.outcome(r.res_code, r.res_msg) FROM dbo.Proc_USER_SESSION(p_secret) r);
+    RETURN (SELECT pg_temp.outcome(r.res_code, r.res_msg) FROM pg_temp.present_session(p_secret) r);
 
 SET SESSION AUTHORIZATION t_station1;
 SELECT is(pg_temp.new_sealtype('А-0', :admin), :'not_here',
           'with no session presented, not even a real administrator''s identifier is accepted');
-SET veks.session = 'guessed';
-SELECT is(pg_temp.new_sealtype('А-0', :admin), :'not_here', 'nor with a guessed secret');
+SELECT is(pg_temp.present(repeat('0', 64)), 'refused: Сеанс работы пользователя не найден или истек!',
+          'a guessed secret is refused');
+SELECT is(pg_temp.new_sealtype('А-0', :admin), :'not_here', 'and gives no rights');
 
 -- A forged identifier: the operator's connection sends a real administrator's.
 SELECT pg_temp.login_as('t_oper');
@@ -91,10 +92,26 @@ SELECT pg_temp.secret_of('t_oper') AS oper_secret \gset
 SELECT pg_temp.present(:'oper_secret') \g /dev/null
 SELECT is(pg_temp.new_sealtype('Б-2', :oper), 'accepted', 'the second workstation acts for its own operator');
 
+-- A proof, as a log would show it, serves its connection once.
+SET SESSION AUTHORIZATION t_station1;
+SELECT pg_temp.proof(:'admin_secret') AS seen \gset
+SELECT is((SELECT pg_temp.outcome(res_code, res_msg) FROM dbo.Proc_USER_SESSION(:'seen')), 'accepted',
+          'a proof for the value issued to the connection presents the session');
+SELECT is((SELECT pg_temp.outcome(res_code, res_msg) FROM dbo.Proc_USER_SESSION(:'seen')),
+          'refused: Сеанс работы пользователя не найден или истек!', 'the same proof a second time is refused');
+SELECT set_config('veks.connection', '', false) \g /dev/null
+SELECT FROM dbo.Proc_USER_SESSION_NONCE() \g /dev/null
+SELECT is((SELECT pg_temp.outcome(res_code, res_msg) FROM dbo.Proc_USER_SESSION(:'seen')),
+          'refused: Сеанс работы пользователя не найден или истек!', 'and so is it on another connection');
+SELECT is(pg_temp.new_sealtype('А-5a', :admin), :'not_here', 'which then acts for nobody');
+RESET SESSION AUTHORIZATION;
+SELECT is((SELECT count(*) FROM dbo.CONNECTION_SESSIONS WHERE CS_PID = pg_backend_pid()), 1::bigint,
+          'a connection that asks anew leaves no row of its earlier name');
+
 -- Logout ends the session.
 SET SESSION AUTHORIZATION t_station1;
 SELECT pg_temp.present(:'admin_secret') \g /dev/null
-SELECT is((SELECT res_id FROM dbo.Proc_USER_LOGOUT(:'admin_secret')), 1, 'logout ends one session');
+SELECT is((SELECT res_id FROM dbo.Proc_USER_LOGOUT()), 1, 'logout ends the session presented');
 SELECT is(pg_temp.new_sealtype('А-6', :admin), :'not_here', 'after logout the connection changes nothing');
 SELECT is(pg_temp.present(:'admin_secret'), 'refused: Сеанс работы пользователя не найден или истек!',
           'and the ended session cannot be presented again');

@@ -94,7 +94,7 @@ BEGIN
     WHERE OP_ID = p_op;
 END
 $$;
-RESET veks.session;
+RESET veks.connection;
 SELECT pg_temp.forged_move_back(:admin, :op);
 SELECT row_eq(format($$SELECT H_U_ID, H_USER_NAME FROM dbo.CHANGE_HISTORY
                        WHERE H_TABLE = 'OPERS' AND H_ROW_ID = %s ORDER BY H_ID DESC LIMIT 1$$, :op),

@@ -9,7 +9,7 @@ source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
 db="central_$$"
 work=$(mktemp -d)
 trap 'dropdb --if-exists "$db"; rm -rf "$work"' EXIT
-cc -std=c11 -Wall -Wextra -Werror -o "$work/odbc_call" "$VEKS_SOURCE_DIR/tests/db/odbc_call.c" -lodbc
+cc -std=c11 -Wall -Wextra -Werror -o "$work/odbc_call" "$VEKS_SOURCE_DIR/tests/db/odbc_call.c" -lodbc -lcrypto
 setup=$VEKS_SOURCE_DIR/tools/setup/central-db.sh
 sql() { psql -X -At -v ON_ERROR_STOP=1 -d "$db" -c "$1"; }
 
@@ -42,6 +42,11 @@ status=0
 printf 'chief\nодин\nдругой\n' | "$setup" --host "$PGHOST" --port "$PGPORT" --admin "$PGUSER" --database "$db2" \
     >/dev/null 2>"$work/err" || status=$?
 check "two different passwords create nobody" "1 0" "$status $(psql -X -At -d "$db2" -c "SELECT count(*) FROM dbo.USERS")"
+status=0
+long=$(printf 'я%.0s' $(seq 37))
+printf 'chief\n%s\n%s\n' "$long" "$long" | "$setup" --host "$PGHOST" --port "$PGPORT" --admin "$PGUSER" --database "$db2" \
+    >/dev/null 2>"$work/err" || status=$?
+check "nor does a password longer than 72 bytes" "1 0" "$status $(psql -X -At -d "$db2" -c "SELECT count(*) FROM dbo.USERS")"
 
 # The password typed reaches no statement that the server logs, even where
 # it logs every statement.

@@ -1,5 +1,5 @@
 BEGIN;
-SELECT plan(19);
+SELECT plan(26);
 
 INSERT INTO dbo.USERS (U_LOGIN, U_FAMALY, U_NAME, U_ACCESS_ID, U_KEY_ACTIVE, U_PSW_HASH) VALUES
     ('oper',    'Операторова', 'Анна', 2, 1, public.crypt('oper-pw', public.gen_salt('bf', 4))),
@@ -66,30 +66,63 @@ SELECT is((SELECT RES_CODE FROM dbo.Proc_USER_REGISTRATION('oper', 'oper-pw')), 
 SELECT ok((SELECT U_PSW_HASH LIKE '$2a$05$%' FROM dbo.USERS WHERE U_LOGIN = 'oper'),
     'and is made anew at the cost now set');
 
--- Refusals: recorded, and five in a row lock the login for a minute.
+-- The throttle. Everything here happens within one minute (one
+-- transaction); the workstations are database logins.
 DELETE FROM dbo.LOGIN_REFUSALS;
-SELECT is((SELECT array_agg(r.RES_CODE ORDER BY c.n)
-           FROM (VALUES (1, 'x'), (2, 'x'), (3, 'x'), (4, 'x'), (5, 'oper-pw'), (6, 'x'), (7, 'x'), (8, 'x'), (9, 'x'))
-                AS c(n, psw),
-                LATERAL dbo.Proc_USER_REGISTRATION('oper', c.psw) r),
-          ARRAY[1, 1, 1, 1, 0, 1, 1, 1, 1],
-          'four refusals and an accepted login start the count anew');
-SELECT row_eq($$SELECT RES_CODE, RES_MSG FROM dbo.Proc_USER_REGISTRATION('oper', 'x')$$,
-              ROW(1, 'Неверное имя пользователя или пароль!'::varchar), 'the fifth refusal in a row');
-SELECT is((SELECT array_agg(r.RES_CODE || ' ' || r.RES_MSG)
-           FROM (VALUES ('oper', 'oper-pw'), ('oper', 'x'), ('bare', 'bare-pw')) AS c(login, psw),
-                LATERAL dbo.Proc_USER_REGISTRATION(c.login, c.psw) r),
-          ARRAY['3 Слишком много неудачных попыток входа. Повторите через минуту!',
-                '3 Слишком много неудачных попыток входа. Повторите через минуту!',
-                '0 '],
-          'locks that login for a minute whatever the password, and only that login');
-UPDATE dbo.LOGIN_LOCKS SET LL_LOCKED_UNTIL = localtimestamp - interval '1 second';
-SELECT is((SELECT RES_CODE FROM dbo.Proc_USER_REGISTRATION('oper', 'oper-pw')), 0, 'after the minute it logs in');
+CREATE ROLE t_ws1 LOGIN IN ROLE veks_user;
+CREATE ROLE t_ws2 LOGIN IN ROLE veks_user;
+CREATE ROLE t_ws3 LOGIN IN ROLE veks_user;
+CREATE FUNCTION pg_temp.attempts(p_login varchar, p_passwords varchar[]) RETURNS text
+    LANGUAGE sql
+    RETURN (SELECT string_agg(r.RES_CODE::text, ' ' ORDER BY c.n)
+            FROM unnest(p_passwords) WITH ORDINALITY AS c(psw, n),
+                 LATERAL dbo.Proc_USER_REGISTRATION(p_login, c.psw) r);
+SET SESSION AUTHORIZATION t_ws2;
+SELECT is(pg_temp.attempts('oper', ARRAY['oper-pw']), '0', 'the operator logs in at the second workstation');
+SET SESSION AUTHORIZATION t_ws1;
+SELECT is(pg_temp.attempts('oper', ARRAY['x', 'x', 'x', 'x', 'oper-pw', 'x', 'oper-pw', 'x']), '1 1 1 1 0 1 3 3',
+          'five wrong passwords lock the login at a workstation, an accepted login between them or not');
+SELECT is((SELECT RES_MSG FROM dbo.Proc_USER_REGISTRATION(' OPER ', 'oper-pw')),
+          'Слишком много неудачных попыток входа. Повторите через минуту!'::varchar,
+          'and the login typed otherwise is the same login');
+SELECT is(pg_temp.attempts('bare', ARRAY['bare-pw']), '0', 'another login is not locked there');
+SET SESSION AUTHORIZATION t_ws2;
+SELECT is(pg_temp.attempts('oper', ARRAY['oper-pw']), '0', 'nor is the login at another workstation');
+RESET SESSION AUTHORIZATION;
+UPDATE dbo.SETTINGS SET S_VALUE = 8 WHERE S_NAME = 'LOGIN_CHECKS_PER_HOUR';
+SET SESSION AUTHORIZATION t_ws2;
+SELECT is(pg_temp.attempts('oper', ARRAY['x', 'x', 'x']), '1 1 1', 'three more wrong passwords elsewhere');
+SET SESSION AUTHORIZATION t_ws3;
+SELECT is((SELECT RES_CODE || ' ' || RES_MSG FROM dbo.Proc_USER_REGISTRATION('oper', 'oper-pw')),
+          '3 Слишком много неудачных попыток входа с разных рабочих мест. Повторите позже!',
+          'reach the bound of all workstations in an hour: a new workstation is refused');
+SET SESSION AUTHORIZATION t_ws2;
+SELECT is(pg_temp.attempts('oper', ARRAY['oper-pw']), '0', 'one where the login was accepted is not');
+RESET SESSION AUTHORIZATION;
 SELECT results_eq(
-    $$SELECT LR_LOGIN::text, LR_DB_USER::text, LR_CLIENT::text, count(*)
-      FROM dbo.V_LOGIN_REFUSALS GROUP BY 1, 2, 3$$,
-    $$VALUES ('oper', current_user::text, 'local', 11::bigint)$$,
-    'every refusal is recorded with the login as typed and the workstation');
+    $$SELECT LR_LOGIN::text, LR_DB_USER::text COLLATE "default", LR_CLIENT::text, LR_COUNT, LR_MSG::text
+      FROM dbo.V_LOGIN_REFUSALS WHERE LR_DB_USER IN ('t_ws1'::name, 't_ws3'::name) ORDER BY 2$$,
+    $$VALUES (' OPER '::text, 't_ws1'::text, 'local'::text, 8,
+              'Слишком много неудачных попыток входа. Повторите через минуту!'::text),
+             ('oper', 't_ws3', 'local', 1,
+              'Слишком много неудачных попыток входа с разных рабочих мест. Повторите позже!')$$,
+    'the refusals of a login and workstation in a minute are one row that counts them');
+-- How an administrator unlocks a login (README).
+DELETE FROM dbo.LOGIN_REFUSALS WHERE LR_KEY = 'oper';
+SET SESSION AUTHORIZATION t_ws1;
+SELECT is(pg_temp.attempts('oper', ARRAY['oper-pw']), '0', 'an unlocked login logs in again');
+RESET SESSION AUTHORIZATION;
+
+-- bcrypt reads 72 bytes: a longer password opens nothing.
+INSERT INTO dbo.USERS (U_LOGIN, U_ACCESS_ID, U_PSW_HASH)
+VALUES ('long', 1, public.crypt(repeat('я', 36), public.gen_salt('bf', 4)));
+SELECT is(pg_temp.attempts('long', ARRAY[repeat('я', 36) || 'x', repeat('я', 36)]), '1 0',
+          'a password of 72 bytes logs in, the same with more after it does not');
+
+-- The retention job removes old refusals.
+UPDATE dbo.LOGIN_REFUSALS SET LR_MINUTE = LR_MINUTE - interval '91 days';
+SELECT dbo.history_purge() \g /dev/null
+SELECT is((SELECT count(*) FROM dbo.LOGIN_REFUSALS), 0::bigint, 'the retention job removes refusals older than kept');
 
 SET LOCAL ROLE veks_user;
 SELECT throws_ok('SELECT * FROM dbo.V_LOGIN_REFUSALS', '42501', NULL,

@@ -8,10 +8,14 @@
  *             "{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}" s:ЗПУ-1 s:Спрут i:1
  *
  * With --session, the connection first presents that session, as the
- * program does on every connection it opens.
+ * program does on every connection it opens: it asks for the value issued to
+ * the connection and answers HMAC-SHA256(key SHA-256(secret), value).
  * Parameters: s:<text>, i:<integer>, d:<double>. Exit status 1 on any ODBC
  * error, with the driver's diagnostics on stderr.
  */
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/sha.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <stdio.h>
@@ -89,12 +93,41 @@ static void put_utf8(const SQLWCHAR* in, size_t units)
     }
 }
 
+/* The proof of the secret for the value issued to this connection, as hex. */
+static void session_proof(SQLHDBC dbc, const char* secret, char proof[65])
+{
+    SQLHSTMT stmt;
+    SQLCHAR nonce_hex[129];
+    SQLLEN len = 0;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    if (!SQL_SUCCEEDED(SQLExecDirect(stmt, (SQLCHAR*)"{call dbo.Proc_USER_SESSION_NONCE()}", SQL_NTS))
+        || !SQL_SUCCEEDED(SQLFetch(stmt))
+        || !SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_CHAR, nonce_hex, sizeof nonce_hex, &len)))
+        fail(SQL_HANDLE_STMT, stmt, "ask for the value to prove the session with");
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+
+    unsigned char nonce[64], key[SHA256_DIGEST_LENGTH], mac[EVP_MAX_MD_SIZE];
+    size_t nonce_len = strlen((const char*)nonce_hex) / 2;
+    for (size_t i = 0; i < nonce_len && i < sizeof nonce; ++i) {
+        unsigned int byte;
+        sscanf((const char*)nonce_hex + 2 * i, "%2x", &byte);
+        nonce[i] = (unsigned char)byte;
+    }
+    unsigned int mac_len = 0;
+    SHA256((const unsigned char*)secret, strlen(secret), key);
+    HMAC(EVP_sha256(), key, sizeof key, nonce, nonce_len, mac, &mac_len);
+    for (unsigned int i = 0; i < mac_len && i < 32; ++i)
+        sprintf(proof + 2 * i, "%02x", mac[i]);
+}
+
 static void present_session(SQLHDBC dbc, const char* secret)
 {
     SQLHSTMT stmt;
     static SQLWCHAR text[512], call[64];
+    char proof[65] = "";
+    session_proof(dbc, secret, proof);
     to_utf16("{call dbo.Proc_USER_SESSION(?)}", call, 64);
-    SQLLEN len = (SQLLEN)(to_utf16(secret, text, 512) * sizeof(SQLWCHAR));
+    SQLLEN len = (SQLLEN)(to_utf16(proof, text, 512) * sizeof(SQLWCHAR));
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
     if (!SQL_SUCCEEDED(
             SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 64, 0, text, sizeof text, &len)))

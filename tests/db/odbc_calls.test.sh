@@ -7,7 +7,7 @@ set -euo pipefail
 
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/database.sh" odbc_calls
-cc -std=c11 -Wall -Wextra -Werror -o "$work/odbc_call" "$VEKS_SOURCE_DIR/tests/db/odbc_call.c" -lodbc
+cc -std=c11 -Wall -Wextra -Werror -o "$work/odbc_call" "$VEKS_SOURCE_DIR/tests/db/odbc_call.c" -lodbc -lcrypto
 load_fixture users.sql
 admin=$(sql "SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = 't_admin'")
 

@@ -8,7 +8,8 @@ source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/database.sh" rack_sim
 
 {
-    cat "$VEKS_SOURCE_DIR/tests/db/fixtures/users.sql" "$VEKS_SOURCE_DIR/tests/db/fixtures/catalog.sql"
+    echo "\\i $VEKS_SOURCE_DIR/tests/db/fixtures/users.sql"
+    echo "\\i $VEKS_SOURCE_DIR/tests/db/fixtures/catalog.sql"
     echo "SELECT pg_temp.login_as('t_oper');"
     echo "SELECT * FROM dbo.Proc_Ins_OPERATION(:wagon, :charge, :order, :st, 1, 1, 60000, 0, 55, 920.5, 'С-1', '', 0, :oper);"
     echo "SELECT * FROM dbo.Proc_Ins_OPERATION(:wagon, :charge, :order, :st, 1, 1, 61000, 0, 55, 920.5, 'С-2', '', 1, :oper);"

@@ -81,6 +81,19 @@ check "a demo file added later is loaded once" \
                    || string_agg(file, ' ' ORDER BY file) FROM public.demo_files_loaded")"
 check "without new users or passwords" "no the old logins" "$veks_demo_users_loaded $(cat "$work/logins.txt")"
 
+# Logins that differ only in letter case or blanks, stored before logins
+# were unique that way, stop the step with their names.
+cp -r "$work/schema" "$work/older"
+rm "$work/older"/020_*.sql
+createdb "${db}_pairs"
+trap 'dropdb --if-exists "$db"; dropdb --if-exists "${db}_pairs"; rm -rf "$work"' EXIT
+veks_schema_dir=$work/older schema_migrate "${db}_pairs" >/dev/null
+psql -X -q -d "${db}_pairs" -c "INSERT INTO dbo.USERS (U_LOGIN, U_PSW_HASH) VALUES ('Admin', 'x'), ('admin ', 'x'), ('oper', 'x')"
+check "logins that differ only in case or blanks stop the step" "stopped" \
+    "$(schema_migrate "${db}_pairs" >/dev/null 2>"$work/stderr" && echo applied || echo stopped)"
+check "with a message naming them" "yes" \
+    "$(grep -q "differ only in letter case or in blanks around them: «Admin», «admin »" "$work/stderr" && echo yes)"
+
 # A database set up by a newer checkout.
 sql "INSERT INTO public.schema_migrations (version, checksum) VALUES ('999_newer', 'x')" >/dev/null
 check "a database with a file this checkout lacks stops the step" "stopped" "$(migrate >/dev/null && echo applied || echo stopped)"

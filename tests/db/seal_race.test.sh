@@ -28,7 +28,8 @@ someone_waits="EXISTS (SELECT 1 FROM pg_locks
 # The first saves and keeps his transaction open until the second waits for
 # it, or for five seconds.
 psql -X -At -q -v ON_ERROR_STOP=1 -d "$db" >"$work/first" <<SQL &
-SELECT dbo.Proc_USER_SESSION('$secret_oper') \g /dev/null
+\i $VEKS_SOURCE_DIR/tests/db/fixtures/present.sql
+SELECT pg_temp.present_session('$secret_oper') \g /dev/null
 BEGIN;
 SELECT res_code || '|' || res_msg FROM dbo.Proc_Ins_OPERATION($rack, 1, 1, 50000, 0, 50, 845.3, 'ЗП-500', '', 1, $oper);
 DO \$\$
@@ -49,7 +50,8 @@ for _ in $(seq 200); do
 done
 
 second=$(psql -X -At -q -v ON_ERROR_STOP=1 -d "$db" <<SQL
-SELECT dbo.Proc_USER_SESSION('$secret_admin') \g /dev/null
+\i $VEKS_SOURCE_DIR/tests/db/fixtures/present.sql
+SELECT pg_temp.present_session('$secret_admin') \g /dev/null
 SELECT res_code || '|' || res_msg FROM dbo.Proc_Ins_OPERATION($rack, 1, 1, 50000, 0, 50, 845.3, ' зп-500', '', 1, $admin);
 SQL
 )

@@ -8,7 +8,7 @@ set -euo pipefail
 
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/database.sh" session_processes
-cc -std=c11 -Wall -Wextra -Werror -o "$work/odbc_call" "$VEKS_SOURCE_DIR/tests/db/odbc_call.c" -lodbc
+cc -std=c11 -Wall -Wextra -Werror -o "$work/odbc_call" "$VEKS_SOURCE_DIR/tests/db/odbc_call.c" -lodbc -lcrypto
 load_fixture users.sql
 
 admin=$(sql "SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = 't_admin'")
@@ -45,7 +45,7 @@ check "while the first still acts for its administrator" "0	" \
     "$(connection "$first" '{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}' s:А-2 s:Пломба i:$admin)"
 
 check "the administrator's logout ends one session" "1	0" \
-    "$("$work/odbc_call" "DSN=to_VEKS;Database=$db" '{call dbo.Proc_USER_LOGOUT(?)}' "s:$first" | cut -f1-2)"
+    "$("$work/odbc_call" --session "$first" "DSN=to_VEKS;Database=$db" '{call dbo.Proc_USER_LOGOUT()}' | cut -f1-2)"
 check "after it the intruder still cannot raise the guest" "$not_here" "$(intruder "$raise_guest")"
 check "nor can a connection that presents the ended session" "$not_here" \
     "$(connection "$first" '{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}' s:А-3 s:Пломба i:$admin)"

@@ -50,6 +50,7 @@ private slots:
     void cancelStopsTheStatementOnTheServer();
     void newQueryWhileRowsArrive();
     void lostConnectionKeepsTheRowsThatArrived();
+    void longListOutlastsTheStatementTimeout();
 
 private:
     struct Fetched
@@ -479,6 +480,18 @@ void TestListFetch::lostConnectionKeepsTheRowsThatArrived()
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.at(1).at(0).toString(), QString());
     QCOMPARE(rows.text(0, 0), u"2"_s);
+}
+
+// The login's statement timeout bounds commands; a list streams for as long
+// as its rows take to come.
+void TestListFetch::longListOutlastsTheStatementTimeout()
+{
+    if (m_path == db::FetchPath::Odbc)
+        QSKIP("a cursor's timeout counts for each block it fetches");
+    const Fetched fetched = fetchAll(u"SELECT i, pg_sleep(0.1) FROM generate_series(1, 6) i"_s, {},
+        u"DSN=to_VEKS;pqopt={options=-cstatement_timeout=200}"_s);
+    QVERIFY2(fetched.error.isEmpty(), qPrintable(fetched.error));
+    QCOMPARE(fetched.rows.rowCount(), 6);
 }
 
 int main(int argc, char* argv[])

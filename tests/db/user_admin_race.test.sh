@@ -31,7 +31,8 @@ someone_waits="EXISTS (SELECT 1 FROM pg_locks
 # The first administrator blocks the second and keeps his transaction open
 # until the second's change waits for it, or for five seconds.
 psql -X -At -q -v ON_ERROR_STOP=1 -d "$db" >"$work/first" <<SQL &
-SELECT dbo.Proc_USER_SESSION('$secret2') \g /dev/null
+\i $VEKS_SOURCE_DIR/tests/db/fixtures/present.sql
+SELECT pg_temp.present_session('$secret2') \g /dev/null
 BEGIN;
 SELECT res_code || '|' || res_msg FROM dbo.Proc_Upd_USER($admin3, 't_admin3', '', '', 3, 0, $admin2);
 DO \$\$
@@ -53,7 +54,8 @@ for _ in $(seq 200); do
 done
 
 second=$(psql -X -At -q -v ON_ERROR_STOP=1 -d "$db" <<SQL
-SELECT dbo.Proc_USER_SESSION('$secret3') \g /dev/null
+\i $VEKS_SOURCE_DIR/tests/db/fixtures/present.sql
+SELECT pg_temp.present_session('$secret3') \g /dev/null
 SELECT res_code || '|' || res_msg FROM dbo.Proc_Upd_USER($admin2, 't_admin2', '', '', 3, 0, $admin3);
 SQL
 )

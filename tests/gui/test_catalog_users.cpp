@@ -190,6 +190,12 @@ void TestCatalogUsers::passwords_data()
     QTest::newRow("new password, passwords differ") << false << u"новый"_s << u"Новый"_s << differ;
     QTest::newRow("new password, none") << false << QString() << QString() << empty;
     QTest::newRow("new password, surrounding spaces") << false << u"новый "_s << u" новый"_s << QString();
+    // bcrypt reads 72 bytes; 36 Cyrillic letters are 72 bytes of UTF-8
+    const QString tooLong = u"Пароль слишком длинный: не более 72 байт (72 латинских или 36 русских букв)!"_s;
+    const QString longest = QString(36, QChar(0x044F));
+    QTest::newRow("new user, 72 bytes") << true << u' ' + longest << longest + u' ' << QString();
+    QTest::newRow("new user, 73 bytes") << true << longest + u'x' << longest + u'x' << tooLong;
+    QTest::newRow("new password, 73 bytes") << false << u'x' + longest << u'x' + longest << tooLong;
 }
 
 void TestCatalogUsers::passwords()

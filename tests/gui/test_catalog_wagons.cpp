@@ -223,7 +223,7 @@ void TestCatalogWagons::pastedControlCharacterIsRefused()
     const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
-    QCOMPARE(shown.at(0).text, u"Текст содержит недопустимые символы (управляющие или неполные символы Юникода)!"_s);
+    QCOMPARE(shown.at(0).text, u"Текст содержит недопустимые символы (управляющие, скрытые или неполные символы Юникода)!"_s);
     QCOMPARE(grid(list)->model()->rowCount(), 0);
     QVERIFY(!isEnabled(list, u"BTN_Update"_s));
 }

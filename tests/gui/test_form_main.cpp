@@ -252,7 +252,7 @@ void TestFormMain::refusedLoginKeepsSession()
     QCOMPARE(module1().UserId, operId);
     const QString log = logText();
     QVERIFY2(log.contains(u"login refused for "_s + login + u": "_s + message), qPrintable(log));
-    for (const QString& secret : { u"oper-pw"_s, password, db::session::presentation()->secret }) {
+    for (const QString& secret : { u"oper-pw"_s, password, db::session::secret() }) {
         if (!secret.isEmpty())
             QVERIFY2(!log.contains(secret), qPrintable(secret));
     }
@@ -290,7 +290,7 @@ void TestFormMain::passwordWithControlCharacterIsRefused()
     const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
-    QCOMPARE(shown.at(0).text, u"Текст содержит недопустимые символы (управляющие или неполные символы Юникода)!"_s);
+    QCOMPARE(shown.at(0).text, u"Текст содержит недопустимые символы (управляющие, скрытые или неполные символы Юникода)!"_s);
     QCOMPARE(module1().UserId, 0);
     QVERIFY(!enabled(window, u"Com_OPER"_s));
 }

@@ -168,7 +168,7 @@ void TestPrinting::waybillTemplateAndType()
     // is not the session's secret.
     const QString key = m_recorder->reportKey();
     QVERIFY(!key.isEmpty());
-    QVERIFY(key != db::session::presentation()->secret);
+    QVERIFY(key != db::session::secret());
     QCOMPARE(m_db->scalar(u"SELECT count(*) FROM dbo.REPORT_PARAM WHERE RP_KEY_HASH = sha256(convert_to('"_s + key
                  + u"', 'UTF8')) AND OP_ID = "_s + operation),
         u"1"_s);

@@ -1,5 +1,8 @@
 #include "app/settings.h"
+#include "db/command.h"
 #include "db/connection.h"
+#include "db/login.h"
+#include "db/proof.h"
 #include "db/session.h"
 #include "demo_data.h"
 #include "gui_helpers.h"
@@ -12,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +40,7 @@ private slots:
     void twoProgramsOfOneLoginPrintTheirOwn();
     void failuresHaveTheirExitCodes_data();
     void failuresHaveTheirExitCodes();
+    void secretsReachNeitherLogNorActivity();
 
 private:
     struct Run
@@ -232,15 +237,15 @@ void TestReportProgram::twoProgramsOfOneLoginPrintTheirOwn()
     QVERIFY(!key.isEmpty());
     // Another program on the same terminal server, with the same database
     // login and address, logs in and prints after this one.
-    QProcess other;
-    other.start(u"psql"_s,
-        { u"-X"_s, u"-At"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-U"_s, qEnvironmentVariable("VEKS_APP_LOGIN"), u"-d"_s,
-            m_db->name(), u"-c"_s,
-            u"SELECT res_code FROM dbo.Proc_USER_SESSION("
-            "(SELECT res_session FROM dbo.Proc_USER_REGISTRATION('admin', 'admin-pw')))"_s,
-            u"-c"_s, u"SELECT res_code FROM dbo.Proc_Upd_Report_Param(2, "_s + theirs + u')' });
-    QVERIFY(other.waitForFinished(30000));
-    QCOMPARE(QString::fromUtf8(other.readAllStandardOutput()), u"0\n0\n"_s);
+    {
+        db::Connection other;
+        QVERIFY(other.open(m_db->connectionString()));
+        const db::LoginAnswer login = db::registerUser(other, u"admin"_s, u"admin-pw"_s);
+        QVERIFY2(login.accepted, qPrintable(login.message));
+        QCOMPARE(db::proveOn(other, u"Proc_USER_SESSION"_s, login.session).kind, db::CommandOutcome::Kind::Accepted);
+        QCOMPARE(db::executeCommand(other, u"Proc_Upd_Report_Param"_s, { 2, theirs.toInt() }).kind,
+            db::CommandOutcome::Kind::Accepted);
+    }
 
     const Run own = runReport(u"Waybill_4.fr3"_s, key);
     QVERIFY2(own.exitCode == 0, qPrintable(own.errors));
@@ -296,6 +301,59 @@ void TestReportProgram::failuresHaveTheirExitCodes()
     const Run run = runReport(templateName, key == u"own"_s ? ownKey : key, folder.path(), pdf);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
+}
+
+// A careless administrator logs every statement with its values, and the
+// data source asks for statements with their values written into the text:
+// still neither the server's log nor pg_stat_activity holds the password
+// typed at the login, the session's secret or the report key that the
+// program and veks-report (two processes) use.
+void TestReportProgram::secretsReachNeitherLogNorActivity()
+{
+    QFile log(qEnvironmentVariable("VEKS_TEST_WORK") + u"/pgdata/server.log"_s);
+    QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(log.fileName()));
+    const QString password = u"pw-"_s + QString::number(QRandomGenerator::global()->generate64(), 36);
+    QVERIFY(m_db->execute(u"INSERT INTO dbo.USERS (U_LOGIN, U_ACCESS_ID, U_PSW_HASH) "
+                          "VALUES ('hunted', 2, public.crypt('%1', public.gen_salt('bf', 4)))"_s.arg(password)));
+    const QString database = u"ALTER DATABASE "_s + m_db->name();
+    for (const QString& setting : { u"log_statement = 'all'"_s, u"log_min_duration_statement = 0"_s,
+             u"log_parameter_max_length = -1"_s, u"log_parameter_max_length_on_error = -1"_s })
+        QVERIFY(m_db->execute(database + u" SET "_s + setting));
+    QFile dataSource(qEnvironmentVariable("ODBCINI"));
+    QVERIFY(dataSource.open(QIODevice::Append));
+    dataSource.write("UseServerSidePrepare = 0\n");
+    dataSource.close();
+    log.seek(log.size());
+
+    // This process read the data source file before; its connection asks
+    // the same in its connection string.
+    db::Connection connection;
+    QVERIFY(connection.open(m_db->connectionString() + u";UseServerSidePrepare=0"_s));
+    const db::LoginAnswer login = db::registerUser(connection, u"hunted"_s, password);
+    QVERIFY2(login.accepted, qPrintable(login.message));
+    db::session::begin(connection, login.session);
+    const QString operation = m_db->scalar(u"SELECT min(OP_ID) FROM dbo.OPER_DETAILS"_s);
+    const QString key = printWaybill(operation);
+    QVERIFY(!key.isEmpty());
+    const Run run = runReport(u"Waybill_4.fr3"_s, key);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    // a wrong password makes the login's statement an error as well
+    QVERIFY(!db::registerUser(connection, u"hunted"_s, password + u'x').accepted);
+
+    // The last statement of every connection stays in pg_stat_activity: the
+    // refused login's, were its values written into its text.
+    const QString activity
+        = m_db->scalar(u"SELECT string_agg(query, ' | ') FROM pg_stat_activity WHERE datname = current_database()"_s);
+    const QString written = QString::fromUtf8(log.readAll());
+    for (const QString& call : { u"Proc_USER_REGISTRATION"_s, u"Proc_USER_SESSION"_s, u"Proc_REPORT_SESSION"_s })
+        QVERIFY2(written.contains(call, Qt::CaseInsensitive), qPrintable(call));
+    for (const QString& secret : { password, login.session, key }) {
+        QVERIFY2(!activity.contains(secret), qPrintable(activity));
+        QVERIFY2(!written.contains(secret), qPrintable(secret));
+    }
+    for (const QString& setting : { u"log_statement"_s, u"log_min_duration_statement"_s, u"log_parameter_max_length"_s,
+             u"log_parameter_max_length_on_error"_s })
+        QVERIFY(m_db->execute(database + u" RESET "_s + setting));
 }
 
 QTEST_MAIN(TestReportProgram)

@@ -161,7 +161,9 @@ void TestSealRegister::aNumberSavedMeanwhileIsAskedAbout()
     Form_Ins_OPER* dialog = openCreateDialog(list, u"ЗПУ-1"_s, u"С-900"_s);
     QVERIFY(dialog);
     const QString other = uR"(
-SELECT dbo.Proc_USER_SESSION(res_session) FROM dbo.Proc_USER_REGISTRATION('admin', 'admin-pw') \g /dev/null
+SELECT dbo.Proc_USER_SESSION(encode(public.hmac(decode(n.res_nonce, 'hex'), sha256(convert_to(r.res_session, 'UTF8')),
+                                              'sha256'), 'hex'))
+FROM dbo.Proc_USER_REGISTRATION('admin', 'admin-pw') r, dbo.Proc_USER_SESSION_NONCE() n \g /dev/null
 BEGIN;
 SELECT res_code FROM dbo.Proc_Ins_OPERATION(
     (SELECT W_ID FROM dbo.WAGONS WHERE W_NOMER = '50012509'), (SELECT CH_ID FROM dbo.CHARGES WHERE CH_NOMER = '2401'),

@@ -1,16 +1,22 @@
 #include "app/form_main.h"
 #include "app/form_registration.h"
+#include "app/termination_signals.h"
 #include "db/command.h"
 #include "db/connection.h"
+#include "db/session.h"
 #include "gui_helpers.h"
 #include "module1/module1.h"
 #include "test_database.h"
 #include "work_folder.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
 
 #include <memory>
 
@@ -30,6 +36,8 @@ private slots:
     void openConnectionActsForEachNewLogin();
     void logoutEndsTheSession();
     void anotherProcessOfTheLoginGetsNoRights();
+    void terminationSignalEndsLikeAnExit_data();
+    void terminationSignalEndsLikeAnExit();
 
 private:
     void logIn(const QString& login);
@@ -145,6 +153,29 @@ void TestSession::anotherProcessOfTheLoginGetsNoRights()
     QCOMPARE(QString::fromUtf8(psql.readAllStandardOutput()).trimmed(),
         u"Пользователь не зарегистрирован на этом рабочем месте!"_s);
     QCOMPARE(m_db->scalar(u"SELECT U_ACCESS_ID FROM dbo.USERS WHERE U_LOGIN = 'guest'"_s), u"1"_s);
+}
+
+void TestSession::terminationSignalEndsLikeAnExit_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+// The system ends the program: its windows close and its event loop ends,
+// after which main() ends the session as at any exit.
+void TestSession::terminationSignalEndsLikeAnExit()
+{
+    QFETCH(int, signalNumber);
+    logIn(u"oper"_s);
+    QCOMPARE(sessionsOf(u"oper"_s), u"1"_s);
+    const QPointer<Form_Main> window(m_window);
+    app::TerminationSignals terminationSignals;
+    QTimer::singleShot(0, [signalNumber] { ::raise(signalNumber); });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!window || !window->isVisible());
+    db::session::end(module1().DbConnectionString);
+    QCOMPARE(sessionsOf(u"oper"_s), u"0"_s);
 }
 
 QTEST_MAIN(TestSession)

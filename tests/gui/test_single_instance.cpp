@@ -20,6 +20,9 @@ private slots:
     void lockOfCrashedCopyDoesNotBlock();
     void lockNotHeldDoesNotBlock_data();
     void lockNotHeldDoesNotBlock();
+    void lockThatCannotBeTakenStopsTheStart_data();
+    void lockThatCannotBeTakenStopsTheStart();
+    void libraryInTheStartFolderIsNotLoaded();
 
 private:
     void startProgram(QProcess& process);
@@ -120,6 +123,73 @@ void TestSingleInstance::lockNotHeldDoesNotBlock()
     program.kill();
     QVERIFY(program.waitForFinished());
     QFile::remove(planted.fileName());
+}
+
+void TestSingleInstance::lockThatCannotBeTakenStopsTheStart_data()
+{
+    QTest::addColumn<QString>("plant"); // what is put in the runtime folder's place
+    QTest::newRow("a folder at the lock's path") << u"folder"_s;
+    QTest::newRow("a dangling link at the lock's path") << u"link"_s;
+    QTest::newRow("a runtime folder of another user") << u"foreign"_s;
+}
+
+// Anything but a live copy that keeps the lock from being taken stops the
+// program with the reason; it never lets a second copy run.
+void TestSingleInstance::lockThatCannotBeTakenStopsTheStart()
+{
+    QFETCH(QString, plant);
+    const QString lock = m_runtime.path() + u"/veks.lock"_s;
+    QFile::remove(lock);
+    if (plant == u"foreign"_s && ::geteuid() != 0)
+        QSKIP("only root can give the folder to another user");
+    if (plant == u"folder"_s)
+        QVERIFY(QDir().mkdir(lock));
+    else if (plant == u"link"_s)
+        QVERIFY(QFile::link(m_runtime.path() + u"/nowhere"_s, lock));
+    else
+        QCOMPARE(::chown(m_runtime.path().toLocal8Bit().constData(), 65534, 65534), 0);
+
+    QProcess program;
+    startProgram(program);
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(::chown(m_runtime.path().toLocal8Bit().constData(), ::geteuid(), ::getegid()), 0);
+    QDir().rmdir(lock);
+    QFile::remove(lock);
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(said.contains(u"the program does not start"_s), qPrintable(said));
+}
+
+// A library of the program's name in the folder it is started from is
+// never loaded: no run path of the built programs names the current folder.
+void TestSingleInstance::libraryInTheStartFolderIsNotLoaded()
+{
+    QTemporaryDir folder;
+    const QString marker = folder.filePath(u"loaded"_s);
+    QFile source(folder.filePath(u"planted.c"_s));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write(QByteArray("#include <stdio.h>\n"
+                            "__attribute__((constructor)) static void planted(void) {\n"
+                            "    FILE* f = fopen(\"")
+        + marker.toLocal8Bit() + "\", \"w\"); if (f) fclose(f); }\n");
+    source.close();
+    for (const char* library : { "libodbc.so.2", "libQt6Core.so.6" }) {
+        QProcess cc;
+        cc.start(u"cc"_s,
+            { u"-shared"_s, u"-fPIC"_s, u"-o"_s, folder.filePath(QString::fromLatin1(library)), source.fileName() });
+        QVERIFY(cc.waitForFinished(60000));
+        QCOMPARE(cc.exitCode(), 0);
+    }
+    for (const QString& binary : { QStringLiteral(VEKS_BINARY), QStringLiteral(VEKS_REPORT_BINARY) }) {
+        QProcess program;
+        program.setWorkingDirectory(folder.path());
+        program.start(binary, { u"--version"_s });
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(program.readAllStandardOutput().contains(VEKS_VERSION), qPrintable(binary));
+        QVERIFY2(!QFile::exists(marker), qPrintable(binary));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

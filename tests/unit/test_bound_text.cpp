@@ -31,6 +31,9 @@ void TestBoundText::boundTextProblem_data()
     QTest::newRow("lone high surrogate") << u"a"_s + QChar(0xD83D) + u"b"_s << true;
     QTest::newRow("high surrogate at the end") << u"a"_s + QChar(0xD83D) << true;
     QTest::newRow("lone low surrogate") << QChar(0xDE00) + u"b"_s << true;
+    QTest::newRow("right-to-left override") << u"admin\u202Enimda"_s << true;
+    QTest::newRow("byte order mark") << u"\uFEFFadmin"_s << true;
+    QTest::newRow("zero-width space") << u"ad\u200Bmin"_s << true;
 }
 
 void TestBoundText::boundTextProblem()
@@ -40,7 +43,8 @@ void TestBoundText::boundTextProblem()
     const QString problem = core::boundTextProblem(text);
     QCOMPARE(!problem.isEmpty(), refused);
     if (refused)
-        QCOMPARE(problem, u"Текст содержит недопустимые символы (управляющие или неполные символы Юникода)!"_s);
+        QCOMPARE(
+            problem, u"Текст содержит недопустимые символы (управляющие, скрытые или неполные символы Юникода)!"_s);
 }
 
 QTEST_APPLESS_MAIN(TestBoundText)

@@ -33,6 +33,10 @@ void TestConnectionString::forQodbc_data()
     QTest::newRow("names its server") << u"DSN=to_VEKS;Server=db.local"_s << u"DSN=to_VEKS;Server=db.local"_s
                                       << u"DSN=to_VEKS;Server=db.local"_s;
     QTest::newRow("a data source called like the keyword") << u"DSN=DSN"_s << u"DSN"_s << u"DSN=DSN"_s;
+    // The last mention counts, so the data source cannot turn it off.
+    QTest::newRow("turns server-side prepare off")
+        << u"to_VEKS;UseServerSidePrepare=0"_s << u"to_VEKS;UseServerSidePrepare=0"_s
+        << u"DSN=to_VEKS;UseServerSidePrepare=0"_s;
     QTest::newRow("empty") << QString() << QString() << u"DSN="_s;
 }
 
@@ -41,8 +45,9 @@ void TestConnectionString::forQodbc()
     QFETCH(QString, line);
     QFETCH(QString, given);
     QFETCH(QString, handedOn);
-    QCOMPARE(db::odbcConnectionString(line), given);
-    QCOMPARE(db::driverManagerConnectionString(line), handedOn);
+    const QString forced = u";UseServerSidePrepare=1"_s;
+    QCOMPARE(db::odbcConnectionString(line), given + forced);
+    QCOMPARE(db::driverManagerConnectionString(line), handedOn + forced);
 }
 
 // What a message and the log show of line 3: never a password.

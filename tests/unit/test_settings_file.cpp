@@ -1,4 +1,5 @@
 #include "app/settings.h"
+#include "core/settings_file.h"
 #include "module1/module1.h"
 #include "work_folder.h"
 
@@ -24,6 +25,7 @@ private slots:
     void presentFileIsRead_data();
     void presentFileIsRead();
     void fifoIsNotRead();
+    void fileTooLargeIsRefused();
 };
 
 namespace {
@@ -124,6 +126,27 @@ void TestSettingsFile::fifoIsNotRead()
     QCOMPARE(state.ReportToolDir, QCoreApplication::applicationDirPath());
     QVERIFY(!QFileInfo(path).isFile());
     QVERIFY(QFileInfo::exists(path));
+}
+
+// A file far larger than any settings file is refused with the reason, and
+// its start is not taken for settings.
+void TestSettingsFile::fileTooLargeIsRefused()
+{
+    WorkFolder folder;
+    const QString path = folder.path() + u"/Project_VEKS.INI"_s;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("/opt/fr\r\n/srv/rep\r\nto_SITE\r\n");
+    file.write(QByteArray(64 * 1024, 'x'));
+    file.close();
+    Module1 state;
+    state.reset(folder.path());
+    QCOMPARE(app::loadSettings(state), core::settingsFileTooLargeText(path));
+    QCOMPARE(state.DbConnectionString, u"to_VEKS"_s);
+
+    QVERIFY(file.resize(64 * 1024));
+    QVERIFY(app::loadSettings(state).isEmpty());
+    QCOMPARE(state.DbConnectionString, u"to_SITE"_s);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

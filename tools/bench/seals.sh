@@ -72,7 +72,9 @@ echo "== $(vpsql -d veks -At -c "SELECT (SELECT count(*) FROM dbo.OPERS) + (SELE
 # (the saves in one transaction).
 average() {
     psql -X -q -At -v ON_ERROR_STOP=1 -d veks <<SQL
-SELECT dbo.Proc_USER_SESSION(res_session) FROM dbo.Proc_USER_REGISTRATION('bench', 'bench-pw') \g /dev/null
+SELECT dbo.Proc_USER_SESSION(encode(public.hmac(decode(n.res_nonce, 'hex'), sha256(convert_to(r.res_session, 'UTF8')),
+                                              'sha256'), 'hex'))
+FROM dbo.Proc_USER_REGISTRATION('bench', 'bench-pw') r, dbo.Proc_USER_SESSION_NONCE() n \g /dev/null
 DO \$\$
 DECLARE
     v_start timestamptz := clock_timestamp();

@@ -89,8 +89,31 @@ verifier=$(PASSWORD=$password perl -MDigest::SHA=hmac_sha256,sha256 -MMIME::Base
     printf "SCRAM-SHA-256\$%d:%s\$%s:%s", $iterations,
         map { encode_base64($_, "") } $salt, $stored, $server;')
 
-q -v login="$login" -v verifier="$verifier" <<'SQL'
-CREATE ROLE :"login" LOGIN PASSWORD :'verifier' IN ROLE veks_user;
+# The verifier reaches the server in the connection's start-up options: not
+# on a command line that ps shows, nor in a statement the server may log.
+# The statement that uses it is made inside the server, whose errors are
+# told without it. The login gets the timeouts and log settings that the
+# schema step gives every workstation login (functions/090_rights.sql).
+PGOPTIONS="${PGOPTIONS:-} -c veks.new_login=$login -c veks.new_verifier=$verifier" q <<'SQL'
+DO $$
+BEGIN
+    BEGIN
+        EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L IN ROLE veks_user',
+                       current_setting('veks.new_login'), current_setting('veks.new_verifier'));
+    EXCEPTION WHEN OTHERS THEN
+        RAISE EXCEPTION 'The login % could not be created: %', current_setting('veks.new_login'), SQLERRM;
+    END;
+    EXECUTE format('ALTER ROLE %I SET lock_timeout = %L', current_setting('veks.new_login'), '3s');
+    EXECUTE format('ALTER ROLE %I SET statement_timeout = %L', current_setting('veks.new_login'), '60s');
+    BEGIN
+        EXECUTE format('ALTER ROLE %I SET log_parameter_max_length = 0', current_setting('veks.new_login'));
+        EXECUTE format('ALTER ROLE %I SET log_parameter_max_length_on_error = 0', current_setting('veks.new_login'));
+    EXCEPTION WHEN insufficient_privilege THEN
+        RAISE WARNING 'Only a superuser may keep the values of this login''s statements out of the server log; '
+            'the next schema step run by a superuser does it.';
+    END;
+END
+$$;
 SQL
 
 cat <<TEXT

@@ -95,6 +95,12 @@ if [ "$administrators" = 0 ]; then
         echo "$0: the two passwords are empty or differ; nothing was created. Run the script again." >&2
         exit 1
     fi
+    # bcrypt reads 72 bytes: a longer password would open the account with
+    # any text of the same beginning.
+    if [ "$(printf '%s' "$password" | wc -c)" -gt 72 ]; then
+        echo "$0: the password is longer than 72 bytes (72 Latin or 36 Russian letters); nothing was created." >&2
+        exit 1
+    fi
     # The login and the password reach psql through its environment, never
     # through a command line that other users could read. The login is
     # checked first, so that the insert does not fail: the server logs the

@@ -3,7 +3,11 @@
 
 # odbc_data_source <name> <server> <port> <database> <login>: its section of
 # odbc.ini. The driver's own logs stay off: they would hold the parameters of
-# every call, passwords included, and Debian turns one of them on.
+# every call, passwords included, and Debian turns one of them on. A server
+# reached over the network is reached with TLS only, and only when its
+# certificate is signed by the root certificate the workstation holds
+# (~/.postgresql/root.crt) for that very name; a Unix socket (a path) needs
+# no TLS.
 odbc_data_source() {
     cat <<INI
 [$1]
@@ -16,6 +20,10 @@ Username    = $5
 Debug       = 0
 CommLog     = 0
 INI
+    case $2 in
+        /*) ;;
+        *) echo "SSLmode     = verify-full" ;;
+    esac
 }
 
 # write_odbc_config <folder> <socket dir> <database> <login>: the data source

@@ -76,13 +76,19 @@ SQL
 }
 
 # create_app_login: the login role of the workstations, allowed only what
-# veks_user is allowed. In a cluster of our own the databases postgres and
-# template1 take no login but the superuser's.
+# veks_user is allowed, with the timeouts and log settings of the schema step
+# (functions/090_rights.sql). In a
+# cluster of our own the databases postgres and template1 take no login but
+# the superuser's.
 create_app_login() {
     vpsql -d postgres -c "DO \$\$ BEGIN
         IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '$veks_app_login') THEN
             CREATE ROLE $veks_app_login LOGIN IN ROLE veks_user;
         END IF; END \$\$" \
+        -c "ALTER ROLE $veks_app_login SET lock_timeout = '3s'" \
+        -c "ALTER ROLE $veks_app_login SET statement_timeout = '60s'" \
+        -c "ALTER ROLE $veks_app_login SET log_parameter_max_length = 0" \
+        -c "ALTER ROLE $veks_app_login SET log_parameter_max_length_on_error = 0" \
         -c "REVOKE CONNECT ON DATABASE postgres, template1 FROM PUBLIC"
 }
 

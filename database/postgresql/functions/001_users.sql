@@ -4,13 +4,21 @@
 -- Workstations may share one database login and one address, so neither
 -- says who acts. An accepted login opens a session and answers its secret
 -- (256 random bits as hex); the database keeps only the secret's SHA-256.
--- The program holds the secret in memory and presents it on each connection
--- it opens (dbo.Proc_USER_SESSION), and a change is accepted only from the
--- user of the session presented on the calling connection. Another process
--- never learns the secret, so it gets no rights, whatever its login and
--- address. Logout and the end of the program end the session
--- (dbo.Proc_USER_LOGOUT); one that nobody used for SESSION_IDLE_MINUTES ends
--- by itself, and a deleted user's sessions go with him.
+-- The program holds the secret in memory and presents the session on each
+-- connection it opens, and a change is accepted only from the user of the
+-- session presented on the calling connection. Another process never learns
+-- the secret, so it gets no rights, whatever its login and address.
+--
+-- The secret itself never travels again after the login: the connection asks
+-- for a random value issued to it alone (dbo.Proc_USER_SESSION_NONCE) and
+-- answers HMAC-SHA256(key SHA-256(secret), that value) (dbo.Proc_USER_SESSION).
+-- A proof seen in a log or in pg_stat_activity is worth nothing on another
+-- connection, nor on the same one a second time.
+--
+-- Logout and the end of the program end the session presented on the calling
+-- connection (dbo.Proc_USER_LOGOUT); one that nobody used for
+-- SESSION_IDLE_MINUTES ends by itself, and a deleted user's sessions go with
+-- him.
 
 -- A setting of dbo.SETTINGS, or the default when it is missing.
 CREATE FUNCTION dbo.setting(p_name varchar, p_default integer) RETURNS integer
@@ -36,6 +44,17 @@ CREATE FUNCTION dbo.session_hash(p_secret varchar) RETURNS bytea
     LANGUAGE sql IMMUTABLE STRICT
     RETURN sha256(convert_to(p_secret, 'UTF8'));
 
+-- Why a password cannot be set, or NULL. bcrypt reads 72 bytes of it: a
+-- longer one would open the account with any text of the same beginning.
+CREATE FUNCTION dbo.password_refusal(p_password varchar) RETURNS varchar
+    LANGUAGE sql IMMUTABLE
+    RETURN CASE
+        -- the login takes the password without its leading and trailing spaces
+        WHEN btrim(coalesce(p_password, '')) = '' THEN 'Пароль не может быть пустым!'
+        WHEN octet_length(p_password) > 72
+            THEN 'Пароль слишком длинный: не более 72 байт (72 латинских или 36 русских букв)!'
+    END;
+
 -- How the program names a user: family name and name, else the login.
 CREATE FUNCTION dbo.user_caption(p_user dbo.USERS) RETURNS varchar
     LANGUAGE sql IMMUTABLE
@@ -50,9 +69,23 @@ CREATE FUNCTION dbo.session_client() RETURNS varchar
     LANGUAGE sql STABLE
     RETURN coalesce(host(inet_client_addr()), 'local');
 
+-- What the calling connection proved, if anything: the row of the name the
+-- server gave it, which must belong to its own server process.
+CREATE FUNCTION dbo.this_connection() RETURNS dbo.CONNECTION_SESSIONS
+    LANGUAGE sql STABLE
+    SET search_path = dbo, pg_temp
+    RETURN (SELECT c FROM dbo.CONNECTION_SESSIONS c
+            WHERE c.CS_TOKEN = current_setting('veks.connection', true) AND c.CS_PID = pg_backend_pid());
+
+-- The proof of a secret, or of anything whose SHA-256 the database keeps,
+-- for the value issued to the calling connection: lower-case hex.
+CREATE FUNCTION dbo.proof(p_nonce bytea, p_hash bytea) RETURNS varchar
+    LANGUAGE sql IMMUTABLE
+    RETURN encode(public.hmac(p_nonce, p_hash, 'sha256'), 'hex');
+
 -- The session presented on the calling connection, as long as it has not
 -- been idle too long; its use keeps it alive. NULL when there is none, the
--- secret is unknown or belongs to another database login. p_expired tells an
+-- proof was wrong or the session belongs to another database login. p_expired tells an
 -- ended idle session from none. An idle session stays in the table, unusable,
 -- so that every connection of its program, also one opened afterwards for a
 -- new window, is told why; the login removes it a month later.
@@ -63,7 +96,7 @@ AS $$
 BEGIN
     p_expired := false;
     SELECT * INTO p_session FROM dbo.USER_SESSIONS s
-    WHERE s.US_HASH = dbo.session_hash(current_setting('veks.session', true))
+    WHERE s.US_ID = (dbo.this_connection()).CS_US_ID
       AND s.US_DB_USER = session_user;
     IF p_session.US_ID IS NULL THEN
         RETURN;
@@ -80,9 +113,9 @@ END
 $$;
 
 REVOKE EXECUTE ON FUNCTION dbo.setting(varchar, integer), dbo.setting_number(varchar, numeric),
-    dbo.password_hash_cost(),
-    dbo.password_hash(varchar), dbo.user_caption(dbo.USERS), dbo.session_hash(varchar),
-    dbo.session_idle(), dbo.session_client(), dbo.presented_session() FROM PUBLIC;
+    dbo.password_hash_cost(), dbo.password_hash(varchar), dbo.password_refusal(varchar),
+    dbo.user_caption(dbo.USERS), dbo.session_hash(varchar), dbo.session_idle(), dbo.session_client(),
+    dbo.this_connection(), dbo.proof(bytea, bytea), dbo.presented_session() FROM PUBLIC;
 
 -- NULL when the acting user may make a change that needs p_min_level,
 -- otherwise the message of the refusal. The acting user must be the user of
@@ -138,11 +171,21 @@ REVOKE EXECUTE ON FUNCTION dbo.acting_user_refusal(integer, integer) FROM PUBLIC
 -- leaves the program's previous session alone: it keeps its user logged in.
 --
 -- An unknown login costs one bcrypt hashing at the current cost, as a known
--- one with a wrong password does, so the time of the answer does not tell
--- them apart. Every refusal is recorded in LOGIN_REFUSALS; after five in a
--- row the login as typed is refused for a minute whatever the password, and
--- an accepted login starts the count anew. A hash of an older cost is made
--- anew at the login that proves the password.
+-- one with a wrong password does, and a hash of another cost costs one more,
+-- so the time of the answer does not tell them apart. A password longer than
+-- bcrypt reads (72 bytes) never opens an account: none can be set.
+--
+-- The throttle. The checks of one login (compared in lower case, without
+-- blanks around) wait for each other, so that no number of connections at
+-- once checks more than it allows. Each workstation (database login and
+-- address) may check five wrong passwords of a login in any minute; then that
+-- workstation alone is refused for that login until the minute is over, so a
+-- hostile workstation locks only itself out. All workstations together may
+-- check LOGIN_CHECKS_PER_HOUR wrong passwords of a login in an hour; past
+-- that, only the workstations where the login was accepted in the last 90
+-- days may go on. An accepted login starts no count anew. Every refusal is
+-- recorded in LOGIN_REFUSALS, one row per login, workstation and minute.
+-- A hash of an older cost is made anew at the login that proves the password.
 CREATE FUNCTION dbo.Proc_USER_REGISTRATION(U_LOGIN varchar, U_PSW varchar)
     RETURNS TABLE (RES_U_ID integer, RES_CAPTION varchar, RES_ACCESS integer,
                    RES_CODE integer, RES_MSG varchar, RES_SESSION varchar)
@@ -152,67 +195,112 @@ AS $$
 DECLARE
     v_login varchar := coalesce($1, '');
     v_password varchar := coalesce($2, '');
-    v_key varchar := left(v_login, 100);
-    v_lock dbo.LOGIN_LOCKS%ROWTYPE;
+    v_key varchar := lower(btrim(left(v_login, 100)));
+    v_client varchar := dbo.session_client();
+    v_minute timestamp := date_trunc('minute', localtimestamp);
+    v_current_cost text := format('$2a$%s$', lpad(dbo.password_hash_cost()::text, 2, '0'));
     v_user dbo.USERS%ROWTYPE;
     v_code integer := 0;
     v_msg varchar;
     v_secret varchar;
 BEGIN
-    SELECT * INTO v_lock FROM dbo.LOGIN_LOCKS l WHERE l.LL_LOGIN = v_key FOR UPDATE;
-    IF v_lock.LL_LOCKED_UNTIL > localtimestamp THEN
+    PERFORM pg_advisory_xact_lock(hashtextextended('veks-login:' || v_key, 0));
+    IF (SELECT coalesce(sum(r.LR_CHECKS), 0) FROM dbo.LOGIN_REFUSALS r
+        WHERE r.LR_KEY = v_key AND r.LR_DB_USER = session_user AND r.LR_CLIENT = v_client
+          AND r.LR_MINUTE >= v_minute - interval '1 minute') >= 5 THEN
         v_code := 3;
         v_msg := 'Слишком много неудачных попыток входа. Повторите через минуту!';
+    ELSIF (SELECT coalesce(sum(r.LR_CHECKS), 0) FROM dbo.LOGIN_REFUSALS r
+           WHERE r.LR_KEY = v_key AND r.LR_MINUTE > v_minute - interval '1 hour')
+              >= dbo.setting('LOGIN_CHECKS_PER_HOUR', 60)
+          AND NOT EXISTS (SELECT 1 FROM dbo.LOGIN_PLACES p
+                          WHERE p.LP_KEY = v_key AND p.LP_DB_USER = session_user AND p.LP_CLIENT = v_client
+                            AND p.LP_ACCEPTED > localtimestamp - interval '90 days') THEN
+        v_code := 3;
+        v_msg := 'Слишком много неудачных попыток входа с разных рабочих мест. Повторите позже!';
     ELSE
         SELECT * INTO v_user FROM dbo.USERS u WHERE u.U_LOGIN = v_login;
         IF v_user.U_ID IS NULL THEN
             PERFORM dbo.password_hash(v_password);  -- what checking a known login costs
             v_code := 1;
-            v_msg := 'Неверное имя пользователя или пароль!';
-        ELSIF public.crypt(v_password, v_user.U_PSW_HASH) <> v_user.U_PSW_HASH THEN
-            v_code := 1;
-            v_msg := 'Неверное имя пользователя или пароль!';
-        ELSIF v_user.U_KEY_ACTIVE = 0 THEN
-            v_code := 2;
-            v_msg := 'Пользователь заблокирован!';
+        ELSE
+            IF public.crypt(v_password, v_user.U_PSW_HASH) <> v_user.U_PSW_HASH
+               OR octet_length(v_password) > 72 THEN
+                v_code := 1;
+            ELSIF v_user.U_KEY_ACTIVE = 0 THEN
+                v_code := 2;
+            END IF;
+            IF substr(v_user.U_PSW_HASH, 1, 7) <> v_current_cost THEN
+                -- made anew below when accepted; the same cost when refused
+                IF v_code = 0 THEN
+                    UPDATE dbo.USERS u SET U_PSW_HASH = dbo.password_hash(v_password) WHERE u.U_ID = v_user.U_ID;
+                ELSE
+                    PERFORM dbo.password_hash(v_password);
+                END IF;
+            END IF;
         END IF;
+        v_msg := CASE v_code WHEN 1 THEN 'Неверное имя пользователя или пароль!'
+                             WHEN 2 THEN 'Пользователь заблокирован!' END;
     END IF;
 
     IF v_code <> 0 THEN
-        INSERT INTO dbo.LOGIN_REFUSALS (LR_LOGIN, LR_DB_USER, LR_CLIENT, LR_MSG)
-        VALUES (v_key, session_user, dbo.session_client(), v_msg);
-        IF v_code <> 3 THEN
-            INSERT INTO dbo.LOGIN_LOCKS AS l (LL_LOGIN, LL_REFUSALS) VALUES (v_key, 1)
-            ON CONFLICT (LL_LOGIN) DO UPDATE SET LL_REFUSALS = l.LL_REFUSALS + 1
-            RETURNING * INTO v_lock;
-            IF v_lock.LL_REFUSALS >= 5 THEN
-                UPDATE dbo.LOGIN_LOCKS l
-                SET LL_REFUSALS = 0, LL_LOCKED_UNTIL = localtimestamp + interval '60 seconds'
-                WHERE l.LL_LOGIN = v_key;
-            END IF;
-        END IF;
+        INSERT INTO dbo.LOGIN_REFUSALS AS r (LR_TIME, LR_MINUTE, LR_KEY, LR_LOGIN, LR_DB_USER, LR_CLIENT, LR_MSG,
+                                             LR_COUNT, LR_CHECKS)
+        VALUES (localtimestamp, v_minute, v_key, left(v_login, 100), session_user, v_client, v_msg, 1,
+                CASE WHEN v_code = 3 THEN 0 ELSE 1 END)
+        ON CONFLICT (LR_KEY, LR_DB_USER, LR_CLIENT, LR_MINUTE) DO UPDATE
+            SET LR_TIME = excluded.LR_TIME, LR_LOGIN = excluded.LR_LOGIN, LR_MSG = excluded.LR_MSG,
+                LR_COUNT = r.LR_COUNT + 1, LR_CHECKS = r.LR_CHECKS + excluded.LR_CHECKS;
         RETURN QUERY SELECT 0, ''::varchar, 0, v_code, v_msg, ''::varchar;
         RETURN;
     END IF;
 
-    DELETE FROM dbo.LOGIN_LOCKS l WHERE l.LL_LOGIN = v_key;
-    IF substr(v_user.U_PSW_HASH, 1, 7) <> format('$2a$%s$', lpad(dbo.password_hash_cost()::text, 2, '0')) THEN
-        UPDATE dbo.USERS u SET U_PSW_HASH = dbo.password_hash(v_password) WHERE u.U_ID = v_user.U_ID;
-    END IF;
+    INSERT INTO dbo.LOGIN_PLACES AS p (LP_KEY, LP_DB_USER, LP_CLIENT, LP_ACCEPTED)
+    VALUES (v_key, session_user, v_client, localtimestamp)
+    ON CONFLICT ON CONSTRAINT login_places_pkey DO UPDATE SET LP_ACCEPTED = excluded.LP_ACCEPTED;
     DELETE FROM dbo.USER_SESSIONS s
     WHERE s.US_LAST_USED < localtimestamp - dbo.session_idle() - interval '30 days';
     v_secret := encode(public.gen_random_bytes(32), 'hex');
-    INSERT INTO dbo.USER_SESSIONS (US_HASH, US_U_ID, US_DB_USER, US_CLIENT)
-    VALUES (dbo.session_hash(v_secret), v_user.U_ID, session_user, dbo.session_client());
+    INSERT INTO dbo.USER_SESSIONS (US_HASH, US_REPORT_KEY_HASH, US_U_ID, US_DB_USER, US_CLIENT)
+    VALUES (dbo.session_hash(v_secret), dbo.report_key_hash(dbo.report_key(v_secret)), v_user.U_ID,
+            session_user, v_client);
     RETURN QUERY SELECT v_user.U_ID, dbo.user_caption(v_user), v_user.U_ACCESS_ID::integer, 0, ''::varchar,
         v_secret;
 END
 $$;
 
--- Presents a session on the calling connection: from now on the connection
--- acts for its user. RES_ID is that user, or 0 with code 1 when the secret
--- opens no session of this database login.
-CREATE FUNCTION dbo.Proc_USER_SESSION(US_SECRET varchar)
+-- A new random value for the calling connection to prove a session or a
+-- report key with; it serves one proof. What the connection proved before
+-- stays until the next proof.
+CREATE FUNCTION dbo.Proc_USER_SESSION_NONCE()
+    RETURNS TABLE (RES_NONCE varchar)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_nonce bytea := public.gen_random_bytes(32);
+    v_token varchar := (dbo.this_connection()).CS_TOKEN;
+BEGIN
+    IF v_token IS NULL THEN
+        -- the rows of ended server processes, and of this pid's earlier ones
+        DELETE FROM dbo.CONNECTION_SESSIONS c
+        WHERE c.CS_PID = pg_backend_pid()
+           OR NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = c.CS_PID);
+        v_token := encode(public.gen_random_bytes(32), 'hex');
+        INSERT INTO dbo.CONNECTION_SESSIONS (CS_TOKEN, CS_PID) VALUES (v_token, pg_backend_pid());
+        -- a session-wide setting, kept after this function returns
+        PERFORM set_config('veks.connection', v_token, false);
+    END IF;
+    UPDATE dbo.CONNECTION_SESSIONS c SET CS_NONCE = v_nonce WHERE c.CS_TOKEN = v_token;
+    RETURN QUERY VALUES (encode(v_nonce, 'hex')::varchar);
+END
+$$;
+
+-- Presents a session on the calling connection with the proof of its secret
+-- for the value last issued to it: from now on the connection acts for its
+-- user. RES_ID is that user, or 0 with code 1 when the proof opens no session
+-- of this database login; the connection then presents none.
+CREATE FUNCTION dbo.Proc_USER_SESSION(US_PROOF varchar)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
@@ -220,8 +308,12 @@ AS $$
 DECLARE
     v_presented record;
 BEGIN
-    -- a session-wide setting, kept after this function returns
-    PERFORM set_config('veks.session', coalesce(US_SECRET, ''), false);
+    UPDATE dbo.CONNECTION_SESSIONS c
+    SET CS_NONCE = NULL,
+        CS_US_ID = (SELECT s.US_ID FROM dbo.USER_SESSIONS s
+                    WHERE s.US_DB_USER = session_user
+                      AND dbo.proof(c.CS_NONCE, s.US_HASH) = lower(coalesce(US_PROOF, '')))
+    WHERE c.CS_TOKEN = (dbo.this_connection()).CS_TOKEN;
     v_presented := dbo.presented_session();
     IF (v_presented.p_session).US_ID IS NULL THEN
         RETURN QUERY VALUES (0, 1, 'Сеанс работы пользователя не найден или истек!'::varchar);
@@ -231,9 +323,9 @@ BEGIN
 END
 $$;
 
--- Ends the session of this secret: logout and the end of the program.
--- RES_ID is the number of sessions ended, 0 or 1.
-CREATE FUNCTION dbo.Proc_USER_LOGOUT(US_SECRET varchar)
+-- Ends the session presented on the calling connection: logout and the end
+-- of the program. RES_ID is the number of sessions ended, 0 or 1.
+CREATE FUNCTION dbo.Proc_USER_LOGOUT()
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
@@ -242,19 +334,21 @@ DECLARE
     v_ended integer;
 BEGIN
     DELETE FROM dbo.USER_SESSIONS s
-    WHERE s.US_HASH = dbo.session_hash(coalesce(US_SECRET, '')) AND s.US_DB_USER = session_user;
+    WHERE s.US_ID = (dbo.this_connection()).CS_US_ID AND s.US_DB_USER = session_user;
     GET DIAGNOSTICS v_ended = ROW_COUNT;
     RETURN QUERY VALUES (v_ended, 0, ''::varchar);
 END
 $$;
 
--- For the administrators of the database: who was refused, when and where.
+-- For the administrators of the database: who was refused, when and where;
+-- LR_COUNT refusals of one login and workstation within the minute of
+-- LR_TIME, the last of them, are one row.
 CREATE VIEW dbo.V_LOGIN_REFUSALS AS
-    SELECT r.LR_TIME, r.LR_LOGIN, r.LR_DB_USER, r.LR_CLIENT, r.LR_MSG
+    SELECT r.LR_TIME, r.LR_LOGIN, r.LR_DB_USER, r.LR_CLIENT, r.LR_MSG, r.LR_COUNT
     FROM dbo.LOGIN_REFUSALS r
     ORDER BY r.LR_TIME DESC, r.LR_ID DESC;
 
-REVOKE EXECUTE ON FUNCTION dbo.Proc_USER_REGISTRATION(varchar, varchar),
-    dbo.Proc_USER_SESSION(varchar), dbo.Proc_USER_LOGOUT(varchar) FROM PUBLIC;
-GRANT EXECUTE ON FUNCTION dbo.Proc_USER_REGISTRATION(varchar, varchar),
-    dbo.Proc_USER_SESSION(varchar), dbo.Proc_USER_LOGOUT(varchar) TO veks_user;
+REVOKE EXECUTE ON FUNCTION dbo.Proc_USER_REGISTRATION(varchar, varchar), dbo.Proc_USER_SESSION_NONCE(),
+    dbo.Proc_USER_SESSION(varchar), dbo.Proc_USER_LOGOUT() FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION dbo.Proc_USER_REGISTRATION(varchar, varchar), dbo.Proc_USER_SESSION_NONCE(),
+    dbo.Proc_USER_SESSION(varchar), dbo.Proc_USER_LOGOUT() TO veks_user;

@@ -62,9 +62,8 @@ BEGIN
     IF v_login = '' THEN
         RETURN QUERY VALUES (0, 2, 'Не указан Login пользователя!'::varchar); RETURN;
     END IF;
-    -- the login takes the password without its leading and trailing spaces
-    IF btrim(coalesce(U_PASSWORD, '')) = '' THEN
-        RETURN QUERY VALUES (0, 2, 'Пароль не может быть пустым!'::varchar); RETURN;
+    IF dbo.password_refusal(U_PASSWORD) IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, dbo.password_refusal(U_PASSWORD)); RETURN;
     END IF;
     IF NOT EXISTS (SELECT 1 FROM dbo.ACCESS_TYPES a WHERE a.AT_ID = v_level) THEN
         RETURN QUERY VALUES (0, 2, 'Тип доступа указан неверно!'::varchar); RETURN;
@@ -171,16 +170,15 @@ BEGIN
     IF v_level > v_actor.level THEN
         RETURN QUERY VALUES (0, 1, 'Недостаточно прав для этого действия!'::varchar); RETURN;
     END IF;
-    -- the login takes the password without its leading and trailing spaces
-    IF btrim(coalesce(U_PASSWORD, '')) = '' THEN
-        RETURN QUERY VALUES (0, 2, 'Пароль не может быть пустым!'::varchar); RETURN;
+    IF dbo.password_refusal(U_PASSWORD) IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, dbo.password_refusal(U_PASSWORD)); RETURN;
     END IF;
     UPDATE dbo.USERS u SET U_PSW_HASH = dbo.password_hash(U_PASSWORD)
     WHERE u.U_ID = v_id;
     -- all but the session of this connection, whose user is the one acting
     DELETE FROM dbo.USER_SESSIONS s
     WHERE s.US_U_ID = v_id
-      AND s.US_HASH IS DISTINCT FROM dbo.session_hash(current_setting('veks.session', true));
+      AND s.US_ID IS DISTINCT FROM (dbo.this_connection()).CS_US_ID;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END
 $$;

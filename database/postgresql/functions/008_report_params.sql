@@ -7,9 +7,12 @@
 -- address, so the parameters are also kept under the session of the program
 -- that stores them. Its report key, hex(SHA-256('veks-report:' || secret)),
 -- is derived one way from the session's secret; the program hands it to the
--- report program it starts, which presents it (dbo.Proc_REPORT_SESSION) and
--- then reads that program's document and no other. The key opens nothing
--- but the parameters: the report program never holds the secret. A
+-- report program it starts, which presents it (dbo.Proc_REPORT_SESSION, with
+-- a proof for a value issued to its connection, as a session is presented:
+-- functions/001_users.sql) and then reads that program's document and no
+-- other. The key opens nothing but the parameters: the report program never
+-- holds the secret. The database computes the key at the login and keeps
+-- only its SHA-256 (USER_SESSIONS.US_REPORT_KEY_HASH). A
 -- connection that presents no key reads what was stored last at its
 -- workstation, its database login and address.
 --
@@ -28,7 +31,16 @@ CREATE FUNCTION dbo.report_key_hash(p_key varchar) RETURNS bytea
     LANGUAGE sql IMMUTABLE PARALLEL SAFE
     RETURN CASE WHEN coalesce(p_key, '') <> '' THEN sha256(convert_to(p_key, 'UTF8')) END;
 
-REVOKE EXECUTE ON FUNCTION dbo.report_key(varchar), dbo.report_key_hash(varchar) FROM PUBLIC;
+-- What is kept of the report key that the calling connection presented;
+-- NULL when it presented none.
+CREATE FUNCTION dbo.presented_report_key_hash() RETURNS bytea
+    LANGUAGE sql STABLE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+    RETURN (dbo.this_connection()).CS_REPORT_KEY_HASH;
+
+REVOKE EXECUTE ON FUNCTION dbo.report_key(varchar), dbo.report_key_hash(varchar),
+    dbo.presented_report_key_hash() FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION dbo.presented_report_key_hash() TO veks_user;
 
 -- The parameters that the calling connection prints: those of the report key
 -- it presented, else the last ones stored at its workstation, with the
@@ -39,9 +51,9 @@ CREATE VIEW dbo.V_REPORT_PARAM AS
                AS SHIPPER_NAME
     FROM dbo.REPORT_PARAM r
     WHERE r.RP_USER = session_user
-      AND CASE WHEN coalesce(current_setting('veks.report_key', true), '') = ''
+      AND CASE WHEN dbo.presented_report_key_hash() IS NULL
                THEN r.RP_CLIENT = coalesce(host(inet_client_addr()), 'local')
-               ELSE r.RP_KEY_HASH = sha256(convert_to(current_setting('veks.report_key', true), 'UTF8'))
+               ELSE r.RP_KEY_HASH = dbo.presented_report_key_hash()
           END
     ORDER BY r.RP_STORED DESC
     LIMIT 1;
@@ -110,7 +122,8 @@ GRANT SELECT ON dbo.V_REPORT_PARAM, dbo.V_REPORT_WAYBILL, dbo.V_REPORT_REGISTRY 
 -- the session it presented, if any.
 CREATE FUNCTION dbo.report_param_key_hash() RETURNS bytea
     LANGUAGE sql STABLE
-    RETURN dbo.report_key_hash(dbo.report_key(current_setting('veks.session', true)));
+    RETURN (SELECT s.US_REPORT_KEY_HASH FROM dbo.USER_SESSIONS s
+            WHERE s.US_ID = (dbo.this_connection()).CS_US_ID AND s.US_DB_USER = session_user);
 
 CREATE FUNCTION dbo.report_param_forget() RETURNS void
     LANGUAGE sql VOLATILE
@@ -203,11 +216,12 @@ BEGIN
 END
 $$;
 
--- The report program presents the report key it was handed: from now on the
--- connection reads the parameters stored under it. RES_ID is the stored
--- report type, or 0 with code 1 when this database login stored nothing
--- under the key.
-CREATE FUNCTION dbo.Proc_REPORT_SESSION(RP_KEY varchar)
+-- The report program presents the report key it was handed, by its proof
+-- for the value last issued to the connection (dbo.Proc_USER_SESSION_NONCE):
+-- from now on the connection reads the parameters stored under it. RES_ID is
+-- the stored report type, or 0 with code 1 when this database login stored
+-- nothing under the key; the connection then presents no key.
+CREATE FUNCTION dbo.Proc_REPORT_SESSION(RP_PROOF varchar)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
@@ -215,10 +229,16 @@ AS $$
 DECLARE
     v_type integer;
 BEGIN
-    -- a session-wide setting, kept after this function returns
-    PERFORM set_config('veks.report_key', coalesce(RP_KEY, ''), false);
+    UPDATE dbo.CONNECTION_SESSIONS c
+    SET CS_NONCE = NULL,
+        -- an empty hash, which no key has, when the proof fits none
+        CS_REPORT_KEY_HASH = coalesce((SELECT r.RP_KEY_HASH FROM dbo.REPORT_PARAM r
+                                       WHERE r.RP_USER = session_user AND r.RP_KEY_HASH IS NOT NULL
+                                         AND dbo.proof(c.CS_NONCE, r.RP_KEY_HASH) = lower(coalesce(RP_PROOF, ''))
+                                       LIMIT 1), ''::bytea)
+    WHERE c.CS_TOKEN = (dbo.this_connection()).CS_TOKEN;
     SELECT r.TYPE_REP INTO v_type FROM dbo.REPORT_PARAM r
-    WHERE r.RP_USER = session_user AND r.RP_KEY_HASH = dbo.report_key_hash(RP_KEY);
+    WHERE r.RP_USER = session_user AND r.RP_KEY_HASH = dbo.presented_report_key_hash();
     IF v_type IS NULL THEN
         RETURN QUERY VALUES (0, 1, 'Параметры отчета не найдены!'::varchar); RETURN;
     END IF;

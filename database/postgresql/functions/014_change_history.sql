@@ -203,7 +203,9 @@ GRANT SELECT ON dbo.V_OPER_HISTORY, dbo.V_CATALOG_HISTORY TO veks_user;
 -- The retention job, run by the owner of the history table (not by the
 -- program): removes the history older than p_days days (default: the setting
 -- HISTORY_KEEP_DAYS). The history's trigger lets these deletes through and no
--- other. RES_ID is the number of rows removed.
+-- other. RES_ID is the number of rows of history removed. It also removes the
+-- login refusals older than LOGIN_REFUSALS_KEEP_DAYS and the places of
+-- logins not accepted there for as long as they count (functions/001_users.sql).
 CREATE FUNCTION dbo.history_purge(p_days integer DEFAULT NULL)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE
@@ -221,6 +223,9 @@ BEGIN
     DELETE FROM dbo.CHANGE_HISTORY h WHERE h.H_TIME < localtimestamp - make_interval(days => v_days);
     GET DIAGNOSTICS v_removed = ROW_COUNT;
     PERFORM set_config('veks.history_retention', '', true);
+    DELETE FROM dbo.LOGIN_REFUSALS r
+    WHERE r.LR_MINUTE < localtimestamp - make_interval(days => dbo.setting('LOGIN_REFUSALS_KEEP_DAYS', 90));
+    DELETE FROM dbo.LOGIN_PLACES p WHERE p.LP_ACCEPTED < localtimestamp - interval '90 days';
     RETURN QUERY VALUES (v_removed, 0, ''::varchar);
 END
 $$;

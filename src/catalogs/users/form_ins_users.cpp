@@ -32,7 +32,8 @@ ui::ProcedureCall Form_Ins_Users::saveCall() const
 
 bool Form_Ins_Users::keepsInputAfterRefusal() const
 {
-    // Not checked here: an empty login or password is sent as it is, and after
-    // the refusal the user completes the dialog instead of typing it again.
-    return login().isEmpty() || password().isEmpty();
+    // Not checked here: an empty login or an unusable password is sent as it
+    // is, and after the refusal the user completes the dialog instead of
+    // typing it again.
+    return login().isEmpty() || passwordRefused();
 }

@@ -30,7 +30,7 @@ ui::ProcedureCall Form_Upd_Psw_Users::saveCall() const
 
 bool Form_Upd_Psw_Users::keepsInputAfterRefusal() const
 {
-    // Not checked here: an empty password is sent as it is, and after the
-    // refusal the user types it here.
-    return password().isEmpty();
+    // Not checked here: an unusable password is sent as it is, and after the
+    // refusal the user types another here.
+    return passwordRefused();
 }

@@ -91,6 +91,11 @@ QString UserDialog::password() const
     return core::trimSpaces(m_fields.password->text());
 }
 
+bool UserDialog::passwordRefused() const
+{
+    return password().isEmpty() || password().toUtf8().size() > 72;
+}
+
 QString UserDialog::accessText() const
 {
     return m_fields.access->currentText();

@@ -50,6 +50,9 @@ protected:
     QString surname() const;
     QString name() const;
     QString password() const;
+    // A password the database refuses to set: none, or longer than the 72
+    // bytes that bcrypt reads. After the refusal the user types another here.
+    bool passwordRefused() const;
     // The access type as typed or chosen, and the "Блокирован" box.
     QString accessText() const;
     bool blockedTicked() const;

@@ -54,7 +54,7 @@ SELECT matches(pg_temp.plan_of($$EXECUTE journal('2024-02-01 00:00:00', '2024-02
                'journal_events_period_idx',
                'a day of the journal is read through the index on dbo.dt19(EVENT_TIME)');
 SELECT matches(pg_temp.plan_of($$EXECUTE archive('2023-05-01 00:00:00', '2023-05-31 23:59:59')$$),
-               'opers_archiv_end_dt19_idx',
+               'opers_archiv_end_dt19_keys_idx',
                'a month of the archive is read through the index on dbo.dt19(OP_END_TIME)');
 
 -- May holds 4,464 archived operations; through a union of the current and
@@ -92,7 +92,7 @@ SELECT matches(pg_temp.plan_of($$EXECUTE journal('2024-02-01 00:00:00', '2024-02
                'journal_events_period_idx',
                'with the bounds as parameters of a generic plan too');
 SELECT matches(pg_temp.plan_of($$EXECUTE archive('2023-05-01 00:00:00', '2023-05-31 23:59:59')$$),
-               'opers_archiv_end_dt19_idx', 'the archive too');
+               'opers_archiv_end_dt19_keys_idx', 'the archive too');
 
 SELECT * FROM finish();
 ROLLBACK;

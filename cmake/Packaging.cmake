@@ -5,7 +5,8 @@
 #   share/veks/reports/                the report templates, the defaults
 #   etc/veks/reports/ (/etc for /usr)  the site's copies, conffiles of the package
 #   share/veks/database/postgresql/    the schema files
-#   share/veks/tools/setup/            the scripts that set up a central database
+#   share/veks/tools/setup/            the scripts that set up a central database, its
+#                                      failover formation and its backups
 #   share/man/man1/                    a manual page for each command
 #   share/doc/veks/                    copyright and changelog
 #   share/applications/veks.desktop    the desktop menu entry
@@ -22,8 +23,12 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/database/postgresql/
 install(PROGRAMS
     ${CMAKE_SOURCE_DIR}/tools/setup/central-db.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/add-workstation.sh
+    ${CMAKE_SOURCE_DIR}/tools/setup/formation.sh
+    ${CMAKE_SOURCE_DIR}/tools/setup/backup.sh
+    ${CMAKE_SOURCE_DIR}/tools/setup/restore.sh
     DESTINATION ${CMAKE_INSTALL_DATADIR}/veks/tools/setup)
 install(FILES
+    ${CMAKE_SOURCE_DIR}/tools/setup/cluster.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/odbc.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/schema.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/schema_drop.sql
@@ -104,8 +109,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 unixodbc, odbc-postgresql, libpq5, fonts-liberation2")
 # For the administrator's scripts.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "postgresql-client, perl")
-# Without a print system the print dialog offers only a PDF file.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups")
+# Without a print system the print dialog offers only a PDF file; on the
+# database hosts: the formation that fails over and the backups.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups, postgresql-15-auto-failover, pgbackrest")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -7,6 +7,7 @@
 #include "core/access_rules.h"
 #include "core/event_log.h"
 #include "db/connection_string.h"
+#include "db/link_state.h"
 #include "db/session.h"
 #include "module1/module1.h"
 #include "ui/messages.h"
@@ -79,10 +80,23 @@ bool Form_Main::load(const std::optional<app::ReportFolders>& installed)
     core::eventlog::write(u"veks "_s + QCoreApplication::applicationVersion() + u" started in "_s + state.AppDir
         + u", data source "_s + db::shownConnectionString(state.DbConnectionString)
         + (connected ? u", the database answers"_s : u", no connection: "_s + m_connMain.failure()));
-    m_ui->Shape_Green->setVisible(connected);
-    m_ui->Shape_Red->setVisible(!connected);
-    m_ui->Label1->setText(connected ? u"Связь с базой данных установлена"_s : u"Отсутствует связь с базой данных"_s);
+    if (connected)
+        db::LinkState::reportReachable();
+    else
+        db::LinkState::reportUnreachable();
+    showLink(connected);
+    // From now on the lamp follows what the program finds whenever it talks
+    // to the database.
+    connect(
+        &db::LinkState::instance(), &db::LinkState::reachableChanged, this, &Form_Main::showLink, Qt::UniqueConnection);
     return true;
+}
+
+void Form_Main::showLink(bool reachable)
+{
+    m_ui->Shape_Green->setVisible(reachable);
+    m_ui->Shape_Red->setVisible(!reachable);
+    m_ui->Label1->setText(reachable ? u"Связь с базой данных установлена"_s : u"Отсутствует связь с базой данных"_s);
 }
 
 void Form_Main::applyAccessRights()

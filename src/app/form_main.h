@@ -39,6 +39,7 @@ private:
     void openRegistration();
     void logOut();
     void applyResizeRule();
+    void showLink(bool reachable);
 
     std::unique_ptr<Ui::Form_Main> m_ui;
     ui::AppContext& m_context;

@@ -12,6 +12,8 @@ CommandOutcome executeCommand(const Connection& connection, const QString& proce
     const QueryResult answer = callProcedure(connection, procedure, params);
     CommandOutcome outcome;
     if (!answer.ok) {
+        if (answer.answerLost)
+            outcome.kind = CommandOutcome::Kind::AnswerLost;
         outcome.message = answer.error;
         return outcome;
     }

@@ -14,6 +14,7 @@ struct CommandOutcome
         Accepted, // the status row's code is 0, negative or empty
         Refused, // the code is greater than 0; `message` is the database's reason
         Failed, // the database could not be asked or gave no status row; `message` says why
+        AnswerLost, // the connection broke while it ran: it may or may not have been carried out
     };
     Kind kind = Kind::Failed;
     QString message;

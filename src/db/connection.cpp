@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "db/connection_string.h"
+#include "db/link_state.h"
 #include "db/session.h"
 
 #include <QEventLoop>
@@ -44,20 +45,20 @@ Connection::~Connection()
 
 bool Connection::open(const QString& connectionString)
 {
-    forget();
-    if (!connect(connectionString))
+    m_connectionString = connectionString;
+    if (!connectDriver(connectionString))
         return false;
-    presentSession();
+    session::track(this);
     return true;
 }
 
 bool Connection::openWithoutBlocking(const QString& connectionString)
 {
-    forget();
+    m_connectionString = connectionString;
     QThread* const owner = QThread::currentThread();
     bool opened = false;
     const std::unique_ptr<QThread> opener(QThread::create([this, owner, &connectionString, &opened] {
-        opened = connect(connectionString);
+        opened = openDriver(connectionString);
         // The connection belongs to the thread of its driver.
         if (QSqlDriver* driver = QSqlDatabase::database(m_name, false).driver())
             driver->moveToThread(owner);
@@ -70,20 +71,30 @@ bool Connection::openWithoutBlocking(const QString& connectionString)
     opener->wait();
     if (!opened)
         return false;
-    presentSession();
+    session::presentOn(*this);
+    session::track(this);
     return true;
 }
 
-void Connection::forget()
+bool Connection::reopen() const
+{
+    return !m_connectionString.isNull() && connectDriver(m_connectionString);
+}
+
+bool Connection::connectDriver(const QString& connectionString) const
+{
+    if (!openDriver(connectionString))
+        return false;
+    session::presentOn(*this);
+    return true;
+}
+
+bool Connection::openDriver(const QString& connectionString) const
 {
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase::database(m_name, false).close();
         QSqlDatabase::removeDatabase(m_name);
     }
-}
-
-bool Connection::connect(const QString& connectionString)
-{
     m_failure.clear();
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, m_name);
     if (!db.isValid()) {
@@ -95,15 +106,12 @@ bool Connection::connect(const QString& connectionString)
         m_failure = db.lastError().text().trimmed();
         if (m_failure.isEmpty())
             m_failure = u"the driver refused the connection without a message"_s;
+        LinkState::reportUnreachable();
         return false;
     }
+    LinkState::reportReachable();
+    m_openedAt = LinkState::now();
     return true;
-}
-
-void Connection::presentSession()
-{
-    session::presentOn(*this);
-    session::track(this);
 }
 
 bool Connection::isOpen() const

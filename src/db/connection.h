@@ -23,21 +23,28 @@ public:
     // the other windows keep painting and their lists keep arriving.
     bool openWithoutBlocking(const QString& connectionString);
     bool isOpen() const;
+    // Opens the connection anew with the connection string it was opened
+    // with and presents the session again; the object stays the same for
+    // its owner. False when the database cannot be reached.
+    bool reopen() const;
     // Why the last open failed, in the driver's words; empty after a success.
     QString failure() const;
 
     QSqlDatabase database() const;
+    // When the driver's connection was last opened (LinkState::now()).
+    qint64 openedAt() const { return m_openedAt; }
 
 private:
-    // Closes and removes the connection of this name, if any.
-    void forget();
+    // Opens the driver's connection and presents the session on it.
+    bool connectDriver(const QString& connectionString) const;
     // Adds the connection on the calling thread and opens it; on failure
     // `m_failure` says why.
-    bool connect(const QString& connectionString);
-    void presentSession();
+    bool openDriver(const QString& connectionString) const;
 
     QString m_name;
-    QString m_failure;
+    QString m_connectionString;
+    mutable qint64 m_openedAt = 0;
+    mutable QString m_failure;
 };
 
 } // namespace db

@@ -1,9 +1,11 @@
 #include "list_fetch.h"
 
 #include "db/connection_string.h"
+#include "db/link_state.h"
 #include "db/odbc.h"
 #include "db/pq_stream.h"
 #include "db/query.h"
+#include "db/reconnect.h"
 #include "db/result_reader.h"
 
 #include <QSqlDriver>
@@ -145,8 +147,25 @@ public:
     {
         if (!m_control->isCurrent(generation))
             return;
-        const QString error
-            = m_path == FetchPath::Libpq ? streamRows(generation, job) : fetchBlocks(generation, job.sql, job.params);
+        m_delivered = false;
+        QString error = openAndRead(generation, job);
+        if (!error.isEmpty() && isLost()) {
+            closeLost();
+            // A read is repeated once on a connection opened anew, unless
+            // rows came already: those stay, and the next refresh reopens.
+            if (m_delivered) {
+                error = reconnect::fetchBrokenText();
+            } else if (m_control->isCurrent(generation)) {
+                const qint64 openedAt = m_openedAt;
+                error = openAndRead(generation, job);
+                if (error.isEmpty())
+                    LinkState::reportRestored(openedAt);
+                else if (isLost())
+                    closeLost();
+            }
+        } else if (error.isEmpty()) {
+            LinkState::reportReachable();
+        }
         m_control->deliver(generation, [error](ListFetch* owner) { emit owner->finished(error); });
     }
 
@@ -173,14 +192,41 @@ private:
         FetchControl& m_control;
     };
 
+    QString openAndRead(int generation, const FetchJob& job)
+    {
+        const bool open = m_path == FetchPath::Libpq ? m_stream.isOpen() || openStream()
+                                                     : m_connection.isOpen() || openConnection();
+        if (!open) {
+            LinkState::reportUnreachable();
+            return reconnect::unreachableText();
+        }
+        return m_path == FetchPath::Libpq ? streamRows(generation, job) : fetch(generation, job.sql, job.params);
+    }
+
+    // Whether the connection that was open is gone.
+    bool isLost() const
+    {
+        return m_path == FetchPath::Libpq ? m_stream.isOpen() && m_stream.isLost() : m_connection.isLost();
+    }
+
+    void closeLost()
+    {
+        m_stream.close();
+        m_connection.close();
+    }
+
+    bool openStream()
+    {
+        QString problem;
+        const pq::Parameters parameters = pq::connectionParameters(m_settingsLine3, problem);
+        if (parameters.isEmpty() || !m_stream.open(parameters).isEmpty())
+            return false;
+        m_openedAt = LinkState::now();
+        return true;
+    }
+
     QString streamRows(int generation, const FetchJob& job)
     {
-        if (!m_stream.isOpen()) {
-            QString problem;
-            const pq::Parameters parameters = pq::connectionParameters(m_settingsLine3, problem);
-            if (parameters.isEmpty() || !m_stream.open(parameters).isEmpty())
-                return noConnectionText();
-        }
         QString error;
         if (job.order) {
             error = m_stream.beginSnapshot();
@@ -190,9 +236,6 @@ private:
         } else {
             error = streamResult(generation, job.sql, job.params, true);
         }
-        // A lost connection is opened anew by the next fetch.
-        if (!error.isEmpty() && m_stream.isLost())
-            m_stream.close();
         return error;
     }
 
@@ -250,8 +293,10 @@ private:
         if (!error.isEmpty() || m_stream.columns().isEmpty())
             return error;
         const QList<ResultColumn> columns = m_stream.columns();
-        if (withColumns)
+        if (withColumns) {
+            m_delivered = true;
             m_control->deliver(generation, [columns](ListFetch* owner) { emit owner->columnsArrived(columns); });
+        }
         // The rows come faster than the owner's thread takes them into its
         // grid: the next block is read meanwhile but waits for the one on
         // its way, so that the owner's event loop takes one block at a time
@@ -272,23 +317,11 @@ private:
         return {};
     }
 
-    QString fetchBlocks(int generation, const QString& sql, const QVariantList& params)
-    {
-        QString error;
-        if (!m_connection.isOpen() && !open())
-            error = noConnectionText();
-        else
-            error = fetch(generation, sql, params);
-        // A lost connection is opened anew by the next fetch.
-        if (!error.isEmpty() && m_connection.isLost())
-            m_connection.close();
-        return error;
-    }
-
-    bool open()
+    bool openConnection()
     {
         if (!m_connection.open(listFetchConnectionString(m_settingsLine3)).isEmpty())
             return false;
+        m_openedAt = LinkState::now();
         m_postgreSql = m_connection.dbmsName() == u"PostgreSQL"_s;
         return true;
     }
@@ -304,6 +337,7 @@ private:
         if (!error.isEmpty() || reader.columns().isEmpty())
             return error;
         const QList<ResultColumn> columns = reader.columns();
+        m_delivered = true;
         m_control->deliver(generation, [columns](ListFetch* owner) { emit owner->columnsArrived(columns); });
         int rows = firstBlockRows;
         while (m_control->isCurrent(generation)) {
@@ -330,6 +364,9 @@ private:
     const std::shared_ptr<FetchControl> m_control;
     pq::Stream m_stream;
     odbc::Connection m_connection;
+    qint64 m_openedAt = 0;
+    // Whether the result's columns reached the owner.
+    bool m_delivered = false;
     bool m_postgreSql = false;
 };
 

@@ -4,6 +4,8 @@
 #include "core/event_log.h"
 #include "db/cells.h"
 #include "db/connection_string.h"
+#include "db/reconnect.h"
+#include "db/repainting_wait.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -42,16 +44,15 @@ QString boundValuesProblem(const QVariantList& params)
     return {};
 }
 
-QueryResult runQuery(const Connection& connection, const QString& sql, const QVariantList& params)
+namespace {
+
+QueryResult runOnce(const Connection& connection, const QString& sql, const QVariantList& params)
 {
     QueryResult result;
     if (!connection.isOpen()) {
         result.error = noConnectionText();
         return result;
     }
-    result.error = boundValuesProblem(params);
-    if (!result.error.isEmpty())
-        return result;
     QSqlQuery query(connection.database());
     result.error = prepareAndExec(query, sql, params);
     if (!result.error.isEmpty())
@@ -68,12 +69,30 @@ QueryResult runQuery(const Connection& connection, const QString& sql, const QVa
     return result;
 }
 
+} // namespace
+
+QueryResult runQuery(const Connection& connection, const QString& sql, const QVariantList& params)
+{
+    if (isWaitingOn(connection))
+        return { false, {}, busyDatabaseText() };
+    if (const QString problem = boundValuesProblem(params); !problem.isEmpty())
+        return { false, {}, problem };
+    return reconnect::read(
+        connection, [&] { return whileRepainting(connection, [&] { return runOnce(connection, sql, params); }); });
+}
+
 QueryResult callProcedure(const Connection& connection, const QString& procedure, const QVariantList& params)
 {
+    if (isWaitingOn(connection))
+        return { false, {}, busyDatabaseText() };
+    if (const QString problem = boundValuesProblem(params); !problem.isEmpty())
+        return { false, {}, problem };
     QStringList marks;
     for (qsizetype i = 0; i < params.size(); ++i)
         marks.append(u"?"_s);
-    return runQuery(connection, u"{call dbo."_s + procedure + u'(' + marks.join(u", "_s) + u")}"_s, params);
+    const QString call = u"{call dbo."_s + procedure + u'(' + marks.join(u", "_s) + u")}"_s;
+    return reconnect::command(
+        connection, [&] { return whileRepainting(connection, [&] { return runOnce(connection, call, params); }); });
 }
 
 } // namespace db

@@ -15,15 +15,19 @@ struct QueryResult
     bool ok = false;
     RowStore rows;
     QString error;
+    // A command whose connection broke while it ran: it may or may not have
+    // been carried out.
+    bool answerLost = false;
 };
 
 // Runs a query on the connection with its outside values bound in order and
-// fetches every row at once. For commands and single records; lists use
-// ListFetch.
+// fetches every row at once. For single records; lists use ListFetch. A read
+// that fails because the connection was lost is repeated once on the
+// connection opened anew.
 QueryResult runQuery(const Connection& connection, const QString& sql, const QVariantList& params = {});
 
 // Calls dbo.<procedure> through the ODBC call escape with bound parameters in
-// order and fetches its answer.
+// order and fetches its answer. Never repeated by itself.
 QueryResult callProcedure(const Connection& connection, const QString& procedure, const QVariantList& params);
 
 // "Нет соединения с базой данных SQL!"

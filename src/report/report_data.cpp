@@ -49,7 +49,8 @@ ReadData readReportData(const db::Connection& connection, TemplateKind kind, con
 {
     if (!reportKey.isEmpty()) {
         const db::CommandOutcome presented = db::proveOn(connection, u"Proc_REPORT_SESSION"_s, reportKey);
-        if (presented.kind == db::CommandOutcome::Kind::Failed)
+        if (presented.kind == db::CommandOutcome::Kind::Failed
+            || presented.kind == db::CommandOutcome::Kind::AnswerLost)
             return queryFailed(presented.message);
         if (presented.kind == db::CommandOutcome::Kind::Refused)
             return failed(ExitCode::Parameters,

@@ -1,7 +1,10 @@
 #include "messages.h"
 
+#include "db/link_state.h"
 #include "db/query.h"
+#include "db/reconnect.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 using namespace Qt::Literals::StringLiterals;
@@ -21,6 +24,14 @@ QString titles::attention()
 QString titles::search()
 {
     return u"Поиск"_s;
+}
+
+Messages::Messages()
+{
+    QObject::connect(
+        &db::LinkState::instance(), &db::LinkState::restored, &m_linkReceiver,
+        [this] { warn(QApplication::activeWindow(), titles::attention(), db::reconnect::restoredText()); },
+        Qt::QueuedConnection);
 }
 
 void Messages::noConnection(QWidget* parent, const db::Connection& connection, const QString& connectionString)

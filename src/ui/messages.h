@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 class QWidget;
@@ -22,7 +23,12 @@ QString search(); // "Поиск"
 class Messages
 {
 public:
+    // Shows "Связь с базой данных потеряна и восстановлена" once each time a
+    // lost connection was opened anew and the action went on, after it.
+    Messages();
     virtual ~Messages() = default;
+    Messages(const Messages&) = delete;
+    Messages& operator=(const Messages&) = delete;
 
     // A message with an OK button.
     virtual void warn(QWidget* parent, const QString& title, const QString& text) = 0;
@@ -32,6 +38,10 @@ public:
     // "Нет соединения с базой данных SQL!" under the application's title,
     // with the data source and the driver's message of the failed open.
     void noConnection(QWidget* parent, const db::Connection& connection, const QString& connectionString);
+
+private:
+    // Goes first, with the restored-link messages still waiting for it.
+    QObject m_linkReceiver;
 };
 
 // Real message boxes.

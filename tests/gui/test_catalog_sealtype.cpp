@@ -1,14 +1,18 @@
 #include "catalogs/sealtype/form_ins_upd_sealtype.h"
 #include "catalogs/sealtype/form_sealtype.h"
+#include "db/query.h"
 #include "module1/module1.h"
 #include "operation_dialog_stub.h"
 #include "window_fixture.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -35,7 +39,8 @@ private slots:
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void refusedDeleteIsShown();
-    void lostConnectionKeepsTheInput();
+    void lostConnectionIsOpenedAnewForTheSave();
+    void saveWaitingOnALockRepaintsAndIsRefusedInTime();
     void controlCharacterIsRefusedBeforeSending();
     void noConnectionNoWindow();
     void pick_data();
@@ -338,24 +343,93 @@ void TestCatalogSealType::refusedDeleteIsShown()
     QCOMPARE(module1().CurrentSealType.ST_CODE, u"ЗПУ-2"_s);
 }
 
-void TestCatalogSealType::lostConnectionKeepsTheInput()
+void TestCatalogSealType::lostConnectionIsOpenedAnewForTheSave()
 {
     Form_SealType* list = openList();
     Form_Ins_Upd_SealType* dialog = openDialog(list, u"BTN_Insert"_s);
     typeInto(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s), u"ЗПУ-9"_s);
     typeInto(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s), u"Пломба"_s);
+    // As a server restart or a network blip does to every connection.
     QVERIFY(m_fx.db().execute(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                               "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s));
     QVERIFY(click(dialog, u"Comm_Save"_s));
     QVERIFY(waitLoaded(list));
+    QTRY_COMPARE(m_fx.test().messages.messages().size(), 1);
 
     const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
-    QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
-    QVERIFY(!shown.at(0).text.isEmpty());
-    QCOMPARE(openWindow<Form_Ins_Upd_SealType>(), dialog);
-    QCOMPARE(textOf(dialog, u"Txt_ST_CODE"_s), u"ЗПУ-9"_s);
-    QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.SEALTYPE"_s), u"3"_s);
+    QCOMPARE(shown.at(0).text, u"Связь с базой данных потеряна и восстановлена"_s);
+    // The new connection presented the session again: the save was accepted, once.
+    QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-9'"_s), u"1"_s);
+    QVERIFY(!openWindow<Form_Ins_Upd_SealType>());
+    QCOMPARE(module1().CurrentSealType.ST_CODE, u"ЗПУ-9"_s);
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter final : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void TestCatalogSealType::saveWaitingOnALockRepaintsAndIsRefusedInTime()
+{
+    Form_SealType* list = openList();
+    Form_Ins_Upd_SealType* dialog = openDialog(list, u"BTN_Insert"_s);
+    typeInto(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s), u"ЗПУ-9"_s);
+    typeInto(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s), u"Пломба"_s);
+
+    // Another connection holds the seal types and does not finish.
+    QProcess holder;
+    holder.start(u"psql"_s,
+        { u"-X"_s, u"-q"_s, u"-d"_s, m_fx.db().name(), u"-c"_s, u"BEGIN"_s, u"-c"_s,
+            u"LOCK TABLE dbo.SEALTYPE IN ACCESS EXCLUSIVE MODE"_s, u"-c"_s, u"SELECT pg_sleep(600)"_s });
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_fx.db().scalar(u"SELECT EXISTS (SELECT 1 FROM pg_locks WHERE relation = "
+                         "'dbo.sealtype'::regclass AND granted AND mode = 'AccessExclusiveLock')"_s),
+        u"t"_s, 10000);
+
+    // While the save waits, the window's thread keeps its timers and paints.
+    PaintCounter counter;
+    dialog->installEventFilter(&counter);
+    int ticks = 0;
+    bool busyCursorShown = false;
+    // Whatever else the window's thread does meanwhile cannot use the waiting connection.
+    QString meanwhile;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, dialog, [&] {
+        if (++ticks == 1)
+            meanwhile = db::runQuery(list->connection(), u"SELECT 1"_s).error;
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        busyCursorShown = busyCursorShown || (cursor && cursor->shape() == Qt::WaitCursor);
+        dialog->update();
+    });
+    tick.start(50);
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+    tick.stop();
+    dialog->removeEventFilter(&counter);
+    m_fx.db().scalar(u"SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                     "WHERE datname = current_database() AND query = 'SELECT pg_sleep(600)'"_s);
+    holder.kill();
+    holder.waitForFinished();
+
+    QVERIFY2(ticks > 0, "the window's thread stood still while the save waited");
+    QVERIFY(counter.paints > 0);
+    QVERIFY(busyCursorShown);
+    QCOMPARE(meanwhile, db::busyDatabaseText());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).text, db::busyDatabaseText());
+    QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-9'"_s), u"0"_s);
 }
 
 void TestCatalogSealType::controlCharacterIsRefusedBeforeSending()
@@ -370,7 +444,8 @@ void TestCatalogSealType::controlCharacterIsRefusedBeforeSending()
     const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
-    QCOMPARE(shown.at(0).text, u"Текст содержит недопустимые символы (управляющие, скрытые или неполные символы Юникода)!"_s);
+    QCOMPARE(shown.at(0).text,
+        u"Текст содержит недопустимые символы (управляющие, скрытые или неполные символы Юникода)!"_s);
     QCOMPARE(openWindow<Form_Ins_Upd_SealType>(), dialog);
     QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.SEALTYPE"_s), u"3"_s);
 }

@@ -48,7 +48,7 @@ private slots:
     void logOutDisablesButtons();
     void registrationWithoutDatabase_data();
     void registrationWithoutDatabase();
-    void lostConnectionIsReported();
+    void lostConnectionIsOpenedAnewForTheLogin();
     void standardButtonsAreRussian();
     void openWindowIsBroughtForward();
     void buttonsOpenTheirWindows();
@@ -361,7 +361,7 @@ void TestFormMain::registrationWithoutDatabase()
     QVERIFY(!log.contains(u"hunter2-secret"_s));
 }
 
-void TestFormMain::lostConnectionIsReported()
+void TestFormMain::lostConnectionIsOpenedAnewForTheLogin()
 {
     Form_Main* window = start(m_db->connectionString());
     Form_Registration* dialog = openRegistration(window);
@@ -371,17 +371,13 @@ void TestFormMain::lostConnectionIsReported()
     typeInto(child<QLineEdit>(dialog, u"Txt_Login"_s), u"admin"_s);
     typeInto(child<QLineEdit>(dialog, u"Txt_Psw"_s), u"admin-pw"_s);
     QTest::mouseClick(child<QPushButton>(dialog, u"Comm_OK"_s), Qt::LeftButton);
+    QTRY_COMPARE(m_test->messages.messages().size(), 1);
 
     const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
-    QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
-    QVERIFY(!shown.at(0).text.isEmpty());
-    QVERIFY2(!shown.at(0).text.contains(u"admin-pw"_s), qPrintable(shown.at(0).text));
-    QCOMPARE(module1().UserId, 0);
-
-    // The program goes on: a new dialog has a new connection.
-    logIn(window, u"admin"_s, u"admin-pw"_s);
+    QCOMPARE(shown.at(0).text, u"Связь с базой данных потеряна и восстановлена"_s);
     QCOMPARE(module1().UserAccess, qint16(3));
+    QVERIFY(enabled(window, u"Com_USERS"_s));
 }
 
 void TestFormMain::standardButtonsAreRussian()

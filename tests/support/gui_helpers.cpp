@@ -168,9 +168,14 @@ bool chooseItem(const QObject* root, const QString& comboName, const QString& it
 
 QString startSession(TestDatabase& db, const QString& login)
 {
+    return startSession(db.connectionString(), login);
+}
+
+QString startSession(const QString& connectionString, const QString& login)
+{
     Module1& state = module1();
     state.reset(QDir::currentPath());
-    state.DbConnectionString = db.connectionString();
+    state.DbConnectionString = connectionString;
     db::session::clearSecret();
     if (login.isEmpty())
         return {};

@@ -95,3 +95,5 @@ class TestDatabase;
 // connection and this user logged in (its password is the login + "-pw");
 // an empty text, or what went wrong.
 [[nodiscard]] QString startSession(TestDatabase& db, const QString& login);
+// The same with any connection of the settings file.
+[[nodiscard]] QString startSession(const QString& connectionString, const QString& login);

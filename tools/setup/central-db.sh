@@ -7,6 +7,10 @@
 #
 #   central-db.sh --host HOST [--port PORT] --admin ROLE [--database NAME]
 #
+# For a formation that fails over (tools/setup/formation.sh) HOST and PORT
+# name every node, separated by commas; the script works on the node that
+# accepts writes, and the data source it prints names them all.
+#
 # On a database without an active administrator of the program it asks for
 # the first one's login and password (twice; nothing is shown as it is
 # typed). It prints what each workstation then needs.
@@ -53,7 +57,10 @@ if ! [[ $database =~ ^[a-z][a-z0-9_]{0,62}$ ]]; then
     exit 2
 fi
 export PGHOST=$host PGPORT=$port PGUSER=$admin
-unset PGDATABASE PGSERVICE PGOPTIONS
+unset PGDATABASE PGSERVICE PGOPTIONS PGTARGETSESSIONATTRS
+if [[ $host == *,* ]]; then
+    export PGTARGETSESSIONATTRS=read-write
+fi
 
 if ! answer=$(vpsql -d postgres -At -c "SELECT 1" 2>&1); then
     echo "$0: cannot reach the server $host:$port as $admin:" >&2

@@ -1,20 +1,29 @@
 # The ODBC data source of the program's database. Sourced by ./run, ./test,
 # the benchmarks and the scripts that set up a central database.
 
-# odbc_data_source <name> <server> <port> <database> <login>: its section of
+# odbc_data_source <name> <server> <port> <database> <login> [<sslmode>]: its section of
 # odbc.ini. The driver's own logs stay off: they would hold the parameters of
 # every call, passwords included, and Debian turns one of them on. A server
 # reached over the network is reached with TLS only, and only when its
 # certificate is signed by the root certificate the workstation holds
-# (~/.postgresql/root.crt) for that very name; a Unix socket (a path) needs
-# no TLS.
+# (~/.postgresql/root.crt) for that very name, unless <sslmode> says
+# otherwise; a Unix socket (a path) needs no TLS.
+# Several servers (host1,host2 and port1,port2) are the nodes of a formation
+# that fails over: psqlODBC's own fields hold one server and a short port, so
+# the nodes go to libpq through pqopt, which tries them in turn and keeps the
+# one that accepts writes.
 odbc_data_source() {
+    local address
+    if [[ $2 == *,* ]]; then
+        address="pqopt       = host=$2 port=$3 target_session_attrs=read-write connect_timeout=5"
+    else
+        address="Servername  = $2"$'\n'"Port        = $3"
+    fi
     cat <<INI
 [$1]
 Description = Loading rack database
 Driver      = PostgreSQL Unicode
-Servername  = $2
-Port        = $3
+$address
 Database    = $4
 Username    = $5
 Debug       = 0
@@ -22,7 +31,7 @@ CommLog     = 0
 INI
     case $2 in
         /*) ;;
-        *) echo "SSLmode     = verify-full" ;;
+        *) echo "SSLmode     = ${6:-verify-full}" ;;
     esac
 }
 

@@ -92,6 +92,16 @@ create_app_login() {
         -c "REVOKE CONNECT ON DATABASE postgres, template1 FROM PUBLIC"
 }
 
+# make_test_template <name>: the schema in a database that the tests copy;
+# it takes no connections itself.
+make_test_template() {
+    createdb "$1"
+    schema_migrate "$1" >/dev/null
+    create_app_login
+    vpsql -d "$1" -c "CREATE EXTENSION pgtap"
+    vpsql -d postgres -c "ALTER DATABASE $1 WITH IS_TEMPLATE true ALLOW_CONNECTIONS false"
+}
+
 # 96 random bits as hex; reading a fixed amount leaves no pipe to break.
 random_password() {
     od -An -N12 -tx1 /dev/urandom | tr -d ' \n'

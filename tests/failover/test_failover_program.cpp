@@ -1,0 +1,121 @@
+#include "app/program_windows.h"
+#include "catalogs/sealtype/form_ins_upd_sealtype.h"
+#include "catalogs/sealtype/form_sealtype.h"
+#include "db/reconnect.h"
+#include "gui_helpers.h"
+#include "module1/module1.h"
+#include "ui/list_window.h"
+#include "ui/operation_list_columns.h"
+#include "work_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSet>
+#include <QTableView>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+// The running program while failover.test.sh kills the primary of the
+// formation: its windows, opened before, go on against the promoted standby,
+// and its operations list then holds every create the writers saw accepted.
+// The test script and this program meet through files in VEKS_FAILOVER_WORK.
+class TestFailoverProgram : public QObject
+{
+    Q_OBJECT
+private slots:
+    void goesOnAfterTheFailover();
+
+private:
+    static QString file(const QString& name) { return QDir(qEnvironmentVariable("VEKS_FAILOVER_WORK")).filePath(name); }
+    static bool waitForFile(const QString& name, int ms);
+    // Refreshes until the list comes whole; false when it did not within the time.
+    bool refreshUntilRead(ui::ListWindow* list);
+
+    TestContext m_test;
+    QStringList m_unexpected;
+};
+
+bool TestFailoverProgram::waitForFile(const QString& name, int ms)
+{
+    return QTest::qWaitFor([&] { return QFile::exists(file(name)); }, ms);
+}
+
+bool TestFailoverProgram::refreshUntilRead(ui::ListWindow* list)
+{
+    const QStringList known { db::reconnect::restoredText(), db::reconnect::unreachableText() };
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        list->refresh();
+        if (!waitLoaded(list))
+            return false;
+        QTest::qWait(50);
+        bool failed = false;
+        for (const ui::MessageRecorder::Message& message : m_test.messages.take()) {
+            qInfo("message: %s", qPrintable(message.text));
+            failed = failed || message.text != known.at(0);
+            if (!known.contains(message.text))
+                m_unexpected.append(message.text);
+        }
+        if (!failed)
+            return true;
+        QTest::qWait(1000);
+    }
+    return false;
+}
+
+void TestFailoverProgram::goesOnAfterTheFailover()
+{
+    QVERIFY2(!qEnvironmentVariableIsEmpty("VEKS_FAILOVER_WORK"), "run through failover.test.sh");
+    WorkFolder folder;
+    app::registerProgramWindows(m_test.context);
+    const QString error = startSession(u"to_VEKS"_s, u"t_oper"_s);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    auto* operations = qobject_cast<ui::ListWindow*>(m_test.openers.open(ui::WindowKind::Operations));
+    QVERIFY(operations);
+    QVERIFY(waitLoaded(operations));
+    auto* sealTypes = qobject_cast<Form_SealType*>(m_test.openers.open(ui::WindowKind::SealTypes));
+    QVERIFY(sealTypes);
+    QVERIFY(waitLoaded(sealTypes));
+    QVERIFY(click(sealTypes, u"BTN_Insert"_s));
+    auto* dialog = openWindow<Form_Ins_Upd_SealType>();
+    QVERIFY(dialog);
+    typeInto(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s), u"ПФ-1"_s);
+    typeInto(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s), u"После отказа"_s);
+    QFile(file(u"program-ready"_s)).open(QIODevice::WriteOnly);
+
+    QVERIFY2(waitForFile(u"killed"_s, 120000), "the primary was not killed");
+    QVERIFY2(refreshUntilRead(operations), "the operations list was not read after the failover");
+    // A command on a window's connection broken by the failover.
+    QVERIFY(click(dialog, u"Comm_Save"_s));
+    QVERIFY(waitLoaded(sealTypes));
+    QTest::qWait(50);
+    for (const ui::MessageRecorder::Message& message : m_test.messages.take()) {
+        qInfo("message: %s", qPrintable(message.text));
+        if (message.text != db::reconnect::restoredText())
+            m_unexpected.append(message.text);
+    }
+    QVERIFY(!openWindow<Form_Ins_Upd_SealType>());
+    QCOMPARE(module1().CurrentSealType.ST_CODE, u"ПФ-1"_s);
+
+    QVERIFY2(waitForFile(u"program-check"_s, 180000), "the writers did not finish");
+    QFile expectedFile(file(u"program-expects"_s));
+    QVERIFY(expectedFile.open(QIODevice::ReadOnly));
+    QSet<qint32> expected;
+    for (const QByteArray& line : expectedFile.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            expected.insert(line.trimmed().toInt());
+    }
+    QVERIFY(refreshUntilRead(operations));
+    const QAbstractItemModel* rows = child<QTableView>(operations, u"DataGrid_Opers"_s)->model();
+    for (int i = 0; i < rows->rowCount(); ++i)
+        expected.remove(rows->index(i, ui::operation_list::Id).data().toInt());
+    qInfo("acknowledged operations missing from the list: %lld", qint64(expected.size()));
+    QCOMPARE(expected.size(), 0);
+    // The user read the link's two messages only, never the driver's.
+    QCOMPARE(m_unexpected, QStringList {});
+}
+
+QTEST_MAIN(TestFailoverProgram)
+#include "test_failover_program.moc"

@@ -106,7 +106,7 @@ set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DebugSymbolsPackage.cmake
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6sql6-odbc (>= 6.4), libqt6svg6 (>= 6.4), qt6-qpa-plugins, qt6-translations-l10n, \
-unixodbc, odbc-postgresql, fonts-liberation2")
+unixodbc, odbc-postgresql, libpq5, fonts-liberation2")
 # For the administrator's scripts.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "postgresql-client, perl")
 # Without a print system the print dialog offers only a PDF file; on the

@@ -39,9 +39,9 @@ QList<ui::ListColumn> Form_ARCHIV::columns() const
 // never passes the period condition either.
 ui::ListQuery Form_ARCHIV::listQuery() const
 {
-    return { u"dbo.V_OPERS_A"_s,
-        u" WHERE "_s + db::periodCondition(connection(), u"OP_END_TIME"_s) + u" ORDER BY OP_NOMER"_s,
-        { state().ArchivePeriodStart, state().ArchivePeriodEnd } };
+    return { u"dbo.V_OPERS_A"_s, {}, { state().ArchivePeriodStart, state().ArchivePeriodEnd },
+        db::KeyedOrder {
+            db::periodCondition(connection(), u"OP_END_TIME"_s), u"OP_NOMER"_s, u"dbo.V_OPERS_A_KEYS"_s } };
 }
 
 void Form_ARCHIV::storeCurrentRow(const db::Row* row)

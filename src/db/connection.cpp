@@ -4,9 +4,13 @@
 #include "db/link_state.h"
 #include "db/session.h"
 
+#include <QEventLoop>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
 
 #include <atomic>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,12 +52,44 @@ bool Connection::open(const QString& connectionString)
     return true;
 }
 
+bool Connection::openWithoutBlocking(const QString& connectionString)
+{
+    m_connectionString = connectionString;
+    QThread* const owner = QThread::currentThread();
+    bool opened = false;
+    const std::unique_ptr<QThread> opener(QThread::create([this, owner, &connectionString, &opened] {
+        opened = openDriver(connectionString);
+        // The connection belongs to the thread of its driver.
+        if (QSqlDriver* driver = QSqlDatabase::database(m_name, false).driver())
+            driver->moveToThread(owner);
+    }));
+    QEventLoop loop;
+    QObject::connect(opener.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    opener->start();
+    // What the user does meanwhile waits for the window to be there.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    opener->wait();
+    if (!opened)
+        return false;
+    session::presentOn(*this);
+    session::track(this);
+    return true;
+}
+
 bool Connection::reopen() const
 {
     return !m_connectionString.isNull() && connectDriver(m_connectionString);
 }
 
 bool Connection::connectDriver(const QString& connectionString) const
+{
+    if (!openDriver(connectionString))
+        return false;
+    session::presentOn(*this);
+    return true;
+}
+
+bool Connection::openDriver(const QString& connectionString) const
 {
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase::database(m_name, false).close();
@@ -75,7 +111,6 @@ bool Connection::connectDriver(const QString& connectionString) const
     }
     LinkState::reportReachable();
     m_openedAt = LinkState::now();
-    session::presentOn(*this);
     return true;
 }
 

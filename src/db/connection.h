@@ -18,6 +18,10 @@ public:
     // Opens the ODBC data source or connection string; false on any failure.
     // The credentials come from the data source, never from the program.
     bool open(const QString& connectionString);
+    // The same, with the driver's connecting done on a thread of its own
+    // while this thread's event loop goes on (without user input), so that
+    // the other windows keep painting and their lists keep arriving.
+    bool openWithoutBlocking(const QString& connectionString);
     bool isOpen() const;
     // Opens the connection anew with the connection string it was opened
     // with and presents the session again; the object stays the same for
@@ -31,7 +35,11 @@ public:
     qint64 openedAt() const { return m_openedAt; }
 
 private:
+    // Opens the driver's connection and presents the session on it.
     bool connectDriver(const QString& connectionString) const;
+    // Adds the connection on the calling thread and opens it; on failure
+    // `m_failure` says why.
+    bool openDriver(const QString& connectionString) const;
 
     QString m_name;
     QString m_connectionString;

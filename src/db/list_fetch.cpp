@@ -3,14 +3,20 @@
 #include "db/connection_string.h"
 #include "db/link_state.h"
 #include "db/odbc.h"
+#include "db/pq_stream.h"
 #include "db/query.h"
 #include "db/reconnect.h"
 #include "db/result_reader.h"
 
+#include <QSqlDriver>
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,9 +33,8 @@ constexpr unsigned long shutDownWaitMs = 300;
 
 } // namespace
 
-// What the owner and its worker share: which fetch is current, the statement
-// under way (so that the owner can cancel it on the server), and the owner
-// while it lives.
+// What the owner and its worker share: which fetch is current, how to stop
+// the statement under way on the server, and the owner while it lives.
 class FetchControl
 {
 public:
@@ -45,16 +50,16 @@ public:
     int next()
     {
         const int generation = ++m_generation;
-        std::lock_guard lock(m_statementMutex);
-        if (m_statement != SQL_NULL_HSTMT)
-            SQLCancel(m_statement);
+        std::lock_guard lock(m_cancelMutex);
+        if (m_cancel)
+            m_cancel();
         return generation;
     }
 
-    void setStatement(SQLHSTMT statement)
+    void setCancel(std::function<void()> cancel)
     {
-        std::lock_guard lock(m_statementMutex);
-        m_statement = statement;
+        std::lock_guard lock(m_cancelMutex);
+        m_cancel = std::move(cancel);
     }
 
     // Runs `deliver` with the owner on its thread, if the fetch is still
@@ -74,6 +79,33 @@ public:
             Qt::QueuedConnection);
     }
 
+    // Hands the owner a block of rows, counted until the owner's thread has
+    // taken it (or the fetch is no longer current).
+    void deliverBlock(int generation, const std::shared_ptr<RowStore>& block)
+    {
+        ++m_blocksOnTheWay;
+        std::lock_guard lock(m_ownerMutex);
+        if (!m_owner) {
+            --m_blocksOnTheWay;
+            return;
+        }
+        QMetaObject::invokeMethod(
+            m_owner,
+            [this, owner = m_owner, generation, block] {
+                if (isCurrent(generation))
+                    emit owner->blockArrived(*block);
+                --m_blocksOnTheWay;
+            },
+            Qt::QueuedConnection);
+    }
+    // Waits until the owner's thread has taken the blocks on their way, or
+    // the fetch is no longer current.
+    void waitForBlocks(int generation) const
+    {
+        while (m_blocksOnTheWay.load() > 0 && isCurrent(generation))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
     // Nothing is delivered from now on.
     void forgetOwner()
     {
@@ -83,41 +115,53 @@ public:
 
 private:
     std::atomic<int> m_generation { 0 };
-    std::mutex m_statementMutex;
-    SQLHSTMT m_statement = SQL_NULL_HSTMT;
+    std::atomic<int> m_blocksOnTheWay { 0 };
+    std::mutex m_cancelMutex;
+    std::function<void()> m_cancel;
     std::mutex m_ownerMutex;
     ListFetch* m_owner;
+};
+
+// One query, or a list in the order of a key (its statement is `select`
+// with the order's condition and order) where `order` is set.
+struct FetchJob
+{
+    QString sql;
+    QString select;
+    std::optional<KeyedOrder> order;
+    QVariantList params;
 };
 
 // Lives on the worker thread; runs one query at a time.
 class FetchWorker final : public QObject
 {
 public:
-    FetchWorker(QString connectionString, std::shared_ptr<FetchControl> control)
-        : m_connectionString(std::move(connectionString))
+    FetchWorker(QString settingsLine3, FetchPath path, std::shared_ptr<FetchControl> control)
+        : m_settingsLine3(std::move(settingsLine3))
+        , m_path(path)
         , m_control(std::move(control))
     {
     }
 
-    void run(int generation, const QString& sql, const QVariantList& params)
+    void run(int generation, const FetchJob& job)
     {
         if (!m_control->isCurrent(generation))
             return;
-        bool delivered = false;
-        QString error = openAndFetch(generation, sql, params, delivered);
-        if (!error.isEmpty() && m_connection.isLost()) {
-            m_connection.close();
+        m_delivered = false;
+        QString error = openAndRead(generation, job);
+        if (!error.isEmpty() && isLost()) {
+            closeLost();
             // A read is repeated once on a connection opened anew, unless
             // rows came already: those stay, and the next refresh reopens.
-            if (delivered) {
+            if (m_delivered) {
                 error = reconnect::fetchBrokenText();
             } else if (m_control->isCurrent(generation)) {
                 const qint64 openedAt = m_openedAt;
-                error = openAndFetch(generation, sql, params, delivered);
+                error = openAndRead(generation, job);
                 if (error.isEmpty())
                     LinkState::reportRestored(openedAt);
-                else if (m_connection.isLost())
-                    m_connection.close();
+                else if (isLost())
+                    closeLost();
             }
         } else if (error.isEmpty()) {
             LinkState::reportReachable();
@@ -125,47 +169,167 @@ public:
         m_control->deliver(generation, [error](ListFetch* owner) { emit owner->finished(error); });
     }
 
-    void shutDown() { m_connection.close(); }
+    void shutDown()
+    {
+        m_stream.close();
+        m_connection.close();
+    }
 
 private:
-    QString openAndFetch(int generation, const QString& sql, const QVariantList& params, bool& delivered)
+    // How to stop the statement is known to the owner while it runs; it is
+    // forgotten before the statement is freed.
+    class Running
     {
-        if (!m_connection.isOpen() && !open()) {
+    public:
+        Running(FetchControl& control, std::function<void()> cancel)
+            : m_control(control)
+        {
+            m_control.setCancel(std::move(cancel));
+        }
+        ~Running() { m_control.setCancel({}); }
+
+    private:
+        FetchControl& m_control;
+    };
+
+    QString openAndRead(int generation, const FetchJob& job)
+    {
+        const bool open = m_path == FetchPath::Libpq ? m_stream.isOpen() || openStream()
+                                                     : m_connection.isOpen() || openConnection();
+        if (!open) {
             LinkState::reportUnreachable();
             return reconnect::unreachableText();
         }
-        return fetch(generation, sql, params, delivered);
+        return m_path == FetchPath::Libpq ? streamRows(generation, job) : fetch(generation, job.sql, job.params);
     }
 
-    bool open()
+    // Whether the connection that was open is gone.
+    bool isLost() const
     {
-        if (!m_connection.open(m_connectionString).isEmpty())
+        return m_path == FetchPath::Libpq ? m_stream.isOpen() && m_stream.isLost() : m_connection.isLost();
+    }
+
+    void closeLost()
+    {
+        m_stream.close();
+        m_connection.close();
+    }
+
+    bool openStream()
+    {
+        QString problem;
+        const pq::Parameters parameters = pq::connectionParameters(m_settingsLine3, problem);
+        if (parameters.isEmpty() || !m_stream.open(parameters).isEmpty())
+            return false;
+        m_openedAt = LinkState::now();
+        return true;
+    }
+
+    QString streamRows(int generation, const FetchJob& job)
+    {
+        QString error;
+        if (job.order) {
+            error = m_stream.beginSnapshot();
+            if (error.isEmpty())
+                error = streamInKeyOrder(generation, job);
+            m_stream.endSnapshot();
+        } else {
+            error = streamResult(generation, job.sql, job.params, true);
+        }
+        return error;
+    }
+
+    // The keys of the first screen come from an index of the tables; the
+    // first screen is the list's rows in their range, the rest those after
+    // it. Every list row within the range is among those keys, as they hold
+    // at least the list's rows and are the first ones in the order.
+    QString streamInKeyOrder(int generation, const FetchJob& job)
+    {
+        const KeyedOrder& order = *job.order;
+        QString low;
+        QString high;
+        if (QString error = firstKeyRange(order, job.params, low, high); !error.isEmpty() || low.isEmpty())
+            return error.isEmpty() ? streamResult(generation, job.sql, job.params, true) : error;
+        const QString inRange = u"%1 WHERE (%2) AND %3 >= ? AND %3 <= ? ORDER BY %3"_s;
+        const QString after = u"%1 WHERE (%2) AND %3 > ? ORDER BY %3"_s;
+        QString error = streamResult(generation, inRange.arg(job.select, order.condition, order.key),
+            job.params + QVariantList { low, high }, true);
+        if (error.isEmpty() && m_control->isCurrent(generation))
+            error = streamResult(generation, after.arg(job.select, order.condition, order.key),
+                job.params + QVariantList { high }, false);
+        return error;
+    }
+
+    // The lowest and highest of the first screen's keys as the server writes
+    // them; empty when there are none.
+    QString firstKeyRange(const KeyedOrder& order, const QVariantList& params, QString& low, QString& high)
+    {
+        const Running running(*m_control, m_stream.canceller());
+        const QString sql = u"SELECT min(%2), max(%2) FROM (SELECT %2 FROM %1 WHERE %3 ORDER BY %2 LIMIT "_s.arg(
+                                order.keysFrom, order.key, order.condition)
+            + QString::number(firstBlockRows) + u") AS keys"_s;
+        QString error = m_stream.start(sql, params);
+        if (!error.isEmpty())
+            return error;
+        RowStore range(m_stream.columns());
+        if (m_stream.fetch(1, range, error) == pq::Stream::Fetched::Failed)
+            return error;
+        m_stream.stop();
+        if (range.rowCount() == 1 && !range.isNull(0, 0)) {
+            low = range.text(0, 0);
+            high = range.text(0, 1);
+        }
+        return {};
+    }
+
+    // Streams the rows of one query; `withColumns`: its columns are the
+    // first the owner hears of the result.
+    QString streamResult(int generation, const QString& sql, const QVariantList& params, bool withColumns)
+    {
+        const Running running(*m_control, m_stream.canceller());
+        if (!m_control->isCurrent(generation))
+            return {};
+        QString error = m_stream.start(sql, params);
+        if (!error.isEmpty() || m_stream.columns().isEmpty())
+            return error;
+        const QList<ResultColumn> columns = m_stream.columns();
+        if (withColumns) {
+            m_delivered = true;
+            m_control->deliver(generation, [columns](ListFetch* owner) { emit owner->columnsArrived(columns); });
+        }
+        // The rows come faster than the owner's thread takes them into its
+        // grid: the next block is read meanwhile but waits for the one on
+        // its way, so that the owner's event loop takes one block at a time
+        // instead of a queue of them at once.
+        int rows = firstBlockRows;
+        while (m_control->isCurrent(generation)) {
+            auto block = std::make_shared<RowStore>(columns);
+            const pq::Stream::Fetched fetched = m_stream.fetch(rows, *block, error);
+            m_control->waitForBlocks(generation);
+            // The rows that came before a failure stay.
+            if (block->rowCount() > 0)
+                m_control->deliverBlock(generation, block);
+            if (fetched != pq::Stream::Fetched::Rows)
+                return error;
+            rows = nextBlockRows;
+        }
+        m_stream.stop();
+        return {};
+    }
+
+    bool openConnection()
+    {
+        if (!m_connection.open(listFetchConnectionString(m_settingsLine3)).isEmpty())
             return false;
         m_openedAt = LinkState::now();
         m_postgreSql = m_connection.dbmsName() == u"PostgreSQL"_s;
         return true;
     }
 
-    // The statement is known to the owner while it runs, so that it can be
-    // cancelled; it is forgotten before it is freed.
-    class Running
-    {
-    public:
-        Running(FetchControl& control, const odbc::Statement& statement)
-            : m_control(control)
-        {
-            m_control.setStatement(statement.handle());
-        }
-        ~Running() { m_control.setStatement(SQL_NULL_HSTMT); }
-
-    private:
-        FetchControl& m_control;
-    };
-
-    QString fetch(int generation, const QString& sql, const QVariantList& params, bool& delivered)
+    QString fetch(int generation, const QString& sql, const QVariantList& params)
     {
         odbc::Statement statement(m_connection);
-        const Running running(*m_control, statement);
+        const Running running(*m_control, [handle = statement.handle()] { SQLCancel(handle); });
         if (!m_control->isCurrent(generation))
             return {};
         ResultReader reader(statement, m_postgreSql);
@@ -173,7 +337,7 @@ private:
         if (!error.isEmpty() || reader.columns().isEmpty())
             return error;
         const QList<ResultColumn> columns = reader.columns();
-        delivered = true;
+        m_delivered = true;
         m_control->deliver(generation, [columns](ListFetch* owner) { emit owner->columnsArrived(columns); });
         int rows = firstBlockRows;
         while (m_control->isCurrent(generation)) {
@@ -195,18 +359,22 @@ private:
         return error;
     }
 
-    const QString m_connectionString;
+    const QString m_settingsLine3;
+    const FetchPath m_path;
     const std::shared_ptr<FetchControl> m_control;
+    pq::Stream m_stream;
     odbc::Connection m_connection;
     qint64 m_openedAt = 0;
+    // Whether the result's columns reached the owner.
+    bool m_delivered = false;
     bool m_postgreSql = false;
 };
 
-ListFetch::ListFetch(const QString& connectionString, QObject* parent)
+ListFetch::ListFetch(const QString& connectionString, FetchPath path, QObject* parent)
     : QObject(parent)
     , m_control(std::make_shared<FetchControl>(this))
     , m_thread(new QThread)
-    , m_worker(new FetchWorker(listFetchConnectionString(connectionString), m_control))
+    , m_worker(new FetchWorker(connectionString, path, m_control))
 {
     m_worker->moveToThread(m_thread);
     // Both go once the worker is done, which may be after this object.
@@ -232,22 +400,42 @@ ListFetch::~ListFetch()
 
 void ListFetch::start(const QString& sql, const QVariantList& params)
 {
+    run({ sql, {}, std::nullopt, params });
+}
+
+void ListFetch::start(const QString& select, const KeyedOrder& order, const QVariantList& params)
+{
+    run({ order.statement(select), select, order, params });
+}
+
+void ListFetch::run(const FetchJob& job)
+{
     const int generation = m_control->next();
     m_running = true;
-    if (const QString problem = boundValuesProblem(params); !problem.isEmpty()) {
+    if (const QString problem = boundValuesProblem(job.params); !problem.isEmpty()) {
         // Said as any fetch ends, after the caller has set up for the rows.
         m_control->deliver(generation, [problem](ListFetch* owner) { emit owner->finished(problem); });
         return;
     }
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, generation, sql, params] { worker->run(generation, sql, params); },
-        Qt::QueuedConnection);
+        m_worker, [worker = m_worker, generation, job] { worker->run(generation, job); }, Qt::QueuedConnection);
 }
 
 void ListFetch::cancel()
 {
     m_control->next();
     m_running = false;
+}
+
+QString KeyedOrder::statement(const QString& select) const
+{
+    return select + u" WHERE "_s + condition + u" ORDER BY "_s + key;
+}
+
+FetchPath fetchPathOf(const Connection& connection)
+{
+    const QSqlDriver* driver = connection.database().driver();
+    return driver && driver->dbmsType() == QSqlDriver::PostgreSQL ? FetchPath::Libpq : FetchPath::Odbc;
 }
 
 QString listFetchConnectionString(const QString& settingsLine3)

@@ -92,7 +92,7 @@ ui::ListQuery Form_OPERS::listQuery() const
         condition += db::periodCondition(connection(), u"OP_DISPO_DATE"_s);
         params = { current.OperPeriodStart, current.OperPeriodEnd };
     }
-    return { view, u" WHERE "_s + condition + u" ORDER BY OP_NOMER"_s, params };
+    return { view, {}, params, db::KeyedOrder { condition, u"OP_NOMER"_s, u"dbo.V_OPER_KEYS"_s } };
 }
 
 void Form_OPERS::storeCurrentRow(const db::Row* row)

@@ -64,12 +64,12 @@ bool ListWindow::load()
             button->setEnabled(m_changesAllowed);
     }
     prepareLoad();
-    if (!m_connection.open(state().DbConnectionString)) {
+    if (!m_connection.openWithoutBlocking(state().DbConnectionString)) {
         m_context.messages.noConnection(this, m_connection, state().DbConnectionString);
         closing();
         return false;
     }
-    m_fetch = new db::ListFetch(state().DbConnectionString, this);
+    m_fetch = new db::ListFetch(state().DbConnectionString, db::fetchPathOf(m_connection), this);
     connect(m_fetch, &db::ListFetch::columnsArrived, this, &ListWindow::takeColumns);
     connect(m_fetch, &db::ListFetch::blockArrived, this, &ListWindow::takeBlock);
     connect(m_fetch, &db::ListFetch::finished, this, &ListWindow::fetchFinished);
@@ -89,7 +89,10 @@ void ListWindow::refresh(const ListPosition& position)
     afterRefresh();
     const ListQuery query = listQuery();
     setBusy(true);
-    m_fetch->start(selectStatement(m_model->columns(), query.from + query.rest), query.params);
+    if (query.keyedOrder)
+        m_fetch->start(selectStatement(m_model->columns(), query.from), *query.keyedOrder, query.params);
+    else
+        m_fetch->start(selectStatement(m_model->columns(), query.from + query.rest), query.params);
 }
 
 bool ListWindow::isLoading() const

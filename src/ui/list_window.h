@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/connection.h"
+#include "db/list_fetch.h"
 #include "db/row.h"
 #include "ui/app_context.h"
 #include "ui/list_columns.h"
@@ -15,10 +16,6 @@
 class QPushButton;
 class QTableView;
 
-namespace db {
-class ListFetch;
-}
-
 namespace ui {
 
 class EditDialog;
@@ -26,12 +23,15 @@ class ListModel;
 
 // What a list selects its rows from: the source after FROM (a view), then
 // the rest of the statement (condition, order) and its outside values,
-// bound in order. The select list comes from the declared columns.
+// bound in order. The select list comes from the declared columns. A list
+// in the order of a key whose tables can tell its first screen's keys at
+// once says so in `keyedOrder` instead of `rest`.
 struct ListQuery
 {
     QString from;
     QString rest;
     QVariantList params;
+    std::optional<db::KeyedOrder> keyedOrder = std::nullopt;
 };
 
 // A stored-procedure call and its parameters, bound in order.

@@ -42,10 +42,10 @@ PREPARE closed_active(varchar, varchar) AS
     ORDER BY OP_NOMER;
 
 SELECT matches(pg_temp.plan_of($$EXECUTE all_states('2024-06-01 00:00:00', '2024-06-02 23:59:59')$$),
-               'Index Scan using opers_dispo_dt19_idx|Bitmap Index Scan on opers_dispo_dt19_idx',
+               'Index Scan using opers_dispo_dt19_keys_idx|Bitmap Index Scan on opers_dispo_dt19_keys_idx',
                'two days of every state are read through the index on dbo.dt19(OP_DISPO_DATE)');
 SELECT matches(pg_temp.plan_of($$EXECUTE closed_active('2024-06-01 00:00:00', '2024-06-02 23:59:59')$$),
-               'opers_dispo_dt19_idx', 'the closed active operations too');
+               'opers_dispo_dt19_keys_idx', 'the closed active operations too');
 
 -- June holds 8,640 operations; an estimate of a handful means nested loops
 -- over every tank car for each of them.
@@ -56,9 +56,9 @@ SELECT cmp_ok(pg_temp.estimated_rows($$EXECUTE closed_active('2024-06-01 00:00:0
 
 SET LOCAL plan_cache_mode = force_generic_plan;
 SELECT matches(pg_temp.plan_of($$EXECUTE all_states('2024-06-01 00:00:00', '2024-06-02 23:59:59')$$),
-               'opers_dispo_dt19_idx', 'with the bounds as parameters of a generic plan too');
+               'opers_dispo_dt19_keys_idx', 'with the bounds as parameters of a generic plan too');
 SELECT matches(pg_temp.plan_of($$EXECUTE closed_active('2024-06-01 00:00:00', '2024-06-02 23:59:59')$$),
-               'opers_dispo_dt19_idx', 'the closed active operations too');
+               'opers_dispo_dt19_keys_idx', 'the closed active operations too');
 
 SELECT * FROM finish();
 ROLLBACK;

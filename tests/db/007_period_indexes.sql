@@ -1,9 +1,10 @@
 -- The program's period conditions, dbo.dt19(column) BETWEEN two texts, are
 -- index range scans on large tables, with literal bounds and with the bound
 -- parameters of a generic plan; the archive's estimate is the month's size.
+-- The archive's first screen finds its numbers in the index alone.
 -- The journal's list, newest first, reads its period in the index's order.
 BEGIN;
-SELECT plan(9);
+SELECT plan(11);
 
 \ir fixtures/users.sql
 \ir fixtures/catalog.sql
@@ -54,7 +55,7 @@ SELECT matches(pg_temp.plan_of($$EXECUTE journal('2024-02-01 00:00:00', '2024-02
                'journal_events_period_idx',
                'a day of the journal is read through the index on dbo.dt19(EVENT_TIME)');
 SELECT matches(pg_temp.plan_of($$EXECUTE archive('2023-05-01 00:00:00', '2023-05-31 23:59:59')$$),
-               'opers_archiv_end_dt19_idx',
+               'opers_archiv_end_dt19_keys_idx',
                'a month of the archive is read through the index on dbo.dt19(OP_END_TIME)');
 
 -- May holds 4,464 archived operations; through a union of the current and
@@ -87,12 +88,26 @@ SELECT results_eq(
       ORDER BY Event_Time DESC$$,
     'that order is the order of the time, fractions of a second included');
 
+-- The first screen's range of numbers: a month's numbers from the index
+-- alone, the same numbers as the list's.
+SELECT matches(pg_temp.plan_of($$SELECT min(OP_NOMER), max(OP_NOMER) FROM (SELECT OP_NOMER FROM dbo.V_OPERS_A_KEYS
+      WHERE dbo.dt19(OP_END_TIME) BETWEEN '2023-05-01 00:00:00' AND '2023-05-31 23:59:59'
+      ORDER BY OP_NOMER LIMIT 1000) AS keys$$),
+               'Index Only Scan using opers_archiv_end_dt19_keys_idx',
+               'the first screen''s numbers of a month of the archive come from its index alone');
+SELECT results_eq(
+    $$SELECT OP_NOMER FROM dbo.V_OPERS_A_KEYS
+      WHERE dbo.dt19(OP_END_TIME) BETWEEN '2023-05-01 00:00:00' AND '2023-05-31 23:59:59' ORDER BY 1$$,
+    $$SELECT OP_NOMER FROM dbo.V_OPERS_A
+      WHERE dbo.dt19(OP_END_TIME) BETWEEN '2023-05-01 00:00:00' AND '2023-05-31 23:59:59' ORDER BY 1$$,
+    'they are the numbers of the archive''s month');
+
 SET LOCAL plan_cache_mode = force_generic_plan;
 SELECT matches(pg_temp.plan_of($$EXECUTE journal('2024-02-01 00:00:00', '2024-02-01 23:59:59')$$),
                'journal_events_period_idx',
                'with the bounds as parameters of a generic plan too');
 SELECT matches(pg_temp.plan_of($$EXECUTE archive('2023-05-01 00:00:00', '2023-05-31 23:59:59')$$),
-               'opers_archiv_end_dt19_idx', 'the archive too');
+               'opers_archiv_end_dt19_keys_idx', 'the archive too');
 
 SELECT * FROM finish();
 ROLLBACK;

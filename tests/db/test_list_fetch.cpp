@@ -1,6 +1,8 @@
 #include "db/cells.h"
 #include "db/connection.h"
 #include "db/list_fetch.h"
+#include "db/pq_parameters.h"
+#include "db/prefix_condition.h"
 #include "db/query.h"
 #include "db/row.h"
 #include "test_database.h"
@@ -13,12 +15,21 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-// The list fetch on the native ODBC handles against the real data source:
-// the same cells as Qt's own driver gives, its bound values, its connection
-// strings, and how it ends early.
+// The list fetch against the real data source, on each path (the native ODBC
+// handles, libpq): the same cells as Qt's own driver gives, its bound values,
+// its connection strings, and how it ends early.
 class TestListFetch : public QObject
 {
     Q_OBJECT
+public:
+    // One database for both paths: the driver manager reads its data source
+    // file once a process.
+    TestListFetch(db::FetchPath path, TestDatabase& database)
+        : m_path(path)
+        , m_db(database)
+    {
+    }
+
 private slots:
     void initTestCase();
 
@@ -27,13 +38,19 @@ private slots:
     void documentedTexts();
     void boundValues_data();
     void boundValues();
+    void keyedOrder_data();
+    void keyedOrder();
     void connectionStrings_data();
     void connectionStrings();
+    void libpqParameters_data();
+    void libpqParameters();
     void refusedQuerySaysWhy();
     void errorWithoutWordsIsStillAnError();
     void serverErrorKeepsTheRowsThatArrived();
     void cancelStopsTheStatementOnTheServer();
     void newQueryWhileRowsArrive();
+    void lostConnectionKeepsTheRowsThatArrived();
+    void longListOutlastsTheStatementTimeout();
 
 private:
     struct Fetched
@@ -44,7 +61,8 @@ private:
     // Every row of the query through a list fetch of that connection string.
     Fetched fetchAll(const QString& sql, const QVariantList& params = {}, const QString& connection = u"to_VEKS"_s);
 
-    TestDatabase m_db { u"list_fetch"_s };
+    const db::FetchPath m_path;
+    TestDatabase& m_db;
 };
 
 namespace {
@@ -123,14 +141,15 @@ bool sameCells(const db::RowStore& fetched, const db::RowStore& expected, QStrin
 void TestListFetch::initTestCase()
 {
     QVERIFY2(m_db.isReady(), qPrintable(m_db.error()));
-    QVERIFY2(m_db.execute(QString::fromUtf8(cellsFixture)), qPrintable(m_db.error()));
+    if (m_db.scalar(u"SELECT to_regclass('dbo.FETCH_CELLS') IS NULL"_s) == u"t"_s)
+        QVERIFY2(m_db.execute(QString::fromUtf8(cellsFixture)), qPrintable(m_db.error()));
 }
 
 TestListFetch::Fetched TestListFetch::fetchAll(
     const QString& sql, const QVariantList& params, const QString& connection)
 {
     Fetched fetched;
-    db::ListFetch fetch(connection);
+    db::ListFetch fetch(connection, m_path);
     connect(&fetch, &db::ListFetch::columnsArrived,
         [&fetched](const QList<db::ResultColumn>& columns) { fetched.rows = db::RowStore(columns); });
     connect(&fetch, &db::ListFetch::blockArrived,
@@ -225,6 +244,13 @@ void TestListFetch::boundValues_data()
     QTest::newRow("64-bit integer") << u"BI = ?"_s << QVariantList { qint64(9007199254740993) } << QList<int> { 2 };
     QTest::newRow("double") << u"R = ?"_s << QVariantList { 72.6 } << QList<int> { 2 };
     QTest::newRow("no row") << prefix << QVariantList { qint32(1), u"Ё"_s } << QList<int> {};
+    // The search by the beginning of a text: LIKE's wildcards are the characters themselves.
+    QTest::newRow("beginning") << db::prefixCondition(u"C"_s) << db::prefixParams(u"15-1"_s) << QList<int> { 4 };
+    QTest::newRow("beginning with quotes and a backslash")
+        << db::prefixCondition(u"T"_s) << db::prefixParams(u"Ёлка «тест» '\"\\"_s) << QList<int> { 4 };
+    QTest::newRow("wildcards are literal") << db::prefixCondition(u"T"_s) << db::prefixParams(u"%"_s) << QList<int> {};
+    QTest::newRow("one-character wildcard is literal")
+        << db::prefixCondition(u"C"_s) << db::prefixParams(u"1_"_s) << QList<int> {};
 }
 
 void TestListFetch::boundValues()
@@ -240,6 +266,55 @@ void TestListFetch::boundValues()
     QCOMPARE(numbers, found);
 }
 
+void TestListFetch::keyedOrder_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("none") << 0;
+    QTest::newRow("fewer than a first screen") << 700;
+    QTest::newRow("a first screen of keys exactly") << 1000;
+    QTest::newRow("many blocks") << 23456;
+}
+
+// A list in the order of a key comes whole, in order and once each, where
+// its first screen's keys come from a source holding more keys than the
+// list has rows (every seventh of them is not in the list) and after a
+// refused query on the same connection.
+void TestListFetch::keyedOrder()
+{
+    QFETCH(int, rows);
+    db::ListFetch fetch(m_db.connectionString(), m_path);
+    db::RowStore fetched;
+    connect(&fetch, &db::ListFetch::columnsArrived,
+        [&fetched](const QList<db::ResultColumn>& columns) { fetched = db::RowStore(columns); });
+    connect(&fetch, &db::ListFetch::blockArrived,
+        [&fetched](db::RowStore& block) { fetched.appendBlock(std::move(block)); });
+    QSignalSpy finished(&fetch, &db::ListFetch::finished);
+    const QString keys = u"generate_series(-5, %1) AS i"_s.arg(rows + 5);
+    fetch.start(
+        u"SELECT NOPE FROM dbo.FETCH_CELLS"_s, db::KeyedOrder { u"N > ?"_s, u"N"_s, u"dbo.FETCH_CELLS"_s }, { 0 });
+    QVERIFY(finished.wait(10000));
+    QVERIFY2(finished.at(0).at(0).toString().contains(u"\"nope\""_s), qPrintable(finished.at(0).at(0).toString()));
+
+    const QString list
+        = u"SELECT i, 'строка ' || i FROM (SELECT i FROM generate_series(1, %1) AS i WHERE i % 7 <> 0) AS listed"_s.arg(
+            rows);
+    fetch.start(list, db::KeyedOrder { u"i > ?"_s, u"i"_s, keys }, { qint32(0) });
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.at(1).at(0).toString(), QString());
+    QList<int> expected;
+    for (int i = 1; i <= rows; ++i) {
+        if (i % 7 != 0)
+            expected.append(i);
+    }
+    QCOMPARE(fetched.rowCount(), expected.size());
+    for (int row = 0; row < expected.size(); ++row) {
+        if (fetched.text(row, 0) != QString::number(expected.at(row)))
+            QFAIL(qPrintable(u"row %1 reads %2"_s.arg(row).arg(fetched.text(row, 0))));
+    }
+    if (rows > 0)
+        QCOMPARE(fetched.text(expected.size() - 1, 1), u"строка %1"_s.arg(expected.last()));
+}
+
 void TestListFetch::connectionStrings_data()
 {
     QTest::addColumn<QString>("connection");
@@ -250,14 +325,53 @@ void TestListFetch::connectionStrings_data()
     QTest::newRow("data-source name") << u"to_VEKS"_s;
     QTest::newRow("DSN= with attributes") << u" DSN=to_VEKS;ReadOnly=0; "_s;
     QTest::newRow("driver string") << driverString.join(u';');
+    QTest::newRow("libpq options") << u"DSN=to_VEKS;pqopt={application_name=veks_pqopt}"_s;
 }
 
 void TestListFetch::connectionStrings()
 {
     QFETCH(QString, connection);
-    const Fetched fetched = fetchAll(u"SELECT count(*) FROM dbo.FETCH_CELLS"_s, {}, connection);
+    const Fetched fetched
+        = fetchAll(u"SELECT count(*), current_database(), current_setting('application_name') FROM dbo.FETCH_CELLS"_s,
+            {}, connection);
     QVERIFY2(fetched.error.isEmpty(), qPrintable(connection + u": "_s + fetched.error));
     QCOMPARE(fetched.rows.text(0, 0), u"7"_s);
+    QCOMPARE(fetched.rows.text(0, 1), m_db.name());
+    if (connection.contains(u"pqopt"_s))
+        QCOMPARE(fetched.rows.text(0, 2), u"veks_pqopt"_s);
+}
+
+void TestListFetch::libpqParameters_data()
+{
+    QTest::addColumn<QString>("line3");
+    QTest::addColumn<QStringList>("expected");
+    const QSettings source(qEnvironmentVariable("ODBCINI"), QSettings::IniFormat);
+    auto of = [&source](const QString& key) { return source.value(u"to_VEKS/"_s + key).toString().trimmed(); };
+    const QStringList dataSource { u"host="_s + of(u"Servername"_s), u"port="_s + of(u"Port"_s),
+        u"dbname="_s + m_db.name(), u"user="_s + of(u"Username"_s), u"client_encoding=UTF8"_s };
+    // No password in the data source: libpq takes it from ~/.pgpass.
+    QTest::newRow("data source") << u"to_VEKS"_s << dataSource;
+    QTest::newRow("attributes win") << u"DSN=to_VEKS;Database={other;db};PWD=secret;SSLmode=require"_s
+                                    << QStringList { dataSource.at(0), dataSource.at(1), u"dbname=other;db"_s,
+                                           dataSource.at(3), u"password=secret"_s, u"sslmode=require"_s,
+                                           u"client_encoding=UTF8"_s };
+    QTest::newRow("driver string, libpq options last")
+        << u"Driver=PostgreSQL Unicode;Server=db.site;UID=disp1;pqopt={sslmode=verify-full port=6432}"_s
+        << QStringList { u"host=db.site"_s, u"user=disp1"_s, u"port=6432"_s, u"sslmode=verify-full"_s,
+               u"client_encoding=UTF8"_s };
+    QTest::newRow("unreadable libpq options") << u"DSN=to_VEKS;pqopt={host='unclosed}"_s << QStringList {};
+}
+
+void TestListFetch::libpqParameters()
+{
+    QFETCH(QString, line3);
+    QFETCH(QStringList, expected);
+    QString error;
+    QStringList got;
+    for (const auto& [keyword, value] : db::pq::connectionParameters(line3, error))
+        got.append(QString::fromUtf8(keyword + '=' + value));
+    QCOMPARE(got, expected);
+    QCOMPARE(error.isEmpty(), !expected.isEmpty());
 }
 
 void TestListFetch::refusedQuerySaysWhy()
@@ -280,8 +394,10 @@ void TestListFetch::serverErrorKeepsTheRowsThatArrived()
 {
     const Fetched fetched = fetchAll(u"SELECT i, 10 / (i - 1500) FROM generate_series(1, 3000) i"_s);
     QVERIFY2(fetched.error.contains(u"division by zero"_s), qPrintable(fetched.error));
-    QCOMPARE(fetched.rows.rowCount(), 1000);
-    QCOMPARE(fetched.rows.text(999, 0), u"1000"_s);
+    // The ODBC path keeps the blocks that came whole, the stream every row.
+    const int rows = fetched.rows.rowCount();
+    QCOMPARE(rows, m_path == db::FetchPath::Libpq ? 1499 : 1000);
+    QCOMPARE(fetched.rows.text(rows - 1, 0), QString::number(rows));
 }
 
 void TestListFetch::cancelStopsTheStatementOnTheServer()
@@ -290,7 +406,7 @@ void TestListFetch::cancelStopsTheStatementOnTheServer()
         = u"SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND state = 'active' "
           "AND query LIKE '%pg_sleep(30)%' AND pid <> pg_backend_pid()"_s;
     int arrived = 0;
-    auto fetch = std::make_unique<db::ListFetch>(m_db.connectionString());
+    auto fetch = std::make_unique<db::ListFetch>(m_db.connectionString(), m_path);
     connect(fetch.get(), &db::ListFetch::columnsArrived, [&arrived] { ++arrived; });
     connect(fetch.get(), &db::ListFetch::blockArrived, [&arrived] { ++arrived; });
     connect(fetch.get(), &db::ListFetch::finished, [&arrived] { ++arrived; });
@@ -317,7 +433,7 @@ void TestListFetch::cancelStopsTheStatementOnTheServer()
 
 void TestListFetch::newQueryWhileRowsArrive()
 {
-    db::ListFetch fetch(m_db.connectionString());
+    db::ListFetch fetch(m_db.connectionString(), m_path);
     db::RowStore rows;
     int finishedCount = 0;
     connect(&fetch, &db::ListFetch::columnsArrived,
@@ -337,5 +453,56 @@ void TestListFetch::newQueryWhileRowsArrive()
     QCOMPARE(rows.text(1499, 0), u"1500"_s);
 }
 
-QTEST_GUILESS_MAIN(TestListFetch)
+void TestListFetch::lostConnectionKeepsTheRowsThatArrived()
+{
+    db::ListFetch fetch(m_db.connectionString(), m_path);
+    db::RowStore rows;
+    QString error;
+    connect(&fetch, &db::ListFetch::columnsArrived,
+        [&rows](const QList<db::ResultColumn>& columns) { rows = db::RowStore(columns); });
+    connect(&fetch, &db::ListFetch::blockArrived, [&rows](db::RowStore& block) { rows.appendBlock(std::move(block)); });
+    QSignalSpy finished(&fetch, &db::ListFetch::finished);
+    fetch.start(u"SELECT i, pg_sleep(CASE WHEN i = 20000 THEN 30 ELSE 0 END) FROM generate_series(1, 30000) i"_s, {});
+    QTRY_VERIFY_WITH_TIMEOUT(rows.rowCount() > 0, 10000);
+    // The fetch's is the only connection to the database besides this one.
+    QVERIFY(m_db.scalar(u"SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = "
+                        "current_database() AND backend_type = 'client backend' AND pid <> pg_backend_pid()"_s)
+                .toInt()
+        >= 1);
+    QVERIFY(finished.wait(10000));
+    QVERIFY(!finished.at(0).at(0).toString().isEmpty());
+    const int arrived = rows.rowCount();
+    QVERIFY2(arrived >= 1000 && arrived < 20000, qPrintable(QString::number(arrived)));
+    QCOMPARE(rows.text(arrived - 1, 0), QString::number(arrived));
+
+    // The next fetch connects anew.
+    fetch.start(u"SELECT 2"_s, {});
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.at(1).at(0).toString(), QString());
+    QCOMPARE(rows.text(0, 0), u"2"_s);
+}
+
+// The login's statement timeout bounds commands; a list streams for as long
+// as its rows take to come.
+void TestListFetch::longListOutlastsTheStatementTimeout()
+{
+    if (m_path == db::FetchPath::Odbc)
+        QSKIP("a cursor's timeout counts for each block it fetches");
+    const Fetched fetched = fetchAll(u"SELECT i, pg_sleep(0.1) FROM generate_series(1, 6) i"_s, {},
+        u"DSN=to_VEKS;pqopt={options=-cstatement_timeout=200}"_s);
+    QVERIFY2(fetched.error.isEmpty(), qPrintable(fetched.error));
+    QCOMPARE(fetched.rows.rowCount(), 6);
+}
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    TestDatabase database(u"list_fetch"_s);
+    int failures = 0;
+    for (const db::FetchPath path : { db::FetchPath::Odbc, db::FetchPath::Libpq }) {
+        TestListFetch test(path, database);
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    return failures;
+}
 #include "test_list_fetch.moc"

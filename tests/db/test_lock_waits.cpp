@@ -107,11 +107,14 @@ void TestLockWaits::waitsForAHeldLockAreRefusedInTime()
     QCOMPARE(command.kind, db::CommandOutcome::Kind::Failed);
     QCOMPARE(command.message, db::busyDatabaseText());
 
-    db::ListFetch list(m_db.connectionString());
-    QSignalSpy finished(&list, &db::ListFetch::finished);
-    list.start(u"SELECT * FROM dbo.V_USERS"_s, {});
-    QVERIFY(finished.wait(30000));
-    QCOMPARE(finished.at(0).at(0).toString(), db::busyDatabaseText());
+    // Either way a list comes.
+    for (const db::FetchPath path : { db::FetchPath::Odbc, db::FetchPath::Libpq }) {
+        db::ListFetch list(m_db.connectionString(), path);
+        QSignalSpy finished(&list, &db::ListFetch::finished);
+        list.start(u"SELECT * FROM dbo.V_USERS"_s, {});
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.at(0).at(0).toString(), db::busyDatabaseText());
+    }
 
     release();
     QCOMPARE(m_db.scalar(u"SELECT U_ACCESS_ID FROM dbo.USERS WHERE U_LOGIN = 'guest'"_s), u"1"_s);

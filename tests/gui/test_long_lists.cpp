@@ -169,8 +169,8 @@ void TestLongLists::lostConnectionKeepsTheWindowAndItsRows()
     auto* list = qobject_cast<ui::ListWindow*>(m_fx.test().openers.open(ui::WindowKind::SealTypes));
     QVERIFY(list);
     QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), 1000, eventLimit);
-    // The worker reads the rest through its cursor.
-    QTRY_COMPARE_WITH_TIMEOUT(running(u"%fetch % in %"_s), u"1"_s, eventLimit);
+    // The worker reads the rest as the server produces it.
+    QTRY_COMPARE_WITH_TIMEOUT(running(u"%V_SEALTYPE%"_s), u"1"_s, eventLimit);
     QVERIFY(list->isLoading());
     // The grid says rows are still coming, and stops saying it however the fetch ends.
     QWidget* rowsArea = child<QTableView>(list, u"DataGrid_SealType"_s)->viewport();
@@ -178,7 +178,7 @@ void TestLongLists::lostConnectionKeepsTheWindowAndItsRows()
 
     QCOMPARE(m_fx.db().scalar(u"SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
                               "WHERE datname = current_database() AND state = 'active' "
-                              "AND query ILIKE '%fetch % in %' AND pid <> pg_backend_pid()"_s),
+                              "AND query ILIKE '%V_SEALTYPE%' AND pid <> pg_backend_pid()"_s),
         u"1"_s);
     QVERIFY(waitLoaded(list));
     const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
@@ -186,7 +186,11 @@ void TestLongLists::lostConnectionKeepsTheWindowAndItsRows()
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
     QVERIFY(!shown.at(0).text.isEmpty());
     QVERIFY(list->isVisible());
-    QCOMPARE(list->rowCount(), 1000);
+    // Every row that came stays, in order.
+    const int arrived = list->rowCount();
+    QVERIFY(arrived >= 1000 && arrived < 5000);
+    QCOMPARE(columnTexts(child<QTableView>(list, u"DataGrid_SealType"_s), 0).last(),
+        u"К-%1"_s.arg(QString::number(arrived), 4, u'0'));
     QCOMPARE(module1().CurrentSealType.ST_CODE, u"К-0001"_s);
     QVERIFY(!rowsArea->testAttribute(Qt::WA_SetCursor));
 

@@ -26,7 +26,7 @@ check "the debug symbols belong to this version of the program" "veks (= 1.0.0)"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libc6 libqt6widgets6 libqt6sql6-odbc libqt6printsupport6 libqt6svg6 qt6-translations-l10n unixodbc \
-    odbc-postgresql fonts-liberation2; do
+    odbc-postgresql libpq5 fonts-liberation2; do
     check "the package depends on $package" yes "$(yes_no grep -q "\\b$package\\b" <<<"$depends")"
 done
 check "nothing of the build is a dependency" "" "$(grep -oE '[a-z0-9.+-]*-dev\b' <<<"$depends" || true)"

@@ -2,20 +2,28 @@
 // and prints what the user would notice, in one line:
 //   rows=N first_screen_ms=F all_rows_ms=A freeze_ms=Z peak_mb=M
 // first screen: the grid's first paint with rows in it; freeze: the longest
-// the event loop did not run while rows arrived; peak: the process's VmHWM.
-//   bench_lists wagons|journal <connection string>
+// the event loop did not run, from before the window opens until every row
+// is in; peak: the process's VmHWM. The operations list opens on its default
+// filter and then shows "Все", which its first screen and all rows count
+// from; the archive shows its default month. "Today" is the date given.
+//   bench_lists wagons|journal|operations|archive <connection string> [today, YYYY-MM-DD]
 
+#include "archive/form_archiv.h"
 #include "catalogs/catalog_windows.h"
 #include "db/period.h"
 #include "module1/module1.h"
+#include "operations/form_opers.h"
 #include "ui/app_context.h"
 #include "ui/list_window.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -72,6 +80,19 @@ private:
     void storeCurrentRow(const db::Row*) override { }
 };
 
+class FixedClock final : public core::Clock
+{
+public:
+    explicit FixedClock(QDateTime now)
+        : m_now(std::move(now))
+    {
+    }
+    QDateTime now() const override { return m_now; }
+
+private:
+    QDateTime m_now;
+};
+
 class PrintedMessages final : public ui::Messages
 {
 public:
@@ -93,11 +114,13 @@ public:
         grid->viewport()->installEventFilter(this);
     }
     qint64 ms = -1;
+    // Paints before this do not count.
+    qint64 fromMs = 0;
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && ms < 0 && m_grid->model()->rowCount() > 0)
-            ms = m_clock.elapsed();
+        if (event->type() == QEvent::Paint && ms < 0 && m_clock.elapsed() >= fromMs && m_grid->model()->rowCount() > 0)
+            ms = m_clock.elapsed() - fromMs;
         return false;
     }
 
@@ -118,19 +141,34 @@ double peakMegabytes()
     return 0.0;
 }
 
+// Waits under the event loop until the list's rows are all in.
+void waitLoaded(ui::ListWindow& list)
+{
+    QEventLoop loop;
+    QObject::connect(&list, &ui::ListWindow::loaded, &loop, &QEventLoop::quit);
+    if (list.isLoading())
+        loop.exec();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     const QStringList arguments = application.arguments();
-    if (arguments.size() != 3 || (arguments.at(1) != u"wagons"_s && arguments.at(1) != u"journal"_s)) {
-        std::fprintf(stderr, "usage: bench_lists wagons|journal <connection string>\n");
+    const QStringList lists { u"wagons"_s, u"journal"_s, u"operations"_s, u"archive"_s };
+    if (arguments.size() < 3 || arguments.size() > 4 || !lists.contains(arguments.at(1))) {
+        std::fprintf(stderr, "usage: bench_lists wagons|journal|operations|archive <connection string> [today]\n");
         return 2;
     }
+    const QString kind = arguments.at(1);
+    const QDate today
+        = arguments.size() > 3 ? QDate::fromString(arguments.at(3), u"yyyy-MM-dd"_s) : QDate::currentDate();
     Module1& state = module1();
+    state.reset(QDir::currentPath());
     state.DbConnectionString = arguments.at(2);
-    core::SystemClock clock;
+    state.UserAccess = 3;
+    FixedClock clock(QDateTime(today, QTime(12, 0)));
     PrintedMessages messages;
     ui::WindowRegistry windows;
     ui::WindowOpeners openers;
@@ -139,36 +177,47 @@ int main(int argc, char* argv[])
     catalogs::registerCatalogWindows(context);
     openers.setOpener(ui::WindowKind::Journal,
         [&context] { return context.windows.open<JournalList>([&context] { return new JournalList(context); }); });
+    openers.setOpener(ui::WindowKind::Archive,
+        [&context] { return context.windows.open<Form_ARCHIV>([&context] { return new Form_ARCHIV(context); }); });
+    openers.setOpener(ui::WindowKind::Operations,
+        [&context] { return context.windows.open<Form_OPERS>([&context] { return new Form_OPERS(context); }); });
+    const QHash<QString, ui::WindowKind> kinds { { u"wagons"_s, ui::WindowKind::Wagons },
+        { u"journal"_s, ui::WindowKind::Journal }, { u"operations"_s, ui::WindowKind::Operations },
+        { u"archive"_s, ui::WindowKind::Archive } };
 
-    QElapsedTimer since;
-    since.start();
-    auto* list = qobject_cast<ui::ListWindow*>(
-        openers.open(arguments.at(1) == u"wagons"_s ? ui::WindowKind::Wagons : ui::WindowKind::Journal));
-    if (!list)
-        return 1;
-    auto* grid = list->findChild<QTableView*>();
-    FirstScreen firstScreen(grid, since);
+    // The program's main window is on the screen before any list opens, so
+    // fonts and styles are loaded by then.
+    QLabel mainWindow(u"Учет налива темных нефтепродуктов"_s);
+    mainWindow.show();
+    QCoreApplication::processEvents();
 
+    // The event loop's longest pause, from before the window opens.
     qint64 freeze = 0;
     QElapsedTimer tick;
-    tick.start();
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, [&] { freeze = qMax(freeze, tick.restart()); });
     ticker.start();
 
-    qint64 allRows = -1;
-    QEventLoop loop;
-    auto done = [&] {
-        allRows = since.elapsed();
-        loop.quit();
-    };
-    QObject::connect(list, &ui::ListWindow::loaded, &loop, done);
-    if (!list->isLoading())
-        done();
-    else
-        loop.exec();
+    QElapsedTimer since;
+    since.start();
+    tick.start();
+    auto* list = qobject_cast<ui::ListWindow*>(openers.open(kinds.value(kind)));
+    freeze = qMax(freeze, tick.restart());
+    if (!list)
+        return 1;
+    auto* grid = list->findChild<QTableView*>();
+    FirstScreen firstScreen(grid, since);
+    if (kind == u"operations"_s) {
+        waitLoaded(*list);
+        auto* states = list->findChild<QComboBox*>(u"Combo_StatusRec"_s);
+        firstScreen.fromMs = since.elapsed();
+        states->setCurrentIndex(0);
+        emit states->activated(0);
+    }
+    waitLoaded(*list);
+    const qint64 allRows = since.elapsed() - firstScreen.fromMs;
     ticker.stop();
     // The last block is on the screen once the grid has painted it.
     QCoreApplication::processEvents();

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Benchmark: how long lists of many rows take to reach the screen through the
-# program's whole path (window, query, block fetch, model, a real grid under
-# the event loop, offscreen), against psql copying the same rows as text, in
-# turns, for 100,000 and 1,000,000 tank cars and 1,000,000 journal events.
-# Prints min and median of each figure; the last line reads
-#   journal-1m ratio=R first_screen_ms=F freeze_ms=Z peak_mb=M text_mb=T
-# (medians). Runs on a throw-away cluster of its own.
-#   tools/bench/lists.sh [repetitions, default 5]
+# program's whole path (window, query, fetch, model, a real grid under the
+# event loop, offscreen), against psql copying the same rows as text, in
+# turns, whole process against whole process: 100,000 and 1,000,000 tank
+# cars, 1,000,000 journal events, the operations list on "Все" with 200,000
+# operations in its period out of 1,000,000, the archive's default month over
+# the same million, and 3,000,000 journal events. Prints min and median of
+# each figure; the last line reads
+#   journal-1m ratio=R first_screen_ms=F freeze_ms=Z peak_mb=M text_mb=T worst_first_screen_ms=W
+# (medians; W is the worst list's). Runs on a throw-away cluster of its own.
+#   tools/bench/lists.sh [repetitions, default 3]
 set -euo pipefail
 
 veks_root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -22,7 +25,7 @@ source "$veks_root/tools/setup/odbc.sh"
 source "$veks_root/tools/setup/schema.sh"
 # shellcheck source=tools/bench/cluster.sh
 source "$veks_root/tools/bench/cluster.sh"
-reps=${1:-5}
+reps=${1:-3}
 
 ensure_packages
 build_tree "$veks_root/build/app"
@@ -36,6 +39,18 @@ wagons_sql="SELECT W_NOMER, WT_CODE, W_EMPTY_W, W_MAX_W, W_LOAD_W, W_LOAD_VOL, W
 journal_sql="SELECT Event_T, W_NOMER, OP_NOMER, Status_N, UW_Famaly, MASSA, VOLUME, TEMPER, DENSITY, Event_Time
     FROM dbo.V_Journal_Events WHERE (dbo.dt19(Event_Time) >= '2000-01-01 00:00:00')
     AND (dbo.dt19(Event_Time) <= '2099-12-31 23:59:59') ORDER BY dbo.dt19(Event_Time) DESC, Event_Time DESC"
+# The operations lists as the program queries them on $today: "Все" of the
+# active operations over yesterday and today, and the archive's month.
+today=2024-06-15
+operation_columns="OP_NOMER, W_NOMER, P_NAME, OD_ORDER_NOMER, OP_MASSA_PRESET, OP_W_EMPTY, OP_MASSA_SHIP,
+    OP_MASSA_BRUTTO, OP_END_TIME, CH_NOMER, OP_TRACK_NOMER, OP_RASCH_NOMER, OP_DISPO_DATE, OP_ID, OP_WAGON_ID,
+    OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_DISPO_USER_ID, OP_LOAD_USER_ID, OP_LSTATE, W_SIZE, OP_IS_ACTIVE"
+operations_sql="SELECT $operation_columns FROM dbo.V_OPER_Active
+    WHERE (dbo.dt19(OP_DISPO_DATE) >= '2024-06-14 00:00:00') AND (dbo.dt19(OP_DISPO_DATE) <= '2024-06-15 23:59:59')
+    ORDER BY OP_NOMER"
+archive_sql="SELECT $operation_columns FROM dbo.V_OPERS_A
+    WHERE (dbo.dt19(OP_END_TIME) >= '2024-03-15 00:00:00') AND (dbo.dt19(OP_END_TIME) <= '2024-04-15 23:59:59')
+    ORDER BY OP_NOMER"
 
 # Active tank cars up to <count>: numbers 6000001.. with their check digits.
 # The tables are vacuumed after filling, as autovacuum soon leaves them, so
@@ -56,12 +71,13 @@ VACUUM ANALYZE dbo.WAGONS;
 SQL
 }
 
-# A year of a busy rack: <count> events, every fifth one of a shipment with
-# the user who chose it, the others with the measured figures of the moment.
+# A year of a busy rack: events up to <count>, every fifth one of a shipment
+# with the user who chose it, the others with the measured figures of the
+# moment.
 fill_journal() {
     vpsql -d veks <<SQL
 INSERT INTO dbo.USERS (U_LOGIN, U_FAMALY, U_NAME, U_ACCESS_ID, U_PSW_HASH) VALUES
-    ('bench1', 'Иванов', 'Петр', 2, '-'), ('bench2', 'Смирнова', 'Анна', 2, '-');
+    ('bench1', 'Иванов', 'Петр', 2, '-'), ('bench2', 'Смирнова', 'Анна', 2, '-') ON CONFLICT DO NOTHING;
 INSERT INTO dbo.JOURNAL_EVENTS (EVENT_TIME, EVENT_CODE, OP_ID, OP_NOMER, W_NOMER, STATUS_N, U_ID,
                                 MASSA, VOLUME, TEMPER, DENSITY)
 SELECT timestamp '2025-01-01' + g.i * interval '31 seconds' + (g.i % 997) * interval '1 millisecond',
@@ -71,10 +87,45 @@ SELECT timestamp '2025-01-01' + g.i * interval '31 seconds' + (g.i % 997) * inte
        CASE WHEN c.code <> 1 THEN round(((g.i % 69800) / 0.93)::numeric, 1) END,
        CASE WHEN c.code <> 1 THEN 40 + (g.i % 300) / 10.0 END,
        CASE WHEN c.code <> 1 THEN 930 + (g.i % 600) / 10.0 END
-FROM generate_series(1, $1) AS g (i)
+FROM generate_series((SELECT count(*) FROM dbo.JOURNAL_EVENTS) + 1, $1) AS g (i)
 JOIN (VALUES (0, 1, 'Выбран для налива'), (1, 2, 'Начало налива'), (2, 3, 'Налив'),
              (3, 3, 'Налив'), (4, 5, 'Окончание налива')) AS c (slot, code, status) ON c.slot = g.i % 5;
 VACUUM ANALYZE dbo.JOURNAL_EVENTS;
+SQL
+}
+
+# <count> closed operations of a busy rack on 100 of the tank cars: all but
+# 200,000 from 1 January, one every 17 seconds, and those 200,000 within
+# the two days before $today, each loaded 100 minutes after it was created.
+fill_operations() {
+    vpsql -d veks <<SQL
+INSERT INTO dbo.USERS (U_LOGIN, U_FAMALY, U_NAME, U_ACCESS_ID, U_PSW_HASH)
+VALUES ('bench1', 'Иванов', 'Петр', 2, '-') ON CONFLICT DO NOTHING;
+INSERT INTO dbo.SEALTYPE (ST_CODE, ST_NAME) VALUES ('ЗПУ-1', 'Замок-пломба «Клещ-60»');
+INSERT INTO dbo.TANKS (T_NOMER, T_CODE, T_NAME) VALUES (5, 'Р-5', 'Резервуар 5'), (7, 'Р-7', 'Резервуар 7');
+INSERT INTO dbo.PRODUCTS (P_NOMER, P_CODE, P_NAME, P_DENSITY, P_PIPE_NOMER, P_SORT_NOMER)
+VALUES (1, 'М100', 'Мазут топочный М-100', 965, 1, 1);
+INSERT INTO dbo.CHARGES (CH_NOMER, CH_NAME, CH_PRODUCT_ID, CH_DENSITY15, CH_TANK_ID, CH_PASSPORT)
+SELECT v.n, 'Мазут', p.P_ID, 950.5, t.T_ID, 'ПК-' || v.n
+FROM (VALUES ('2401', 5), ('2402', 7)) AS v (n, tank)
+JOIN dbo.TANKS t ON t.T_NOMER = v.tank CROSS JOIN dbo.PRODUCTS p;
+INSERT INTO dbo.ORDERDAT (OD_ORDER_NOMER, OD_ORDER_DATE, OD_DEST_STATION)
+VALUES (1045, DATE '2024-01-05', 'Ярославль-Главный'), (1046, DATE '2024-03-12', 'Нефтяная');
+INSERT INTO dbo.OPERS (OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_MASSA_PRESET, OP_TEMPER_SET,
+                       OP_DENSITY_SET, OP_SEAL_NOMER, OP_LSTATE, OP_DISPO_DATE, OP_DISPO_USER_ID,
+                       OP_START_TIME, OP_END_TIME, OP_MASSA_SHIP, OP_EMPTY_REAL)
+SELECT w.W_ID, c.CH_ID, o.OD_ID, s.ST_ID, 61369, 50, 845.3, 'С-' || g.i, 3, g.dispo, u.U_ID,
+       g.dispo + interval '1 hour', g.dispo + interval '1 hour 40 minutes', 61300 + g.i % 97, 23750
+FROM (SELECT i, CASE WHEN i <= $1 - 200000 THEN TIMESTAMP '2024-01-01' + i * interval '17 seconds'
+                     ELSE TIMESTAMP '2024-06-14' + (i - $1 + 199999) * interval '0.864 seconds' END AS dispo
+      FROM generate_series(1, $1) AS i) AS g
+JOIN (SELECT W_ID, row_number() OVER (ORDER BY W_ID) - 1 AS k FROM dbo.WAGONS WHERE W_ID <= 100) AS w
+  ON w.k = g.i % 100
+JOIN (SELECT CH_ID, row_number() OVER (ORDER BY CH_ID) - 1 AS k FROM dbo.CHARGES) AS c ON c.k = g.i % 2
+JOIN (SELECT OD_ID, row_number() OVER (ORDER BY OD_ID) - 1 AS k FROM dbo.ORDERDAT) AS o ON o.k = g.i % 2
+CROSS JOIN dbo.SEALTYPE s CROSS JOIN (SELECT min(U_ID) AS U_ID FROM dbo.USERS) u
+ORDER BY g.i;
+VACUUM ANALYZE dbo.OPERS;
 SQL
 }
 
@@ -96,7 +147,8 @@ median_of() {
 }
 
 # measure <name> <list> <sql>: <reps> turns of the program and of \copy, then
-# min and median of each figure and the summary line of medians.
+# min and median of each figure and the summary line of medians, which
+# $work/summary collects.
 measure() {
     local name=$1 list=$2 sql=$3 start line wall copy key
     local figures=$work/$name.figures text_bytes
@@ -104,7 +156,7 @@ measure() {
     : >"$figures"
     for _ in $(seq "$reps"); do
         start=${EPOCHREALTIME/./}
-        line=$("$bench" "$list" to_VEKS)
+        line=$("$bench" "$list" to_VEKS "$today")
         wall=$(ms_since "$start")
         start=${EPOCHREALTIME/./}
         psql -X -q -d veks -c "\\copy ($sql) TO '/dev/null'"
@@ -121,7 +173,7 @@ measure() {
         "first_screen_ms=$(values_of "$figures" first_screen_ms | median_of)" \
         "freeze_ms=$(values_of "$figures" freeze_ms | median_of)" \
         "peak_mb=$(values_of "$figures" peak_mb | median_of)" \
-        "text_mb=$(awk -v b="$text_bytes" 'BEGIN { printf "%.0f", b / 1048576 }')"
+        "text_mb=$(awk -v b="$text_bytes" 'BEGIN { printf "%.0f", b / 1048576 }')" | tee -a "$work/summary"
 }
 
 fill_wagons 100000
@@ -130,3 +182,10 @@ fill_wagons 1000000
 measure wagons-1m wagons "$wagons_sql"
 fill_journal 1000000
 measure journal-1m journal "$journal_sql"
+fill_operations 1000000
+measure operations-1m operations "$operations_sql"
+measure archive-1m archive "$archive_sql"
+fill_journal 3000000
+measure journal-3m journal "$journal_sql"
+echo "$(grep '^journal-1m ' "$work/summary")" \
+    "worst_first_screen_ms=$(values_of "$work/summary" first_screen_ms | sort -g | tail -n 1)"

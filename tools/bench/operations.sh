@@ -3,7 +3,9 @@
 # cluster with 100,000 operations, 20,000 of them created within the period
 # the list proposes (yesterday and today), and times opening the list and
 # choosing "Все" until every row is in the grid, beside psql copying the same
-# rows and a plain ODBC fetch of them (isql, and a QODBC query loop).
+# rows and a plain ODBC fetch of them (isql, and a QODBC query loop); and the
+# whole process of the list (bench_lists: started, the window opened, "Все"
+# chosen, every row in) against the whole process of psql \copy.
 #   tools/bench/operations.sh [runs, default 3]
 set -euo pipefail
 
@@ -84,7 +86,10 @@ for run in $(seq 1 "$runs"); do
     isql_ms=$(milliseconds sh -c "echo \"$query\" | isql -b -d'|' to_VEKS")
     figures=$(QT_QPA_PLATFORM=offscreen "$veks_root/build/app/tools/bench/bench_operations" to_VEKS "$today" 1)
     list_ms=$(sed -E 's/.*"Все" [0-9]+ rows ([0-9.]+) ms.*/\1/' <<<"$figures")
-    echo "run $run: ${figures#run 1: }; psql \\copy $psql_ms ms; isql $isql_ms ms"
-    awk -v list="$list_ms" -v psql="$psql_ms" -v isql="$isql_ms" \
-        'BEGIN { printf "       the list takes %.1f times psql \\copy and %.2f times isql\n", list / psql, list / isql }'
+    process_ms=$(milliseconds env QT_QPA_PLATFORM=offscreen "$veks_root/build/app/tools/bench/bench_lists" operations \
+        to_VEKS "$today")
+    echo "run $run: ${figures#run 1: }; psql \\copy $psql_ms ms; isql $isql_ms ms; list process $process_ms ms"
+    awk -v list="$list_ms" -v psql="$psql_ms" -v isql="$isql_ms" -v process="$process_ms" \
+        'BEGIN { printf "       the list takes %.1f times psql \\copy and %.2f times isql; process / process %.2f\n",
+                 list / psql, list / isql, process / psql }'
 done

@@ -125,8 +125,22 @@ CREATE VIEW dbo.V_OPER_ARCHIV AS
     FROM dbo.OPER_DETAILS d
     WHERE d.OP_END_TIME IS NOT NULL;
 
+-- The numbers of the lists' rows without their catalogs, with what the
+-- lists' conditions compare, so that a list's first screen finds its range
+-- of numbers in the tables' indexes alone: V_OPER_KEYS of V_OPERS (and the
+-- views over it), V_OPERS_A_KEYS of V_OPERS_A. V_OPER_KEYS's number is a
+-- sum so that no plan walks the index of numbers over every operation
+-- filtering the period (the busy days are the last ones).
+CREATE VIEW dbo.V_OPER_KEYS AS
+    SELECT o.OP_NOMER + 0 AS OP_NOMER, o.OP_DISPO_DATE, o.OP_LSTATE FROM dbo.OPERS o;
+
+CREATE VIEW dbo.V_OPERS_A_KEYS AS
+    SELECT o.OP_NOMER, o.OP_END_TIME FROM dbo.OPERS o WHERE o.OP_END_TIME IS NOT NULL
+    UNION ALL
+    SELECT a.OP_NOMER, a.OP_END_TIME FROM dbo.OPERS_ARCHIV a WHERE a.OP_END_TIME IS NOT NULL;
+
 GRANT SELECT ON dbo.V_OPERS, dbo.V_OPER_Active, dbo.V_OPER_Not_Active, dbo.V_Upd_OPER,
-    dbo.V_OPERS_A, dbo.V_OPER_ARCHIV TO veks_user;
+    dbo.V_OPERS_A, dbo.V_OPER_ARCHIV, dbo.V_OPER_KEYS, dbo.V_OPERS_A_KEYS TO veks_user;
 
 ------------------------------------------------------------------------------
 -- Procedures

@@ -6,6 +6,7 @@
 #include "core/active_flag.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "db/prefix_condition.h"
 #include "ui/column_table.h"
 #include "ui/key_filter.h"
 
@@ -114,8 +115,7 @@ ui::ListQuery Form_WAGONS::listQuery() const
     case Blocked:
         return { view, u" Where (W_KEY_ACTIVE = 0)"_s, {} };
     case ByNumber:
-        return { view, u" WHERE LEFT(W_NOMER, ?) = ?"_s,
-            { qint32(current.WagonNumberFilter.size()), current.WagonNumberFilter } };
+        return { view, u" WHERE "_s + db::prefixCondition(u"W_NOMER"_s), db::prefixParams(current.WagonNumberFilter) };
     default:
         return { view, {}, {} };
     }

@@ -6,9 +6,10 @@
 set -euo pipefail
 
 veks_root=$(cd "$(dirname "$0")/.." && pwd)
-for lib in packages build; do
-    source "$veks_root/tools/setup/$lib.sh"
-done
+# shellcheck source=tools/setup/packages.sh
+source "$veks_root/tools/setup/packages.sh"
+# shellcheck source=tools/setup/build.sh
+source "$veks_root/tools/setup/build.sh"
 require_writable "$veks_root" "$veks_root/build" "$veks_root/build/app"
 ensure_packages
 build_tree "$veks_root/build/app"

@@ -5,11 +5,11 @@
 #include "app/single_instance.h"
 #include "app/start_options.h"
 #include "app/termination_signals.h"
-#include "app/translation.h"
 #include "core/clock.h"
 #include "core/secret_memory.h"
 #include "db/session.h"
 #include "module1/module1.h"
+#include "ui/translation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,7 +48,7 @@ int main(int argc, char* argv[])
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication application(argc, argv);
-        app::installQtTranslation(application);
+        ui::installQtTranslation(application);
         if (!options.userFolder)
             return app::checkInstallation(QDir::currentPath(), std::nullopt, out);
         return app::checkInstallation(
@@ -75,7 +75,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication application(argc, argv);
-    app::installQtTranslation(application);
+    ui::installQtTranslation(application);
     application.setWindowIcon(QIcon::fromTheme(u"veks"_s));
     std::optional<app::ReportFolders> installed;
     if (options.userFolder)

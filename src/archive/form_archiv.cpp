@@ -5,14 +5,14 @@
 #include "archive/form_period_a.h"
 #include "archive/form_view_oper_a.h"
 #include "db/period.h"
+#include "operation_views/operation_list_columns.h"
 #include "ui/key_filter.h"
-#include "ui/operation_list_columns.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-using enum ui::operation_list::Column;
+using enum operation_views::list::Column;
 
 } // namespace
 
@@ -32,7 +32,7 @@ Form_ARCHIV::~Form_ARCHIV() = default;
 
 QList<ui::ListColumn> Form_ARCHIV::columns() const
 {
-    return ui::operation_list::columns();
+    return operation_views::list::columns();
 }
 
 // Operations without an end of loading are not in the view, and a NULL
@@ -40,7 +40,8 @@ QList<ui::ListColumn> Form_ARCHIV::columns() const
 ui::ListQuery Form_ARCHIV::listQuery() const
 {
     return { u"dbo.V_OPERS_A"_s, {}, { state().ArchivePeriodStart, state().ArchivePeriodEnd },
-        db::KeyedOrder { db::periodCondition(connection(), u"OP_END_TIME"_s), u"OP_NOMER"_s, u"dbo.V_OPERS_A_KEYS"_s } };
+        db::KeyedOrder {
+            db::periodCondition(connection(), u"OP_END_TIME"_s), u"OP_NOMER"_s, u"dbo.V_OPERS_A_KEYS"_s } };
 }
 
 void Form_ARCHIV::storeCurrentRow(const db::Row* row)

@@ -4,6 +4,7 @@
 
 #include "archive/form_period_journal.h"
 #include "db/period.h"
+#include "ui/column_table.h"
 #include "ui/key_filter.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -11,7 +12,36 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The list's column positions.
-enum Column { EventText, WagonNumber };
+enum Column {
+    EventText,
+    WagonNumber,
+    OperationNumber,
+    Status,
+    UserName,
+    Mass,
+    Volume,
+    Temperature,
+    Density,
+    EventTime
+};
+
+using ui::Reads;
+
+// Event_T is the time as the view writes it; the hidden Event_Time orders
+// the list and is the one the period compares.
+constexpr ui::ColumnSpec columnTable[] = {
+    { EventText, u"Event_T", u"Время события", 2100 },
+    { WagonNumber, u"W_NOMER", u"Цистерна", 1200, Qt::AlignHCenter },
+    { OperationNumber, u"OP_NOMER", u"Номер отгрузки", 1800, Qt::AlignHCenter, Reads::Integer },
+    { Status, u"Status_N", u"Статус", 2000 },
+    { UserName, u"UW_Famaly", u"Пользователь", 3000 },
+    { Mass, u"MASSA", u"Масса, кг", 1500, Qt::AlignRight, Reads::Number },
+    { Volume, u"VOLUME", u"Объем, л", 1500, Qt::AlignRight, Reads::Number },
+    { Temperature, u"TEMPER", u"Температура, гр.С", 2100, Qt::AlignRight, Reads::Number },
+    { Density, u"DENSITY", u"Плотность, кг/куб.м", 2200, Qt::AlignRight, Reads::Number },
+    { EventTime, u"Event_Time", {}, 0, Qt::AlignLeft, Reads::DateTime },
+};
+static_assert(ui::keysAreIndices(columnTable));
 
 } // namespace
 
@@ -30,23 +60,9 @@ Form_Journal::Form_Journal(ui::AppContext& context, QWidget* parent)
 
 Form_Journal::~Form_Journal() = default;
 
-// Event_T is the time as the view writes it; the hidden Event_Time orders
-// the list and is the one the period compares.
 QList<ui::ListColumn> Form_Journal::columns() const
 {
-    using ui::Reads;
-    return {
-        { u"Event_T"_s, u"Время события"_s, 2100 },
-        { u"W_NOMER"_s, u"Цистерна"_s, 1200, Qt::AlignHCenter },
-        { u"OP_NOMER"_s, u"Номер отгрузки"_s, 1800, Qt::AlignHCenter, Reads::Integer },
-        { u"Status_N"_s, u"Статус"_s, 2000 },
-        { u"UW_Famaly"_s, u"Пользователь"_s, 3000 },
-        { u"MASSA"_s, u"Масса, кг"_s, 1500, Qt::AlignRight, Reads::Number },
-        { u"VOLUME"_s, u"Объем, л"_s, 1500, Qt::AlignRight, Reads::Number },
-        { u"TEMPER"_s, u"Температура, гр.С"_s, 2100, Qt::AlignRight, Reads::Number },
-        { u"DENSITY"_s, u"Плотность, кг/куб.м"_s, 2200, Qt::AlignRight, Reads::Number },
-        { u"Event_Time"_s, {}, 0, Qt::AlignLeft, Reads::DateTime },
-    };
+    return ui::listColumns(columnTable);
 }
 
 ui::ListQuery Form_Journal::listQuery() const

@@ -5,6 +5,7 @@
 #include "archive/form_period_seals.h"
 #include "core/text.h"
 #include "db/period.h"
+#include "ui/column_table.h"
 #include "ui/messages.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -25,6 +26,22 @@ enum Column {
     Archived
 };
 
+using ui::Reads;
+
+constexpr ui::ColumnSpec columnTable[] = {
+    { SealTypeName, u"ST_NAME", u"Тип ЗПУ", 2200 },
+    { SealNumber, u"SEAL_NOMER", u"Номер ЗПУ", 2000 },
+    { OperationNumber, u"OP_NOMER", u"№ заказа", 1200, Qt::AlignHCenter, Reads::Integer },
+    { WagonNumber, u"W_NOMER", u"Цистерна", 1200, Qt::AlignHCenter },
+    { EndTime, u"OP_END_TIME", u"Дата налива", 2600, Qt::AlignLeft, Reads::DateTime },
+    { DispoDate, u"OP_DISPO_DATE", u"Дата создания", 2600, Qt::AlignLeft, Reads::DateTime },
+    { Dispatcher, u"USER_DS", u"Оформил", 3000 },
+    { Reused, u"SEAL_REUSED", {}, 0, Qt::AlignLeft, Reads::Flag },
+    { OperationId, u"OP_ID", {}, 0, Qt::AlignLeft, Reads::Integer },
+    { Archived, u"OP_ARCHIVED", {}, 0, Qt::AlignLeft, Reads::Flag },
+};
+static_assert(ui::keysAreIndices(columnTable));
+
 } // namespace
 
 Form_SEALS::Form_SEALS(ui::AppContext& context, QWidget* parent)
@@ -44,19 +61,7 @@ Form_SEALS::~Form_SEALS() = default;
 
 QList<ui::ListColumn> Form_SEALS::columns() const
 {
-    using ui::Reads;
-    return {
-        { u"ST_NAME"_s, u"Тип ЗПУ"_s, 2200 },
-        { u"SEAL_NOMER"_s, u"Номер ЗПУ"_s, 2000 },
-        { u"OP_NOMER"_s, u"№ заказа"_s, 1200, Qt::AlignHCenter, Reads::Integer },
-        { u"W_NOMER"_s, u"Цистерна"_s, 1200, Qt::AlignHCenter },
-        { u"OP_END_TIME"_s, u"Дата налива"_s, 2600, Qt::AlignLeft, Reads::DateTime },
-        { u"OP_DISPO_DATE"_s, u"Дата создания"_s, 2600, Qt::AlignLeft, Reads::DateTime },
-        { u"USER_DS"_s, u"Оформил"_s, 3000 },
-        { u"SEAL_REUSED"_s, {}, 0, Qt::AlignLeft, Reads::Flag },
-        { u"OP_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
-        { u"OP_ARCHIVED"_s, {}, 0, Qt::AlignLeft, Reads::Flag },
-    };
+    return ui::listColumns(columnTable);
 }
 
 // The period compares the date of each seal's operation: its end of loading,

@@ -33,9 +33,9 @@ void Module1::reset(const QString& startDir)
     ReportDir = startDir + u"/Reports"_s;
     WaybillTemplate = u"Waybill_4.fr3"_s;
     WagonActiveFilter = 0;
-    WagonTypeMode = 1;
-    TanksMode = 1;
-    ProductsMode = 1;
+    WagonTypeMode = WagonTypePick::Browse;
+    TanksMode = TankPick::Browse;
+    ProductsMode = ProductPick::Browse;
     DbConnectionString = u"to_VEKS"_s;
     DbProvider = u"MSDASQL"_s;
     AppDir = startDir;

@@ -31,15 +31,24 @@ public:
     QString IniName;
     QString IniPath;
 
-    // Picker modes: which dialog a choice in a list goes to (see each list).
+    // Picker modes: which dialog a choice in a list goes to. Unset until the
+    // list that sets the mode first opened.
+    enum class WagonTypePick : qint16 { Unset = 0, Browse = 1, WagonDialog = 2 };
+    enum class TankPick : qint16 { Unset = 0, Browse = 1, ChargeFirstTank = 2, ChargeSecondTank = 3 };
+    enum class ProductPick : qint16 { Unset = 0, Browse = 1, ChargeDialog = 2 };
+    // The catalogs that the operation dialogs pick from: tank cars, charges,
+    // orders and seal types.
+    enum class OperationPick : qint16 { Unset = 0, Browse = 1, CreateDialog = 2, EditDialog = 3 };
+
+    // The mode of the edit dialog last opened (1 create, 2 edit, others of the list's own).
     qint16 EditMode = 0;
-    qint16 WagonTypeMode = 0;
-    qint16 TanksMode = 0;
-    qint16 ProductsMode = 0;
-    qint16 WagonsMode = 0;
-    qint16 ChargesMode = 0;
-    qint16 OrderDatMode = 0;
-    qint16 SealTypeMode = 0;
+    WagonTypePick WagonTypeMode = WagonTypePick::Unset;
+    TankPick TanksMode = TankPick::Unset;
+    ProductPick ProductsMode = ProductPick::Unset;
+    OperationPick WagonsMode = OperationPick::Unset;
+    OperationPick ChargesMode = OperationPick::Unset;
+    OperationPick OrderDatMode = OperationPick::Unset;
+    OperationPick SealTypeMode = OperationPick::Unset;
 
     // List filters: the subset of the tank-car list (1 all, 2 active, 3
     // blocked, 4 by number) and the digits last searched for.

@@ -6,12 +6,12 @@
 #include "core/record_dates.h"
 #include "core/text.h"
 #include "db/period.h"
+#include "operation_views/operation_list_columns.h"
 #include "operations/form_ins_oper.h"
 #include "operations/form_period_oper.h"
 #include "operations/form_time.h"
 #include "operations/form_upd_oper.h"
 #include "ui/key_filter.h"
-#include "ui/operation_list_columns.h"
 #include "ui/report_printing.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -19,7 +19,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The list's column positions.
-using enum ui::operation_list::Column;
+using enum operation_views::list::Column;
 
 // OperStateFilter: 1 every state within the period, 2 to 7 the load state
 // one less; 4 (closed) within the period too.
@@ -53,12 +53,6 @@ bool usesPeriod(qint16 stateFilter)
     return stateFilter == allStates || stateFilter == closedState;
 }
 
-// The picker modes: the catalog lists deliver to the create dialog (2), to
-// the edit dialog (3), or browse (1).
-constexpr qint16 pickForCreate = 2;
-constexpr qint16 pickForEdit = 3;
-constexpr qint16 browse = 1;
-
 } // namespace
 
 Form_OPERS::Form_OPERS(ui::AppContext& context, QWidget* parent)
@@ -80,7 +74,7 @@ Form_OPERS::~Form_OPERS() = default;
 
 QList<ui::ListColumn> Form_OPERS::columns() const
 {
-    return ui::operation_list::columns();
+    return operation_views::list::columns();
 }
 
 ui::ListQuery Form_OPERS::listQuery() const
@@ -149,7 +143,7 @@ void Form_OPERS::prepareLoad()
     const core::PeriodBounds bounds = core::operationsDefaultPeriod(context().clock.now().date());
     current.OperPeriodStart = bounds.start;
     current.OperPeriodEnd = bounds.end;
-    setPickerModes(pickForCreate);
+    setPickerModes(Module1::OperationPick::CreateDialog);
     current.OperActivityFilter = activeOnly;
     m_ui->Combo_ACTIVE->clear();
     m_ui->Combo_ACTIVE->addItems(activityItems());
@@ -170,10 +164,10 @@ void Form_OPERS::afterRefresh()
 
 void Form_OPERS::closing()
 {
-    setPickerModes(browse);
+    setPickerModes(Module1::OperationPick::Browse);
 }
 
-void Form_OPERS::setPickerModes(qint16 mode)
+void Form_OPERS::setPickerModes(Module1::OperationPick mode)
 {
     Module1& current = state();
     current.WagonsMode = mode;
@@ -245,7 +239,7 @@ ui::ProcedureCall Form_OPERS::deleteCall() const
 
 void Form_OPERS::beforeOpenDialog(qint16 mode)
 {
-    setPickerModes(mode == 1 ? pickForCreate : pickForEdit);
+    setPickerModes(mode == 1 ? Module1::OperationPick::CreateDialog : Module1::OperationPick::EditDialog);
 }
 
 ui::EditDialog* Form_OPERS::makeDialog(qint16 mode)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "module1/module1.h"
 #include "ui/list_window.h"
 #include "ui/period_dialog.h"
 
@@ -49,7 +50,7 @@ private:
     void openPeriod();
     void printWaybill();
     void openRegistry();
-    void setPickerModes(qint16 mode);
+    void setPickerModes(Module1::OperationPick mode);
 
     std::unique_ptr<Ui::Form_OPERS> m_ui;
     // The operation editOperation asked for while it opens the dialog; 0:

@@ -9,116 +9,18 @@
 #include "db/query.h"
 #include "db/row.h"
 #include "history/form_oper_history.h"
+#include "operation_views/operation_details.h"
+#include "operation_views/operation_list_columns.h"
 #include "operations/form_opers.h"
 #include "operations/temperature_window.h"
 #include "ui/key_filter.h"
-#include "ui/list_columns.h"
 #include "ui/messages.h"
-#include "ui/operation_list_columns.h"
 #include "ui/shipped_deviation_label.h"
 
 using namespace Qt::Literals::StringLiterals;
+using enum operation_views::details::Column;
 
 namespace {
-
-// The columns of dbo.V_Upd_OPER, in the order they are read.
-enum Column {
-    Id,
-    WagonId,
-    ChargeId,
-    OrderId,
-    Number,
-    Track,
-    Route,
-    PresetMass,
-    EmptyReal,
-    TemperSet,
-    DensitySet,
-    DispoDate,
-    DispoUserId,
-    IsActive,
-    LoadState,
-    Error,
-    StartTime,
-    EndTime,
-    TemperLoad,
-    DensityLoad,
-    MassaShip,
-    VolumShip,
-    MassaDelta,
-    VolumDelta,
-    SealTypeId,
-    SealNumber,
-    SealNumber2,
-    LevelPos,
-    WagonNumber,
-    WagonTypeCode,
-    WagonEmpty,
-    WagonLoadVolume,
-    WagonLoadMass,
-    ChargeNumber,
-    ProductName,
-    OrderNumber,
-    SealTypeName,
-    UserDispo,
-    UserLoad,
-    Density15,
-    TankNumber
-};
-
-// What the query selects and how each column is read; a result of other
-// columns is reported instead of being misread.
-const QList<ui::ListColumn>& viewColumns()
-{
-    using ui::Reads;
-    auto column = [](const QString& field, Reads reads) {
-        return ui::ListColumn { field, {}, 0, Qt::AlignLeft, reads };
-    };
-    static const QList<ui::ListColumn> columns {
-        column(u"OP_ID"_s, Reads::Integer),
-        column(u"OP_WAGON_ID"_s, Reads::Integer),
-        column(u"OP_CHARGE_ID"_s, Reads::Integer),
-        column(u"OP_ORDER_ID"_s, Reads::Integer),
-        column(u"OP_NOMER"_s, Reads::Integer),
-        column(u"OP_TRACK_NOMER"_s, Reads::Number),
-        column(u"OP_RASCH_NOMER"_s, Reads::Number),
-        column(u"OP_MASSA_PRESET"_s, Reads::Number),
-        column(u"OP_EMPTY_REAL"_s, Reads::Number),
-        column(u"OP_TEMPER_SET"_s, Reads::Number),
-        column(u"OP_DENSITY_SET"_s, Reads::Number),
-        column(u"OP_DISPO_DATE"_s, Reads::DateTime),
-        column(u"OP_DISPO_USER_ID"_s, Reads::Integer),
-        column(u"OP_IS_ACTIVE"_s, Reads::Flag),
-        column(u"OP_LSTATE"_s, Reads::Number),
-        column(u"OP_ERROR"_s, Reads::Number),
-        column(u"OP_START_TIME"_s, Reads::DateTime),
-        column(u"OP_END_TIME"_s, Reads::DateTime),
-        column(u"OP_TEMPER_LOAD"_s, Reads::Number),
-        column(u"OP_DENSITY_LOAD"_s, Reads::Number),
-        column(u"OP_MASSA_SHIP"_s, Reads::Number),
-        column(u"OP_VOLUM_SHIP"_s, Reads::Number),
-        column(u"OP_MASSA_DELTA"_s, Reads::Number),
-        column(u"OP_VOLUM_DELTA"_s, Reads::Number),
-        column(u"OP_SEALTYPE_ID"_s, Reads::Integer),
-        column(u"OP_SEAL_NOMER"_s, Reads::Text),
-        column(u"OP_SEAL_NOMER2"_s, Reads::Text),
-        column(u"OP_LEVEL_POS"_s, Reads::Number),
-        column(u"W_NOMER"_s, Reads::Text),
-        column(u"WT_CODE"_s, Reads::Text),
-        column(u"W_EMPTY_W"_s, Reads::Number),
-        column(u"W_LOAD_VOL"_s, Reads::Number),
-        column(u"W_LOAD_W"_s, Reads::Number),
-        column(u"CH_NOMER"_s, Reads::Text),
-        column(u"P_NAME"_s, Reads::Text),
-        column(u"OD_ORDER_NOMER"_s, Reads::Text),
-        column(u"ST_NAME"_s, Reads::Text),
-        column(u"USER_DS"_s, Reads::Text),
-        column(u"USER_LD"_s, Reads::Text),
-        column(u"CH_DENSITY15"_s, Reads::Number),
-        column(u"T_NOMER"_s, Reads::Number),
-    };
-    return columns;
-}
 
 // A number as the dialog shows it; nothing for an empty column.
 QString numberCell(const db::Row& row, int column)
@@ -158,8 +60,8 @@ void Form_Upd_OPER::fillForEdit()
     m_ui->Combo_LSTATE->clear();
     m_ui->Combo_LSTATE->addItems(core::loadStateNames());
 
-    const db::QueryResult result
-        = ui::selectDeclared(list().connection(), viewColumns(), u"dbo.V_Upd_OPER WHERE OP_ID = ?"_s, { m_id });
+    const db::QueryResult result = ui::selectDeclared(
+        list().connection(), operation_views::details::columns(), u"dbo.V_Upd_OPER WHERE OP_ID = ?"_s, { m_id });
     if (!result.ok) {
         // Over the list: the dialog is not shown yet, and will not be.
         context().messages.warn(&list(), ui::titles::attention(), result.error);
@@ -290,7 +192,7 @@ ui::ProcedureCall Form_Upd_OPER::saveCall() const
 
 ui::ListPosition Form_Upd_OPER::positionAfterSave() const
 {
-    return ui::ListPosition::identifier(ui::operation_list::Id, m_id);
+    return ui::ListPosition::identifier(operation_views::list::Id, m_id);
 }
 
 TemperatureWindow* Form_Upd_OPER::makeTemperatureWindow(QLineEdit* temperature)

@@ -1,4 +1,3 @@
-#include "app/translation.h"
 #include "core/event_log.h"
 #include "core/report_print.h"
 #include "core/secret_memory.h"
@@ -9,6 +8,7 @@
 #include "report/report_render.h"
 #include "report/report_template.h"
 #include "ui/messages.h"
+#include "ui/translation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -108,7 +108,7 @@ int main(int argc, char* argv[])
     if (!asksForPreview(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    app::installQtTranslation(application);
+    ui::installQtTranslation(application);
     application.setWindowIcon(QIcon::fromTheme(u"veks"_s));
 
     core::eventlog::write(u"started: "_s + QApplication::arguments().mid(1).join(u' '));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "module1/module1.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -128,14 +130,19 @@ enum class PickTarget {
     ChargeDialog,
 };
 
-// The operation dialog that a picker mode of the operations list names:
-// 2 the create dialog, 3 the edit dialog, anything else none (browse).
-inline std::optional<PickTarget> operationTarget(qint16 mode)
+// The operation dialog that a picker mode of the operations list names; none
+// when the list browses.
+inline std::optional<PickTarget> operationTarget(Module1::OperationPick mode)
 {
-    if (mode == 2)
+    switch (mode) {
+    case Module1::OperationPick::CreateDialog:
         return PickTarget::CreateOperation;
-    if (mode == 3)
+    case Module1::OperationPick::EditDialog:
         return PickTarget::EditOperation;
+    case Module1::OperationPick::Unset:
+    case Module1::OperationPick::Browse:
+        break;
+    }
     return std::nullopt;
 }
 

@@ -1,22 +1,8 @@
 -- Seal types, tank-car types and tank cars: views, check digit, procedures.
 BEGIN;
-SELECT plan(82);
+SELECT plan(79);
 
 \ir fixtures/users.sql
-
--- Views: the columns the program reads by position, in order.
-SELECT is(array_agg(column_name::text ORDER BY ordinal_position), c.cols, c.view || ' columns')
-FROM (VALUES
-    ('v_sealtype', ARRAY['st_code', 'st_name', 'st_id']),
-    ('v_wagontype', ARRAY['wt_name', 'wt_code', 'wt_loadvol', 'wt_volume', 'wt_empty', 'wt_maxw',
-                          'wt_loadw', 'wt_size', 'wt_id']),
-    ('v_wagons', ARRAY['w_nomer', 'wt_code', 'w_empty_w', 'w_max_w', 'w_load_w', 'w_load_vol',
-                       'w_volume', 'w_size', 'w_key', 'w_comment', 'w_id', 'w_type_id',
-                       'w_pass_nomer', 'w_zeugn_nomer', 'w_key_active'])
-) AS c(view, cols)
-JOIN information_schema.columns ic ON ic.table_schema = 'dbo' AND ic.table_name = c.view
-GROUP BY c.view, c.cols
-ORDER BY c.view;
 
 SELECT col_type_is('dbo', 'v_wagons', 'w_key_active', 'smallint',
                    'the activity flag compares with = 1, so it is a small integer');

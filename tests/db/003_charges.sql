@@ -1,21 +1,8 @@
 -- Tanks, products and charges: views, procedures, refusals.
 BEGIN;
-SELECT plan(57);
+SELECT plan(54);
 
 \ir fixtures/users.sql
-
-SELECT is(array_agg(column_name::text ORDER BY ordinal_position), c.cols, c.view || ' columns')
-FROM (VALUES
-    ('v_tanks', ARRAY['t_nomer', 't_code', 't_name', 't_id']),
-    ('v_products', ARRAY['p_name', 'p_nomer', 'p_code', 'p_density', 'p_pipe_nomer',
-                         'p_sort_nomer', 'p_id']),
-    ('v_charges', ARRAY['ch_nomer', 'ch_name', 'p_name', 'ch_density15', 't_nomer',
-                        'ch_passport', 't_nomer2', 'ch_passport2', 'ch_active', 'ch_id',
-                        'ch_product_id', 'ch_tank_id', 'ch_tank2_id', 'ch_key_active'])
-) AS c(view, cols)
-JOIN information_schema.columns ic ON ic.table_schema = 'dbo' AND ic.table_name = c.view
-GROUP BY c.view, c.cols
-ORDER BY c.view;
 
 SET ROLE veks_user;
 SELECT lives_ok(q, 'the program''s query runs: ' || d)

@@ -1,15 +1,9 @@
 -- Loading orders: view, numeric order numbers, accepted date forms, procedures.
 BEGIN;
-SELECT plan(28);
+SELECT plan(27);
 
 \ir fixtures/users.sql
 SELECT pg_temp.login_as('t_oper');
-
-SELECT is((SELECT array_agg(column_name::text ORDER BY ordinal_position)
-           FROM information_schema.columns
-           WHERE table_schema = 'dbo' AND table_name = 'v_orderdat'),
-          ARRAY['od_order_nomer', 'od_order_date', 'od_dest_station', 'od_id'],
-          'v_orderdat columns');
 
 -- The dialog sends the first ten characters of the date as typed.
 SELECT is(r.res_code, 0, 'the date ' || quote_literal(c.date_text) || ' is accepted')

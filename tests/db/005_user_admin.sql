@@ -1,7 +1,7 @@
 -- User administration: the list, who may administer whom, passwords that the
 -- login procedure accepts afterwards.
 BEGIN;
-SELECT plan(60);
+SELECT plan(59);
 
 \ir fixtures/users.sql
 
@@ -10,12 +10,6 @@ INSERT INTO dbo.USERS (U_LOGIN, U_FAMALY, U_NAME, U_ACCESS_ID, U_PSW_HASH)
 VALUES ('t_admin2', 'Второй', 'Админ', 3, public.crypt('t_admin2-pw', public.gen_salt('bf', 4)))
 RETURNING U_ID AS admin2 \gset
 
-SELECT is((SELECT array_agg(column_name::text ORDER BY ordinal_position)
-           FROM information_schema.columns
-           WHERE table_schema = 'dbo' AND table_name = 'v_users'),
-          ARRAY['u_login', 'u_famaly', 'u_name', 'at_name', 'u_active', 'u_id', 'u_access_id',
-                'u_key_active'],
-          'v_users columns');
 SET ROLE veks_user;
 SELECT results_eq($$SELECT U_LOGIN, AT_NAME, U_ACTIVE, U_KEY_ACTIVE FROM dbo.V_USERS
                     WHERE U_LOGIN IN ('t_oper', 't_blocked')$$,

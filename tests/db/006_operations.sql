@@ -1,41 +1,21 @@
 -- Operations: the list, edit and archive views, creating, editing, deleting,
 -- what they protect in the catalogs, the period condition and the archive move.
 BEGIN;
-SELECT plan(63);
+SELECT plan(60);
 
 \ir fixtures/users.sql
 \ir fixtures/catalog.sql
 
-SELECT is(array_agg(column_name::text ORDER BY ordinal_position), c.cols, v.view || ' columns')
-FROM (VALUES ('v_opers', 'list'), ('v_oper_active', 'list'), ('v_oper_not_active', 'list'),
-             ('v_opers_a', 'list'), ('v_upd_oper', 'edit'), ('v_oper_archiv', 'archive')) AS v(view, kind)
-JOIN (VALUES
-    ('list', ARRAY['op_nomer', 'w_nomer', 'p_name', 'od_order_nomer', 'op_massa_preset',
-                   'op_w_empty', 'op_massa_ship', 'op_massa_brutto', 'op_end_time', 'ch_nomer',
-                   'op_track_nomer', 'op_rasch_nomer', 'op_dispo_date', 'op_id', 'op_wagon_id',
-                   'op_charge_id', 'op_order_id', 'op_sealtype_id', 'op_dispo_user_id',
-                   'op_load_user_id', 'op_lstate', 'w_size', 'op_is_active']),
-    ('edit', ARRAY['op_id', 'op_wagon_id', 'op_charge_id', 'op_order_id', 'op_nomer',
-                   'op_track_nomer', 'op_rasch_nomer', 'op_massa_preset', 'op_empty_real',
-                   'op_temper_set', 'op_density_set', 'op_dispo_date', 'op_dispo_user_id',
-                   'op_is_active', 'op_lstate', 'op_error', 'op_start_time', 'op_end_time',
-                   'op_temper_load', 'op_density_load', 'op_massa_ship', 'op_volum_ship',
-                   'op_massa_delta', 'op_volum_delta', 'op_sealtype_id', 'op_seal_nomer',
-                   'op_seal_nomer2', 'op_level_pos', 'w_nomer', 'wt_code', 'w_empty_w',
-                   'w_load_vol', 'w_load_w', 'ch_nomer', 'p_name', 'od_order_nomer', 'st_name',
-                   'user_ds', 'user_ld', 'ch_density15', 't_nomer']),
-    ('archive', ARRAY['op_id', 'op_nomer', 'op_track_nomer', 'op_rasch_nomer',
-                      'op_massa_preset', 'op_empty_real', 'op_temper_set', 'op_density_set',
-                      'op_dispo_date', 'op_is_active', 'op_lstate', 'op_error', 'op_start_time',
-                      'op_end_time', 'op_temper_load', 'op_density_load', 'op_massa_ship',
-                      'op_volum_ship', 'op_massa_delta', 'op_volum_delta', 'op_seal_nomer',
-                      'op_seal_nomer2', 'op_level_pos', 'w_nomer', 'wt_code', 'w_empty_w',
-                      'w_load_vol', 'w_load_w', 'ch_nomer', 'p_name', 'od_order_nomer',
-                      'st_name', 'user_ds', 'user_ld', 'ch_density15', 't_nomer'])
-) AS c(kind, cols) USING (kind)
-JOIN information_schema.columns ic ON ic.table_schema = 'dbo' AND ic.table_name = v.view
-GROUP BY v.view, c.cols
-ORDER BY v.view;
+-- Each view of the archive has the columns of its current twin, in order and
+-- of the same types, so that one declaration reads both.
+CREATE FUNCTION pg_temp.view_columns(p_view text) RETURNS text[] LANGUAGE sql AS $$
+    SELECT array_agg(column_name || ' ' || data_type ORDER BY ordinal_position)
+    FROM information_schema.columns WHERE table_schema = 'dbo' AND table_name = p_view
+$$;
+SELECT is(pg_temp.view_columns(v.archived), pg_temp.view_columns(v.current),
+          v.archived || ' has the columns of ' || v.current)
+FROM (VALUES ('oper_current_details', 'oper_archived_details'), ('v_opers', 'v_opers_a'),
+             ('v_upd_oper', 'v_oper_archiv')) AS v(current, archived);
 
 SELECT col_type_is('dbo', 'v_opers', 'op_is_active', 'smallint', 'the activity flag is a small integer');
 

@@ -1,18 +1,11 @@
 -- The control system's calls during a shipment: load states, shipped
 -- figures, refusals, and one journal event for every call.
 BEGIN;
-SELECT plan(38);
+SELECT plan(37);
 
 \ir fixtures/users.sql
 \ir fixtures/catalog.sql
 SELECT pg_temp.login_as('t_oper');
-
-SELECT is((SELECT array_agg(column_name::text ORDER BY ordinal_position)
-           FROM information_schema.columns
-           WHERE table_schema = 'dbo' AND table_name = 'v_journal_events'),
-          ARRAY['event_t', 'w_nomer', 'op_nomer', 'status_n', 'uw_famaly', 'massa', 'volume',
-                'temper', 'density', 'event_time'],
-          'v_journal_events columns');
 
 SELECT res_id AS op FROM dbo.Proc_Ins_OPERATION(:wagon, :charge, :order, :st, 1, 1, 61369, 0, 50,
                                                 845.3, 'С-1', '', 1, :oper) \gset

@@ -7,9 +7,11 @@
 set -euo pipefail
 
 veks_root=$VEKS_SOURCE_DIR
-for lib in cluster schema; do
-    source "$veks_root/tools/setup/$lib.sh"
-done
+# shellcheck source=tools/setup/cluster.sh
+source "$veks_root/tools/setup/cluster.sh"
+# shellcheck source=tools/setup/schema.sh
+source "$veks_root/tools/setup/schema.sh"
+# shellcheck source=tests/db/fixtures/tap.sh
 source "$veks_root/tests/db/fixtures/tap.sh"
 work=$(mktemp -d /tmp/veks-add-workstation.XXXXXX)
 chmod 755 "$work"

@@ -5,6 +5,8 @@
 # environment of ./test.
 set -euo pipefail
 
+# shellcheck source=tests/db/fixtures/tap.sh
+
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
 db="central_$$"
 work=$(mktemp -d)
@@ -50,6 +52,10 @@ check "nor does a password longer than 72 bytes" "1 0" "$status $(psql -X -At -d
 
 # The password typed reaches no statement that the server logs, even where
 # it logs every statement.
+# Only what the server logged from here on is this test's: the log is shared
+# by every test and by earlier runs.
+server_log=$VEKS_TEST_WORK/pgdata/server.log
+log_start=$(($(stat -c %s "$server_log") + 1))
 psql -X -q -d "$db2" -c "ALTER DATABASE $db2 SET log_statement = 'all'" \
     -c "INSERT INTO dbo.USERS (U_LOGIN, U_ACCESS_ID, U_KEY_ACTIVE, U_PSW_HASH) VALUES ('chief', 3, 0, '-')"
 status=0
@@ -60,7 +66,7 @@ check "the login of a blocked administrator is refused, saying so" "1 yes" \
 printf 'chief2\nтайна 1\\2\nтайна 1\\2\n' | "$setup" --host "$PGHOST" --port "$PGPORT" --admin "$PGUSER" --database "$db2" \
     >/dev/null
 check "the server logged no statement with the password" "no" \
-    "$(grep -q 'тайна' "$VEKS_TEST_WORK/pgdata/server.log" && echo yes || echo no)"
+    "$(tail -c "+$log_start" "$server_log" | grep -q 'тайна' && echo yes || echo no)"
 answer=$("$work/odbc_call" "DSN=to_VEKS;Database=$db2" "{call dbo.Proc_USER_REGISTRATION(?, ?)}" \
     "s:chief2" 's:тайна 1\2')
 check "another login is created with the password as typed, blank and backslash included" "3	0" \

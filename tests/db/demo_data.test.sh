@@ -5,8 +5,11 @@
 set -euo pipefail
 
 veks_root=$VEKS_SOURCE_DIR
+# shellcheck source=tools/setup/schema.sh
 source "$VEKS_SOURCE_DIR/tools/setup/schema.sh"
+# shellcheck source=tests/db/fixtures/tap.sh
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
+# shellcheck source=tests/db/fixtures/database.sh
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/database.sh" demo_data
 load_demo "$db" "$work/logins.txt" >/dev/null
 

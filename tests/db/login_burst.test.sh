@@ -5,7 +5,10 @@
 # VEKS_SOURCE_DIR).
 set -euo pipefail
 
+# shellcheck source=tests/db/fixtures/tap.sh
+
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
+# shellcheck source=tests/db/fixtures/database.sh
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/database.sh" login_burst
 load_fixture users.sql
 

@@ -4,7 +4,10 @@
 # of ./test (PGHOST, VEKS_TEMPLATE_DB, VEKS_SOURCE_DIR).
 set -euo pipefail
 
+# shellcheck source=tests/db/fixtures/tap.sh
+
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
+# shellcheck source=tests/db/fixtures/database.sh
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/database.sh" rack_sim
 
 {

@@ -6,7 +6,9 @@
 set -euo pipefail
 
 veks_root=$VEKS_SOURCE_DIR
+# shellcheck source=tools/setup/cluster.sh
 source "$veks_root/tools/setup/cluster.sh"
+# shellcheck source=tests/db/fixtures/tap.sh
 source "$veks_root/tests/db/fixtures/tap.sh"
 work=$(mktemp -d /tmp/veks-run.XXXXXX)
 chmod 755 "$work"

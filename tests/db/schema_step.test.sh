@@ -12,7 +12,9 @@ cp -r "$VEKS_SOURCE_DIR/database/demo" "$work/demo"
 veks_root=$VEKS_SOURCE_DIR
 veks_schema_dir=$work/schema
 veks_demo_dir=$work/demo
+# shellcheck source=tools/setup/schema.sh
 source "$VEKS_SOURCE_DIR/tools/setup/schema.sh"
+# shellcheck source=tests/db/fixtures/tap.sh
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
 sql() { psql -X -At -v ON_ERROR_STOP=1 -d "$db" -c "$1"; }
 # How many views and functions of dbo there are, and their whole text.
@@ -76,7 +78,7 @@ echo "INSERT INTO dbo.SEALTYPE (ST_CODE, ST_NAME) VALUES ('Н-1', 'Новая п
 echo "the old logins" >"$work/logins.txt"
 load_demo "$db" "$work/logins.txt" >/dev/null
 check "a demo file added later is loaded once" \
-    "1 $(cd "$work/demo" && ls [0-9]*.sql | sed 's/\.sql$//' | paste -sd ' ')" \
+    "1 $(cd "$work/demo" && printf '%s\n' [0-9]*.sql | sed 's/\.sql$//' | paste -sd ' ')" \
     "$(sql "SELECT (SELECT count(*) FROM dbo.SEALTYPE WHERE ST_CODE = 'Н-1') || ' '
                    || string_agg(file, ' ' ORDER BY file) FROM public.demo_files_loaded")"
 check "without new users or passwords" "no the old logins" "$veks_demo_users_loaded $(cat "$work/logins.txt")"

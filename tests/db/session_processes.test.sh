@@ -6,7 +6,10 @@
 # VEKS_TEMPLATE_DB, VEKS_APP_LOGIN, ODBCINI, VEKS_SOURCE_DIR).
 set -euo pipefail
 
+# shellcheck source=tests/db/fixtures/tap.sh
+
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
+# shellcheck source=tests/db/fixtures/database.sh
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/database.sh" session_processes
 cc -std=c11 -Wall -Wextra -Werror -o "$work/odbc_call" "$VEKS_SOURCE_DIR/tests/db/odbc_call.c" -lodbc -lcrypto
 load_fixture users.sql
@@ -34,23 +37,23 @@ check "the intruder cannot raise the guest while the administrator's program run
     "$(intruder "$raise_guest")"
 check "nor give the operator a new password" "$not_here" "$(intruder "$new_password")"
 check "a connection of the administrator's program acts for him" "0	" \
-    "$(connection "$first" '{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}' s:А-1 s:Пломба i:$admin)"
+    "$(connection "$first" '{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}' s:А-1 s:Пломба "i:$admin")"
 
 second=$(log_in t_oper)
 check "a second program of the same login acts for its operator" "0	" \
-    "$(connection "$second" '{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}' s:Б-1 s:Пломба i:$oper)"
+    "$(connection "$second" '{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}' s:Б-1 s:Пломба "i:$oper")"
 check "and not for the administrator of the first" "$not_here" \
-    "$(connection "$second" '{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}' s:Б-2 s:Пломба i:$admin)"
+    "$(connection "$second" '{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}' s:Б-2 s:Пломба "i:$admin")"
 check "while the first still acts for its administrator" "0	" \
-    "$(connection "$first" '{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}' s:А-2 s:Пломба i:$admin)"
+    "$(connection "$first" '{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}' s:А-2 s:Пломба "i:$admin")"
 
 check "the administrator's logout ends one session" "1	0" \
     "$("$work/odbc_call" --session "$first" "DSN=to_VEKS;Database=$db" '{call dbo.Proc_USER_LOGOUT()}' | cut -f1-2)"
 check "after it the intruder still cannot raise the guest" "$not_here" "$(intruder "$raise_guest")"
 check "nor can a connection that presents the ended session" "$not_here" \
-    "$(connection "$first" '{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}' s:А-3 s:Пломба i:$admin)"
+    "$(connection "$first" '{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}' s:А-3 s:Пломба "i:$admin")"
 check "the second program is not disturbed" "0	" \
-    "$(connection "$second" '{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}' s:Б-3 s:Пломба i:$oper)"
+    "$(connection "$second" '{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}' s:Б-3 s:Пломба "i:$oper")"
 check "the guest and the operator's password are as they were, and only the accepted seal types exist" \
     "1 true А-1 А-2 Б-1 Б-3" \
     "$(sql "SELECT (SELECT U_ACCESS_ID FROM dbo.USERS WHERE U_ID = $guest) || ' '
@@ -62,8 +65,8 @@ check "the guest and the operator's password are as they were, and only the acce
 sql "UPDATE dbo.USER_SESSIONS SET US_LAST_USED = localtimestamp - interval '13 hours'" >/dev/null
 expired="1	Сеанс работы пользователя истек, зарегистрируйтесь снова!"
 check "a new window's connection of an idle session is told it has ended" "$expired" \
-    "$(connection "$second" '{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}' s:Б-4 s:Пломба i:$oper)"
+    "$(connection "$second" '{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}' s:Б-4 s:Пломба "i:$oper")"
 check "and so is the next one" "$expired" \
-    "$(connection "$second" '{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}' s:Б-5 s:Пломба i:$oper)"
+    "$(connection "$second" '{call dbo.Proc_Ins_SEALTYPE(?, ?, ?)}' s:Б-5 s:Пломба "i:$oper")"
 
 tap_finish

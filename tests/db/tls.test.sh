@@ -7,9 +7,11 @@
 set -euo pipefail
 
 veks_root=$VEKS_SOURCE_DIR
-for lib in cluster schema; do
-    source "$veks_root/tools/setup/$lib.sh"
-done
+# shellcheck source=tools/setup/cluster.sh
+source "$veks_root/tools/setup/cluster.sh"
+# shellcheck source=tools/setup/schema.sh
+source "$veks_root/tools/setup/schema.sh"
+# shellcheck source=tests/db/fixtures/tap.sh
 source "$veks_root/tests/db/fixtures/tap.sh"
 work=$(mktemp -d /tmp/veks-tls.XXXXXX)
 chmod 755 "$work"
@@ -52,7 +54,7 @@ cc -std=c11 -Wall -Wextra -Werror -o "$work/odbc_call" "$veks_root/tests/db/odbc
 workstation() {
     local root=$1 dsn=$2
     shift 2
-    PGHOST= PGSSLROOTCERT=$root ODBCINI=$work/odbc.ini PGPASSFILE=$work/pgpass "$work/odbc_call" "$dsn" "$@" 2>&1 || true
+    PGHOST='' PGSSLROOTCERT=$root ODBCINI=$work/odbc.ini PGPASSFILE=$work/pgpass "$work/odbc_call" "$dsn" "$@" 2>&1 || true
 }
 check "with the server's root certificate it connects, over TLS" "ws_tls	true" \
     "$(workstation "$work/ca.crt" DSN=to_SITE 'SELECT current_user, ssl::text FROM pg_stat_ssl WHERE pid = pg_backend_pid()')"

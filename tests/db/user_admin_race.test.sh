@@ -5,7 +5,10 @@
 # Needs the environment of ./test (PGHOST, VEKS_TEMPLATE_DB, VEKS_SOURCE_DIR).
 set -euo pipefail
 
+# shellcheck source=tests/db/fixtures/tap.sh
+
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
+# shellcheck source=tests/db/fixtures/database.sh
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/database.sh" user_admin_race
 first_pid=
 trap '[ -z "$first_pid" ] || kill "$first_pid" 2>/dev/null || true; scratch_end' EXIT

@@ -6,7 +6,9 @@ set -euo pipefail
 
 db="workstation_rights_$$"
 veks_root=$VEKS_SOURCE_DIR
+# shellcheck source=tools/setup/schema.sh
 source "$veks_root/tools/setup/schema.sh"
+# shellcheck source=tests/db/fixtures/tap.sh
 source "$veks_root/tests/db/fixtures/tap.sh"
 createdb "$db"
 trap 'dropdb --if-exists "$db"' EXIT
@@ -16,8 +18,9 @@ vpsql -d "$db" -f "$veks_root/tests/db/fixtures/users.sql" >/dev/null
 # The SQLSTATE of what the workstation login is told, or "done".
 as_workstation() {
     local answer
+    # shellcheck disable=SC2153 # VEKS_APP_LOGIN comes from ./test
     if answer=$(psql -X -At -v ON_ERROR_STOP=1 -v VERBOSITY=sqlstate -U "$VEKS_APP_LOGIN" -d "${2:-$db}" -c "$1" 2>&1); then
-        echo done
+        echo "done"
     else
         grep -oE '[0-9A-Z]{5}' <<<"$answer" | tail -n1
     fi

@@ -25,9 +25,12 @@ trap 'exit 130' INT TERM
 
 cc -std=c11 -Wall -Wextra -Werror -o "$work/odbc_call" "$VEKS_SOURCE_DIR/tests/db/odbc_call.c" -lodbc -lcrypto
 "$setup" local --folder "$formation" --quick | sed -n '/^\[to_VEKS\]/,$p' >"$work/odbc.ini"
+# The ports and process groups of the nodes (node1_port, node1_group, ...).
+# shellcheck source=/dev/null
 source "$formation/formation.env"
 export ODBCINI=$work/odbc.ini
 # psql reaches whichever node accepts writes, as the workstations do.
+# shellcheck disable=SC2154 # from formation.env
 export PGHOST=127.0.0.1,127.0.0.1 PGPORT=$node1_port,$node2_port PGDATABASE=veks
 # The nodes' superuser is the system user that runs them.
 if [ "$(id -u)" -eq 0 ]; then export PGUSER=postgres; else export PGUSER=$USER; fi
@@ -95,6 +98,7 @@ sleep 3
 primary_before=$(sql "SELECT inet_server_port()")
 check "the first node is the primary" "$node1_port" "$primary_before"
 killed_at=$(date +%s%N)
+# shellcheck disable=SC2154 # from formation.env
 kill -KILL -- "-$node1_group"
 touch "$work/killed"
 

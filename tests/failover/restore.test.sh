@@ -7,10 +7,12 @@
 set -euo pipefail
 
 veks_root=$VEKS_SOURCE_DIR
+# shellcheck source=tests/db/fixtures/tap.sh
 source "$veks_root/tests/db/fixtures/tap.sh"
-for lib in cluster schema; do
-    source "$veks_root/tools/setup/$lib.sh"
-done
+# shellcheck source=tools/setup/cluster.sh
+source "$veks_root/tools/setup/cluster.sh"
+# shellcheck source=tools/setup/schema.sh
+source "$veks_root/tools/setup/schema.sh"
 work=$(mktemp -d)
 chmod 755 "$work"
 cleanup() {

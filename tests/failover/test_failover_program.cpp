@@ -4,8 +4,8 @@
 #include "db/reconnect.h"
 #include "gui_helpers.h"
 #include "module1/module1.h"
+#include "operation_views/operation_list_columns.h"
 #include "ui/list_window.h"
-#include "ui/operation_list_columns.h"
 #include "work_folder.h"
 
 #include <QDir>
@@ -110,7 +110,7 @@ void TestFailoverProgram::goesOnAfterTheFailover()
     QVERIFY(refreshUntilRead(operations));
     const QAbstractItemModel* rows = child<QTableView>(operations, u"DataGrid_Opers"_s)->model();
     for (int i = 0; i < rows->rowCount(); ++i)
-        expected.remove(rows->index(i, ui::operation_list::Id).data().toInt());
+        expected.remove(rows->index(i, operation_views::list::Id).data().toInt());
     qInfo("acknowledged operations missing from the list: %lld", qint64(expected.size()));
     QCOMPARE(expected.size(), 0);
     // The user read the link's two messages only, never the driver's.

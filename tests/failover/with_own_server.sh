@@ -6,9 +6,12 @@
 set -euo pipefail
 
 veks_root=$VEKS_SOURCE_DIR
-for lib in cluster odbc schema; do
-    source "$veks_root/tools/setup/$lib.sh"
-done
+# shellcheck source=tools/setup/cluster.sh
+source "$veks_root/tools/setup/cluster.sh"
+# shellcheck source=tools/setup/odbc.sh
+source "$veks_root/tools/setup/odbc.sh"
+# shellcheck source=tools/setup/schema.sh
+source "$veks_root/tools/setup/schema.sh"
 work=$(mktemp -d)
 chmod 755 "$work"
 trap 'cluster_stop "$work/pgdata" || true; rm -rf "$work"' EXIT

@@ -133,8 +133,8 @@ void TestCatalogCharges::opensWithActiveCharges()
     QCOMPARE(combo->itemText(2), u"Блокированные"_s);
     QCOMPARE(combo->currentText(), u"Активные"_s);
     QCOMPARE(module1().ChargeActiveFilter, qint16(2));
-    QCOMPARE(module1().TanksMode, qint16(2));
-    QCOMPARE(module1().ProductsMode, qint16(2));
+    QCOMPARE(module1().TanksMode, Module1::TankPick::ChargeFirstTank);
+    QCOMPARE(module1().ProductsMode, Module1::ProductPick::ChargeDialog);
     QCOMPARE(listedNumbers(list), (QStringList { u"2401"_s, u"2402"_s }));
 
     QTableView* view = grid(list);
@@ -158,8 +158,8 @@ void TestCatalogCharges::opensWithActiveCharges()
         m_fx.db().scalar(u"SELECT P_ID FROM dbo.PRODUCTS WHERE P_CODE = 'М40'"_s));
 
     list->close();
-    QCOMPARE(module1().TanksMode, qint16(1));
-    QCOMPARE(module1().ProductsMode, qint16(1));
+    QCOMPARE(module1().TanksMode, Module1::TankPick::Browse);
+    QCOMPARE(module1().ProductsMode, Module1::ProductPick::Browse);
 }
 
 void TestCatalogCharges::captionsFitTheirColumns()
@@ -311,12 +311,12 @@ void TestCatalogCharges::twoTankRoundTrip()
     setTextOf(dialog, u"Txt_CH_DENSITY15"_s, u"956.25"_s);
 
     pickFrom<Form_Tanks>(dialog, u"Comm_Select_Tank"_s, 0, u"5"_s);
-    QCOMPARE(module1().TanksMode, qint16(2));
+    QCOMPARE(module1().TanksMode, Module1::TankPick::ChargeFirstTank);
     setChecked(dialog, u"Opt_Tank_Two"_s, true);
     for (const QString& control : secondTankControls)
         QVERIFY2(!isHidden(dialog, control), qPrintable(control));
     pickFrom<Form_Tanks>(dialog, u"Comm_Select_Tank2"_s, 0, u"12"_s);
-    QCOMPARE(module1().TanksMode, qint16(3));
+    QCOMPARE(module1().TanksMode, Module1::TankPick::ChargeSecondTank);
     QCOMPARE(textOf(dialog, u"Txt_CH_T_NOMER"_s), u"5"_s);
     QCOMPARE(textOf(dialog, u"Txt_CH_T_NOMER2"_s), u"12"_s);
     QCOMPARE(
@@ -399,7 +399,7 @@ void TestCatalogCharges::pickForOperationDialogs()
         mode == 3 ? ui::PickTarget::EditOperation : ui::PickTarget::CreateOperation, &target);
     if (targetOpen)
         target.show();
-    module1().ChargesMode = qint16(mode);
+    module1().ChargesMode = static_cast<Module1::OperationPick>(mode);
 
     Form_CHARGES* list = openList();
     doubleClickRow(grid(list), 0);

@@ -289,7 +289,7 @@ void TestCatalogOrders::pickForOperationDialogs()
     m_fx.test().pickTargets.setTarget(ui::PickTarget::EditOperation, &edit);
     create.show();
     edit.show();
-    module1().OrderDatMode = qint16(mode);
+    module1().OrderDatMode = static_cast<Module1::OperationPick>(mode);
 
     Form_OrderDat* list = openList();
     doubleClickRow(grid(list), 1);

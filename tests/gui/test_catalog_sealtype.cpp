@@ -148,7 +148,7 @@ void TestCatalogSealType::guestChangesNothing()
 void TestCatalogSealType::emptyCatalog()
 {
     QVERIFY(m_fx.db().execute(u"DELETE FROM dbo.SEALTYPE"_s));
-    module1().SealTypeMode = 2;
+    module1().SealTypeMode = Module1::OperationPick::CreateDialog;
     OperationDialogStub target;
     m_fx.test().pickTargets.setTarget(ui::PickTarget::CreateOperation, &target);
     target.show();
@@ -492,7 +492,7 @@ void TestCatalogSealType::pick()
     m_fx.test().pickTargets.setTarget(ui::PickTarget::EditOperation, &edit);
     create.show();
     edit.show();
-    module1().SealTypeMode = qint16(mode);
+    module1().SealTypeMode = static_cast<Module1::OperationPick>(mode);
 
     Form_SealType* list = openList();
     QTableView* view = grid(list);
@@ -518,7 +518,7 @@ void TestCatalogSealType::dialogClosesWithItsList()
 {
     // A pick meant for a dialog that is not open writes nothing; the list
     // closes as after any choice.
-    module1().SealTypeMode = 2;
+    module1().SealTypeMode = Module1::OperationPick::CreateDialog;
     Form_SealType* list = openList();
     doubleClickRow(grid(list), 0);
     QVERIFY(!openWindow<Form_SealType>());

@@ -105,7 +105,7 @@ void TestCatalogWagons::searchNumber(Form_WAGONS* list, const QString& digits)
 
 void TestCatalogWagons::opensWithActiveCars()
 {
-    module1().WagonTypeMode = 1;
+    module1().WagonTypeMode = Module1::WagonTypePick::Browse;
     Form_WAGONS* list = openList();
     QVERIFY(list);
     QCOMPARE(list->windowTitle(), u"Список цистерн"_s);
@@ -117,7 +117,7 @@ void TestCatalogWagons::opensWithActiveCars()
     QCOMPARE(combo->currentText(), u"Активные"_s);
     QCOMPARE(listedNumbers(list), (QStringList { u"50012343"_s, u"50012509"_s, u"73014565"_s }));
     QCOMPARE(module1().WagonActiveFilter, qint16(2));
-    QCOMPARE(module1().WagonTypeMode, qint16(2));
+    QCOMPARE(module1().WagonTypeMode, Module1::WagonTypePick::WagonDialog);
 
     QTableView* view = grid(list);
     QCOMPARE(view->model()->columnCount(), 15);
@@ -138,7 +138,7 @@ void TestCatalogWagons::opensWithActiveCars()
         m_fx.db().scalar(u"SELECT WT_ID FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1443'"_s));
 
     list->close();
-    QCOMPARE(module1().WagonTypeMode, qint16(1));
+    QCOMPARE(module1().WagonTypeMode, Module1::WagonTypePick::Browse);
 }
 
 void TestCatalogWagons::filters_data()
@@ -223,7 +223,8 @@ void TestCatalogWagons::pastedControlCharacterIsRefused()
     const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
-    QCOMPARE(shown.at(0).text, u"Текст содержит недопустимые символы (управляющие, скрытые или неполные символы Юникода)!"_s);
+    QCOMPARE(shown.at(0).text,
+        u"Текст содержит недопустимые символы (управляющие, скрытые или неполные символы Юникода)!"_s);
     QCOMPARE(grid(list)->model()->rowCount(), 0);
     QVERIFY(!isEnabled(list, u"BTN_Update"_s));
 }
@@ -447,7 +448,7 @@ void TestCatalogWagons::pickForOperationDialogs()
         mode == 2 ? ui::PickTarget::CreateOperation : ui::PickTarget::EditOperation, &target);
     if (targetOpen)
         target.show();
-    module1().WagonsMode = qint16(mode);
+    module1().WagonsMode = static_cast<Module1::OperationPick>(mode);
 
     Form_WAGONS* list = openList();
     doubleClickRow(grid(list), 0);

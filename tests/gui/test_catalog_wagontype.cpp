@@ -172,7 +172,7 @@ void TestCatalogWagonType::selectButtonOnlyForThePicker()
 {
     QFETCH(int, mode);
     QFETCH(bool, shown);
-    module1().WagonTypeMode = qint16(mode);
+    module1().WagonTypeMode = static_cast<Module1::WagonTypePick>(mode);
     Form_WagonType* list = openList();
     auto* select = child<QPushButton>(list, u"Comm_Select"_s);
     QCOMPARE(select->isVisible(), shown);

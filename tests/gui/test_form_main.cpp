@@ -1,7 +1,6 @@
 #include "app/form_main.h"
 #include "app/form_registration.h"
 #include "app/program_windows.h"
-#include "app/translation.h"
 #include "catalogs/charges/form_charges.h"
 #include "catalogs/orders/form_orderdat.h"
 #include "catalogs/products/form_products.h"
@@ -13,6 +12,7 @@
 #include "gui_helpers.h"
 #include "module1/module1.h"
 #include "test_database.h"
+#include "ui/translation.h"
 #include "work_folder.h"
 
 #include <QFile>
@@ -177,7 +177,7 @@ void TestFormMain::startsLoggedOut()
     QVERIFY(enabled(window, u"Comm_Registration"_s));
     QVERIFY(enabled(window, u"Comm_EXIT"_s));
     QCOMPARE(module1().UserId, 0);
-    QCOMPARE(module1().WagonTypeMode, qint16(1));
+    QCOMPARE(module1().WagonTypeMode, Module1::WagonTypePick::Browse);
 }
 
 void TestFormMain::buttonsAfterLogin_data()
@@ -290,7 +290,8 @@ void TestFormMain::passwordWithControlCharacterIsRefused()
     const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
-    QCOMPARE(shown.at(0).text, u"Текст содержит недопустимые символы (управляющие, скрытые или неполные символы Юникода)!"_s);
+    QCOMPARE(shown.at(0).text,
+        u"Текст содержит недопустимые символы (управляющие, скрытые или неполные символы Юникода)!"_s);
     QCOMPARE(module1().UserId, 0);
     QVERIFY(!enabled(window, u"Com_OPER"_s));
 }
@@ -382,7 +383,7 @@ void TestFormMain::lostConnectionIsOpenedAnewForTheLogin()
 
 void TestFormMain::standardButtonsAreRussian()
 {
-    app::installQtTranslation(*qApp);
+    ui::installQtTranslation(*qApp);
     QMessageBox box(
         QMessageBox::Question, u"Внимание!"_s, u"Вы хотите удалить запись?"_s, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(box.button(QMessageBox::Yes)->text().remove(u'&'), u"Да"_s);

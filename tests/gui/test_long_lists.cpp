@@ -82,7 +82,7 @@ void TestLongLists::quickSearchWhileRowsArrive()
         qPrintable(m_fx.db().error()));
     auto* list = qobject_cast<Form_WagonType*>(m_fx.test().openers.open(ui::WindowKind::WagonTypes));
     QVERIFY(list);
-    QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), 1000, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), 1000, eventLimit);
     QVERIFY(list->isLoading());
     auto* seek = child<QLineEdit>(list, u"Txt_CODE_SEEK"_s);
     QVERIFY(seek);
@@ -143,13 +143,14 @@ void TestLongLists::closingTheWindowCancelsItsFetch()
         qPrintable(m_fx.db().error()));
     QPointer<ui::ListWindow> list = qobject_cast<ui::ListWindow*>(m_fx.test().openers.open(ui::WindowKind::SealTypes));
     QVERIFY(list);
-    QTRY_COMPARE_WITH_TIMEOUT(running(u"%V_SEALTYPE%"_s), u"1"_s, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(running(u"%V_SEALTYPE%"_s), u"1"_s, eventLimit);
     QVERIFY(list->isLoading());
 
     list->close();
     QTRY_VERIFY(list.isNull());
-    QTRY_COMPARE_WITH_TIMEOUT(running(u"%V_SEALTYPE%"_s), u"0"_s, 10000);
-    QTest::qWait(200);
+    QTRY_COMPARE_WITH_TIMEOUT(running(u"%V_SEALTYPE%"_s), u"0"_s, eventLimit);
+    // The window is gone: what its fetch still posted reaches nobody.
+    QCoreApplication::sendPostedEvents();
     QVERIFY(m_fx.test().messages.messages().isEmpty());
 
     // Opened again, the list works as before.
@@ -167,9 +168,9 @@ void TestLongLists::lostConnectionKeepsTheWindowAndItsRows()
         qPrintable(m_fx.db().error()));
     auto* list = qobject_cast<ui::ListWindow*>(m_fx.test().openers.open(ui::WindowKind::SealTypes));
     QVERIFY(list);
-    QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), 1000, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), 1000, eventLimit);
     // The worker reads the rest as the server produces it.
-    QTRY_COMPARE_WITH_TIMEOUT(running(u"%V_SEALTYPE%"_s), u"1"_s, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(running(u"%V_SEALTYPE%"_s), u"1"_s, eventLimit);
     QVERIFY(list->isLoading());
     // The grid says rows are still coming, and stops saying it however the fetch ends.
     QWidget* rowsArea = child<QTableView>(list, u"DataGrid_SealType"_s)->viewport();

@@ -264,19 +264,19 @@ void TestOperationsList::quickSearch()
 void TestOperationsList::pickerModes()
 {
     Module1& state = module1();
-    QCOMPARE(state.WagonsMode, qint16(0));
+    QCOMPARE(state.WagonsMode, Module1::OperationPick::Unset);
     Form_OPERS* list = openList();
-    for (qint16 mode : { state.WagonsMode, state.ChargesMode, state.OrderDatMode, state.SealTypeMode })
-        QCOMPARE(mode, qint16(2));
+    for (Module1::OperationPick mode : { state.WagonsMode, state.ChargesMode, state.OrderDatMode, state.SealTypeMode })
+        QCOMPARE(mode, Module1::OperationPick::CreateDialog);
     QVERIFY(m_fx.openDialog<Form_Upd_OPER>(list, u"BTN_Update"_s));
-    for (qint16 mode : { state.WagonsMode, state.ChargesMode, state.OrderDatMode, state.SealTypeMode })
-        QCOMPARE(mode, qint16(3));
+    for (Module1::OperationPick mode : { state.WagonsMode, state.ChargesMode, state.OrderDatMode, state.SealTypeMode })
+        QCOMPARE(mode, Module1::OperationPick::EditDialog);
     QVERIFY(m_fx.openDialog<Form_Ins_OPER>(list, u"BTN_Insert"_s));
-    for (qint16 mode : { state.WagonsMode, state.ChargesMode, state.OrderDatMode, state.SealTypeMode })
-        QCOMPARE(mode, qint16(2));
+    for (Module1::OperationPick mode : { state.WagonsMode, state.ChargesMode, state.OrderDatMode, state.SealTypeMode })
+        QCOMPARE(mode, Module1::OperationPick::CreateDialog);
     list->close();
-    for (qint16 mode : { state.WagonsMode, state.ChargesMode, state.OrderDatMode, state.SealTypeMode })
-        QCOMPARE(mode, qint16(1));
+    for (Module1::OperationPick mode : { state.WagonsMode, state.ChargesMode, state.OrderDatMode, state.SealTypeMode })
+        QCOMPARE(mode, Module1::OperationPick::Browse);
 }
 
 void TestOperationsList::closingClosesItsDialogs()

@@ -188,7 +188,7 @@ COMMIT;
     QTRY_COMPARE_WITH_TIMEOUT(
         m_fx.db().scalar(u"SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND database = "
                          "(SELECT oid FROM pg_database WHERE datname = current_database())"_s),
-        u"1"_s, 10000);
+        u"1"_s, eventLimit);
 
     m_fx.test().messages.answerNext(true);
     QVERIFY(click(dialog, u"Comm_Save"_s));

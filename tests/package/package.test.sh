@@ -5,6 +5,8 @@
 # VEKS_BUILD_DIR.
 set -euo pipefail
 
+# shellcheck source=tests/db/fixtures/tap.sh
+
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
 work=$(mktemp -d)
 central_db="package_$$"
@@ -102,7 +104,7 @@ check "without a database the installation is not ready" "not ready 1" "$(tail -
 check "the driver says why" yes "$(yes_no grep -q '^database connection: NO ANSWER: .*Data source name not found' <<<"$report")"
 check "the old folder's settings are read" "settings file: $home/.local/share/veks/Project_VEKS.INI (found)" \
     "$(grep '^settings file' <<<"$report")"
-check "and left where they are" "" "$(cd "$home" && find .config -mindepth 1 2>/dev/null || true)"
+check "and left where they are" "" "$(cd "$home" && { find .config -mindepth 1 2>/dev/null || true; })"
 
 # Started from the menu, the program moves them to the new folder.
 (cd / && env -u XDG_STATE_HOME -u XDG_CONFIG_HOME HOME="$home" XDG_RUNTIME_DIR="$work/runtime" \

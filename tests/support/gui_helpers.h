@@ -4,8 +4,10 @@
 #include "test_clock.h"
 #include "ui/app_context.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QObject>
+#include <QPushButton>
 #include <QString>
 #include <QTableView>
 #include <QTest>
@@ -29,14 +31,34 @@ struct TestContext
     ui::AppContext context;
 };
 
-// The control called `name` under `root`; a missing control fails the test
-// with its name and gives nullptr, which the caller verifies.
+// How long a test waits for an event that must come (a statement seen on the
+// server, rows arrived): the wait ends as soon as it comes, so the limit only
+// matters on a slow or loaded machine, or a sanitizer build.
+constexpr int eventLimit = 60000;
+
+// What stands in for a missing control of an abstract class.
+template <class T> struct StandIn
+{
+    using type = T;
+};
+template <> struct StandIn<QAbstractButton>
+{
+    using type = QPushButton;
+};
+
+// The control called `name` under `root`. A missing control fails the test
+// with its name and gives a stand-in of that class, shown nowhere, so that the
+// test function goes on to its next check instead of the whole test program
+// crashing on a null pointer.
 template <class T> T* child(const QObject* root, const QString& name)
 {
-    T* found = root ? root->findChild<T*>(name) : nullptr;
-    if (!found)
-        QTest::qFail(qPrintable(QStringLiteral("no control ") + name), __FILE__, __LINE__);
-    return found;
+    if (T* found = root ? root->findChild<T*>(name) : nullptr)
+        return found;
+    QTest::qFail(qPrintable(QStringLiteral("no control ") + name), __FILE__, __LINE__);
+    // One per class for the whole run: a failed test may leave it changed,
+    // which no passing test ever sees.
+    static T* const standIn = new typename StandIn<T>::type;
+    return standIn;
 }
 
 // The open top-level window of this class, or nullptr.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The throw-away cluster of a benchmark. Sourced by the benchmarks after the
 # set-up libraries (cluster.sh, odbc.sh, schema.sh).
 
@@ -15,6 +16,7 @@ bench_cluster() {
     createdb veks
     schema_migrate veks >/dev/null
     create_app_login
+    # shellcheck disable=SC2154 # set by create_app_login (odbc.sh)
     write_odbc_config "$work" "$work/sock" veks "$veks_app_login"
     export ODBCINI=$work/odbc.ini ODBCSYSINI=$work
     # Qt wants a private runtime folder; root has none by default.

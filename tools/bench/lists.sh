@@ -13,9 +13,17 @@
 set -euo pipefail
 
 veks_root=$(cd "$(dirname "$0")/../.." && pwd)
-for lib in packages build cluster odbc schema; do
-    source "$veks_root/tools/setup/$lib.sh"
-done
+# shellcheck source=tools/setup/packages.sh
+source "$veks_root/tools/setup/packages.sh"
+# shellcheck source=tools/setup/build.sh
+source "$veks_root/tools/setup/build.sh"
+# shellcheck source=tools/setup/cluster.sh
+source "$veks_root/tools/setup/cluster.sh"
+# shellcheck source=tools/setup/odbc.sh
+source "$veks_root/tools/setup/odbc.sh"
+# shellcheck source=tools/setup/schema.sh
+source "$veks_root/tools/setup/schema.sh"
+# shellcheck source=tools/bench/cluster.sh
 source "$veks_root/tools/bench/cluster.sh"
 reps=${1:-3}
 
@@ -142,11 +150,11 @@ median_of() {
 # min and median of each figure and the summary line of medians, which
 # $work/summary collects.
 measure() {
-    local name=$1 list=$2 sql=$3 rep start line wall copy key
+    local name=$1 list=$2 sql=$3 start line wall copy key
     local figures=$work/$name.figures text_bytes
     text_bytes=$(psql -X -q -d veks -c "\\copy ($sql) TO STDOUT" | wc -c)
     : >"$figures"
-    for rep in $(seq "$reps"); do
+    for _ in $(seq "$reps"); do
         start=${EPOCHREALTIME/./}
         line=$("$bench" "$list" to_VEKS "$today")
         wall=$(ms_since "$start")

@@ -7,13 +7,20 @@
 set -euo pipefail
 
 veks_root=$(cd "$(dirname "$0")/../.." && pwd)
-for lib in packages cluster odbc schema; do
-    source "$veks_root/tools/setup/$lib.sh"
-done
+# shellcheck source=tools/setup/packages.sh
+source "$veks_root/tools/setup/packages.sh"
+# shellcheck source=tools/setup/cluster.sh
+source "$veks_root/tools/setup/cluster.sh"
+# shellcheck source=tools/setup/odbc.sh
+source "$veks_root/tools/setup/odbc.sh"
+# shellcheck source=tools/setup/schema.sh
+source "$veks_root/tools/setup/schema.sh"
+# shellcheck source=tools/bench/cluster.sh
 source "$veks_root/tools/bench/cluster.sh"
 calls=${1:-20}
 
 ensure_packages
+# shellcheck disable=SC2119 # the default server settings: no postgresql.conf lines
 bench_cluster
 
 # One user per call, so that no five refusals in a row lock a login.

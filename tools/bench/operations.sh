@@ -10,9 +10,17 @@
 set -euo pipefail
 
 veks_root=$(cd "$(dirname "$0")/../.." && pwd)
-for lib in packages build cluster odbc schema; do
-    source "$veks_root/tools/setup/$lib.sh"
-done
+# shellcheck source=tools/setup/packages.sh
+source "$veks_root/tools/setup/packages.sh"
+# shellcheck source=tools/setup/build.sh
+source "$veks_root/tools/setup/build.sh"
+# shellcheck source=tools/setup/cluster.sh
+source "$veks_root/tools/setup/cluster.sh"
+# shellcheck source=tools/setup/odbc.sh
+source "$veks_root/tools/setup/odbc.sh"
+# shellcheck source=tools/setup/schema.sh
+source "$veks_root/tools/setup/schema.sh"
+# shellcheck source=tools/bench/cluster.sh
 source "$veks_root/tools/bench/cluster.sh"
 runs=${1:-3}
 today=2024-06-15

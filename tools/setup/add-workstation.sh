@@ -20,6 +20,7 @@
 set -euo pipefail
 
 # Installed, the command is a link to this file beside its libraries.
+# shellcheck source=tools/setup/odbc.sh
 source "$(dirname "$(readlink -f "$0")")/odbc.sh"
 
 usage_text() {

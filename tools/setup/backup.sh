@@ -67,7 +67,7 @@ CONF
 }
 
 setup() {
-    [ -n "$pgdata" ] && [ -n "$repo" ] || usage
+    if [ -z "$pgdata" ] || [ -z "$repo" ]; then usage; fi
     write_config
     server_sql "ALTER SYSTEM SET archive_mode = 'on'" >/dev/null
     server_sql "ALTER SYSTEM SET archive_command = 'pgbackrest --config=$config --stanza=$stanza archive-push %p'" >/dev/null

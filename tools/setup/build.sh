@@ -1,11 +1,15 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2154 # veks_root: set by the script that sources this file
 # Configures and builds the program into a build folder.
 # Sourced by ./run and ./test.
 
-# build_tree <build dir>: the one build of a checkout (./run, ./test, the
-# package and the benchmarks all use build/app with these options), so that
-# a tree built by one is up to date for the others. One build at a time.
+# build_tree <build dir> [cmake option...]: the one build of a checkout
+# (./run, ./test, the package and the benchmarks all use build/app with these
+# options), so that a tree built by one is up to date for the others. One
+# build at a time. Options given come after these (the sanitizer build).
 build_tree() {
     local dir=$1 lock status=0
+    shift
     mkdir -p "$dir"
     exec {lock}>"$dir/.build.lock"
     if ! flock -n "$lock"; then
@@ -13,7 +17,7 @@ build_tree() {
         flock "$lock"
     fi
     echo "Building in $dir"
-    if ! { cmake -S "$veks_root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEKS_WERROR=ON &&
+    if ! { cmake -S "$veks_root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEKS_WERROR=ON "$@" &&
         cmake --build "$dir" --parallel "$(nproc)"; } >"$dir/build.log" 2>&1; then
         cat "$dir/build.log" >&2
         echo "The build failed (log: $dir/build.log)." >&2

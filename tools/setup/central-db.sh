@@ -18,9 +18,10 @@ set -euo pipefail
 
 # Installed, the command is a link to this file beside its libraries.
 veks_root=$(cd "$(dirname "$(readlink -f "$0")")/../.." && pwd)
-for lib in odbc schema; do
-    source "$veks_root/tools/setup/$lib.sh"
-done
+# shellcheck source=tools/setup/odbc.sh
+source "$veks_root/tools/setup/odbc.sh"
+# shellcheck source=tools/setup/schema.sh
+source "$veks_root/tools/setup/schema.sh"
 
 usage_text() {
     cat <<EOF
@@ -39,7 +40,7 @@ usage() {
 case ${1:-} in
     -h | --help) usage_text; exit 0 ;;
 esac
-host= port=5432 admin= database=veks
+host='' port=5432 admin='' database=veks
 while [ $# -gt 0 ]; do
     [ $# -ge 2 ] || usage
     case $1 in
@@ -51,7 +52,7 @@ while [ $# -gt 0 ]; do
     esac
     shift 2
 done
-[ -n "$host" ] && [ -n "$admin" ] || usage
+if [ -z "$host" ] || [ -z "$admin" ]; then usage; fi
 if ! [[ $database =~ ^[a-z][a-z0-9_]{0,62}$ ]]; then
     echo "$0: a database name is lower-case letters, digits and _, starting with a letter: $database" >&2
     exit 2
@@ -98,6 +99,7 @@ if [ "$administrators" = 0 ]; then
     login=${login:-admin}
     ask "Password: " password silent
     ask "The password again: " again silent
+    # shellcheck disable=SC2154 # password and again are set by ask
     if [ -z "$password" ] || [ "$password" != "$again" ]; then
         echo "$0: the two passwords are empty or differ; nothing was created. Run the script again." >&2
         exit 1

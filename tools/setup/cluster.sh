@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A private PostgreSQL cluster in a folder of its own, reached only through a
 # Unix socket in that folder. Sourced by ./run and ./test.
 

@@ -26,9 +26,12 @@
 set -euo pipefail
 
 veks_root=$(cd "$(dirname "$0")/../.." && pwd)
-for lib in cluster odbc schema; do
-    source "$veks_root/tools/setup/$lib.sh"
-done
+# shellcheck source=tools/setup/cluster.sh
+source "$veks_root/tools/setup/cluster.sh"
+# shellcheck source=tools/setup/odbc.sh
+source "$veks_root/tools/setup/odbc.sh"
+# shellcheck source=tools/setup/schema.sh
+source "$veks_root/tools/setup/schema.sh"
 
 # pg_autoctl and psql take their defaults from these; every step here names
 # what it connects to.
@@ -158,7 +161,7 @@ site_step() {
         esac
         shift 2
     done
-    [ -n "$pgdata" ] && [ -n "$hostname" ] || usage
+    if [ -z "$pgdata" ] || [ -z "$hostname" ]; then usage; fi
     if [ "$step" = monitor ]; then
         create_monitor "$pgdata" "$hostname" "$port" "$auth"
         echo "The monitor is set up; the nodes name it with --monitor $(monitor_uri "$hostname" "$port")"
@@ -304,7 +307,7 @@ case $command in
     monitor | node) site_step "$command" "$@" ;;
     local) local_formation "$@" ;;
     stop)
-        [ $# -eq 2 ] && [ "$1" = --folder ] || usage
+        if [ $# -ne 2 ] || [ "$1" != --folder ]; then usage; fi
         stop_formation "$2"
         ;;
     *) usage ;;

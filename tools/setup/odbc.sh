@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The ODBC data source of the program's database. Sourced by ./run, ./test,
 # the benchmarks and the scripts that set up a central database.
 
@@ -40,6 +41,7 @@ INI
 # <folder>/odbcinst.ini, for ODBCINI and ODBCSYSINI.
 write_odbc_config() {
     local folder=$1 socket=$2 database=$3 login=$4
+    # shellcheck disable=SC2154 # veks_db_port: set by cluster.sh, sourced before
     odbc_data_source to_VEKS "$socket" "$veks_db_port" "$database" "$login" >"$folder/odbc.ini"
     cat >"$folder/odbcinst.ini" <<INI
 [PostgreSQL Unicode]

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Debian packages that building, running and testing the program need.
 # Sourced by ./run and ./test.
 

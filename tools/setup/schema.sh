@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Applies the schema files, creates the workstation login and loads the demo
 # data. Sourced by ./run and ./test; expects use_cluster to have been called.
 

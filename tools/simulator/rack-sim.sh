@@ -77,7 +77,7 @@ refused() {
 
 cars=0
 while :; do
-    read -r nomer preset temper density load_vol tare < <(q "
+    read -r nomer preset temper density _ tare < <(q "
         SELECT OP_NOMER, OP_MASSA_PRESET, OP_TEMPER_SET,
                CASE WHEN OP_DENSITY_SET > 0 THEN OP_DENSITY_SET ELSE CH_DENSITY15 END,
                W_LOAD_VOL, W_EMPTY_W

@@ -1,5 +1,5 @@
 -- Storage tanks, products and charges (batches of one product in one or two
--- tanks). Status rows as in 002_wagons.sql.
+-- tanks). Status rows as in 002_helpers.sql.
 
 ------------------------------------------------------------------------------
 -- Tanks

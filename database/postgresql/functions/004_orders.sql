@@ -1,4 +1,4 @@
--- Loading orders. Status rows as in 002_wagons.sql.
+-- Loading orders. Status rows as in 002_helpers.sql.
 
 CREATE VIEW dbo.V_ORDERDAT AS
     SELECT o.OD_ORDER_NOMER, o.OD_ORDER_DATE, o.OD_DEST_STATION, o.OD_ID

@@ -1,7 +1,7 @@
 -- User administration: the list of users and the procedures of the
 -- administrators. Here the acting user is USER_ID and U_ID the user being
 -- changed, except in Proc_Del_USER, whose names are the other way round.
--- Status rows as in 002_wagons.sql.
+-- Status rows as in 002_helpers.sql.
 --
 -- An administrator can neither lock himself out (block himself, lower his own
 -- level, delete himself) nor act on or grant a level above his own. Only an

@@ -1,5 +1,5 @@
 -- Loading operations and their archive: the views over both and the
--- procedures. Status rows as in 002_wagons.sql.
+-- procedures. Status rows as in 002_helpers.sql.
 --
 -- Load states (OP_LSTATE): 1 ready for loading, 2 shipping, 3 closed,
 -- 4 suspended, 5 overfill, 6 selected for loading.
@@ -12,10 +12,9 @@
 -- a handful of rows of a busy month and joins its thousands row by row.
 -- OPER_DETAILS puts the two together for the archive and the reports.
 
--- The two views are one text, made for each table.
-DO $do$
-DECLARE
-    details constant text := $view$CREATE VIEW dbo.%I AS
+-- The two views have the same text over their own table; a test holds them
+-- to the same columns.
+CREATE VIEW dbo.OPER_CURRENT_DETAILS AS
     SELECT o.OP_ID, o.OP_NOMER, o.OP_WAGON_ID, o.OP_CHARGE_ID, o.OP_ORDER_ID, o.OP_SEALTYPE_ID,
            o.OP_TRACK_NOMER, o.OP_RASCH_NOMER, o.OP_MASSA_PRESET, o.OP_TEMPER_SET, o.OP_DENSITY_SET,
            o.OP_SEAL_NOMER, o.OP_SEAL_NOMER2, o.OP_IS_ACTIVE, o.OP_LSTATE, o.OP_DISPO_DATE,
@@ -28,7 +27,7 @@ DECLARE
            coalesce(btrim(ud.U_FAMALY || ' ' || ud.U_NAME), '')::varchar AS USER_DS,
            coalesce(btrim(ul.U_FAMALY || ' ' || ul.U_NAME), '')::varchar AS USER_LD,
            coalesce(nullif(o.OP_EMPTY_REAL, 0), w.W_EMPTY_W) AS OP_W_EMPTY
-    FROM dbo.%I o
+    FROM dbo.OPERS o
     JOIN dbo.WAGONS w ON w.W_ID = o.OP_WAGON_ID
     JOIN dbo.WAGONTYPE wt ON wt.WT_ID = w.W_TYPE_ID
     JOIN dbo.CHARGES c ON c.CH_ID = o.OP_CHARGE_ID
@@ -37,12 +36,31 @@ DECLARE
     JOIN dbo.ORDERDAT od ON od.OD_ID = o.OP_ORDER_ID
     JOIN dbo.SEALTYPE st ON st.ST_ID = o.OP_SEALTYPE_ID
     LEFT JOIN dbo.USERS ud ON ud.U_ID = o.OP_DISPO_USER_ID
-    LEFT JOIN dbo.USERS ul ON ul.U_ID = o.OP_LOAD_USER_ID$view$;
-BEGIN
-    EXECUTE format(details, 'oper_current_details', 'opers');
-    EXECUTE format(details, 'oper_archived_details', 'opers_archiv');
-END
-$do$;
+    LEFT JOIN dbo.USERS ul ON ul.U_ID = o.OP_LOAD_USER_ID;
+
+CREATE VIEW dbo.OPER_ARCHIVED_DETAILS AS
+    SELECT o.OP_ID, o.OP_NOMER, o.OP_WAGON_ID, o.OP_CHARGE_ID, o.OP_ORDER_ID, o.OP_SEALTYPE_ID,
+           o.OP_TRACK_NOMER, o.OP_RASCH_NOMER, o.OP_MASSA_PRESET, o.OP_TEMPER_SET, o.OP_DENSITY_SET,
+           o.OP_SEAL_NOMER, o.OP_SEAL_NOMER2, o.OP_IS_ACTIVE, o.OP_LSTATE, o.OP_DISPO_DATE,
+           o.OP_DISPO_USER_ID, o.OP_LOAD_USER_ID, o.OP_ERROR, o.OP_START_TIME, o.OP_END_TIME,
+           o.OP_EMPTY_REAL, o.OP_MASSA_SHIP, o.OP_VOLUM_SHIP, o.OP_TEMPER_LOAD, o.OP_DENSITY_LOAD,
+           o.OP_MASSA_DELTA, o.OP_VOLUM_DELTA, o.OP_LEVEL_POS,
+           w.W_NOMER, wt.WT_CODE, w.W_EMPTY_W, w.W_LOAD_VOL, w.W_LOAD_W, w.W_SIZE,
+           c.CH_NOMER, c.CH_DENSITY15, t.T_NOMER, p.P_NAME,
+           od.OD_ORDER_NOMER::varchar AS OD_ORDER_NOMER, st.ST_NAME,
+           coalesce(btrim(ud.U_FAMALY || ' ' || ud.U_NAME), '')::varchar AS USER_DS,
+           coalesce(btrim(ul.U_FAMALY || ' ' || ul.U_NAME), '')::varchar AS USER_LD,
+           coalesce(nullif(o.OP_EMPTY_REAL, 0), w.W_EMPTY_W) AS OP_W_EMPTY
+    FROM dbo.OPERS_ARCHIV o
+    JOIN dbo.WAGONS w ON w.W_ID = o.OP_WAGON_ID
+    JOIN dbo.WAGONTYPE wt ON wt.WT_ID = w.W_TYPE_ID
+    JOIN dbo.CHARGES c ON c.CH_ID = o.OP_CHARGE_ID
+    JOIN dbo.TANKS t ON t.T_ID = c.CH_TANK_ID
+    JOIN dbo.PRODUCTS p ON p.P_ID = c.CH_PRODUCT_ID
+    JOIN dbo.ORDERDAT od ON od.OD_ID = o.OP_ORDER_ID
+    JOIN dbo.SEALTYPE st ON st.ST_ID = o.OP_SEALTYPE_ID
+    LEFT JOIN dbo.USERS ud ON ud.U_ID = o.OP_DISPO_USER_ID
+    LEFT JOIN dbo.USERS ul ON ul.U_ID = o.OP_LOAD_USER_ID;
 
 -- Every operation, current (OP_ARCHIVED 0) or archived (1).
 CREATE VIEW dbo.OPER_DETAILS AS
@@ -50,13 +68,12 @@ CREATE VIEW dbo.OPER_DETAILS AS
     UNION ALL
     SELECT 1::smallint, a.* FROM dbo.OPER_ARCHIVED_DETAILS a;
 
--- The 23 columns of the operation lists, one text for both: V_OPERS lists
+-- The 23 columns of the operation lists, the same text for both (a test
+-- holds them to the same columns): V_OPERS lists
 -- the current operations, V_OPERS_A the archive, every operation whose end
 -- of loading is recorded, whether it is still in OPERS or was moved to
 -- OPERS_ARCHIV.
-DO $do$
-DECLARE
-    list constant text := $view$CREATE VIEW dbo.%I AS
+CREATE VIEW dbo.V_OPERS AS
     SELECT d.OP_NOMER, d.W_NOMER, d.P_NAME, d.OD_ORDER_NOMER, d.OP_MASSA_PRESET, d.OP_W_EMPTY,
            d.OP_MASSA_SHIP,
            d.OP_W_EMPTY + d.OP_MASSA_SHIP + coalesce(d.OP_MASSA_DELTA, 0) AS OP_MASSA_BRUTTO,
@@ -64,12 +81,18 @@ DECLARE
            d.OP_ID, d.OP_WAGON_ID, d.OP_CHARGE_ID, d.OP_ORDER_ID, d.OP_SEALTYPE_ID,
            d.OP_DISPO_USER_ID, coalesce(d.OP_LOAD_USER_ID, 0) AS OP_LOAD_USER_ID, d.OP_LSTATE,
            d.W_SIZE, d.OP_IS_ACTIVE
-    FROM dbo.%I d%s$view$;
-BEGIN
-    EXECUTE format(list, 'v_opers', 'oper_current_details', '');
-    EXECUTE format(list, 'v_opers_a', 'oper_details', ' WHERE d.OP_END_TIME IS NOT NULL');
-END
-$do$;
+    FROM dbo.OPER_CURRENT_DETAILS d;
+
+CREATE VIEW dbo.V_OPERS_A AS
+    SELECT d.OP_NOMER, d.W_NOMER, d.P_NAME, d.OD_ORDER_NOMER, d.OP_MASSA_PRESET, d.OP_W_EMPTY,
+           d.OP_MASSA_SHIP,
+           d.OP_W_EMPTY + d.OP_MASSA_SHIP + coalesce(d.OP_MASSA_DELTA, 0) AS OP_MASSA_BRUTTO,
+           d.OP_END_TIME, d.CH_NOMER, d.OP_TRACK_NOMER, d.OP_RASCH_NOMER, d.OP_DISPO_DATE,
+           d.OP_ID, d.OP_WAGON_ID, d.OP_CHARGE_ID, d.OP_ORDER_ID, d.OP_SEALTYPE_ID,
+           d.OP_DISPO_USER_ID, coalesce(d.OP_LOAD_USER_ID, 0) AS OP_LOAD_USER_ID, d.OP_LSTATE,
+           d.W_SIZE, d.OP_IS_ACTIVE
+    FROM dbo.OPER_DETAILS d
+    WHERE d.OP_END_TIME IS NOT NULL;
 
 CREATE VIEW dbo.V_OPER_Active AS
     SELECT * FROM dbo.V_OPERS v WHERE v.OP_IS_ACTIVE = 1;
@@ -89,12 +112,14 @@ CREATE VIEW dbo.V_Upd_OPER AS
            d.OD_ORDER_NOMER, d.ST_NAME, d.USER_DS, d.USER_LD, d.CH_DENSITY15, d.T_NOMER
     FROM dbo.OPER_CURRENT_DETAILS d;
 
+-- The columns of dbo.V_Upd_OPER, so that both windows read one declaration.
 CREATE VIEW dbo.V_OPER_ARCHIV AS
-    SELECT d.OP_ID, d.OP_NOMER, d.OP_TRACK_NOMER, d.OP_RASCH_NOMER, d.OP_MASSA_PRESET,
-           d.OP_EMPTY_REAL, d.OP_TEMPER_SET, d.OP_DENSITY_SET, d.OP_DISPO_DATE, d.OP_IS_ACTIVE,
-           d.OP_LSTATE, d.OP_ERROR, d.OP_START_TIME, d.OP_END_TIME, d.OP_TEMPER_LOAD,
-           d.OP_DENSITY_LOAD, d.OP_MASSA_SHIP, d.OP_VOLUM_SHIP, d.OP_MASSA_DELTA,
-           d.OP_VOLUM_DELTA, d.OP_SEAL_NOMER, d.OP_SEAL_NOMER2, d.OP_LEVEL_POS, d.W_NOMER,
+    SELECT d.OP_ID, d.OP_WAGON_ID, d.OP_CHARGE_ID, d.OP_ORDER_ID, d.OP_NOMER, d.OP_TRACK_NOMER,
+           d.OP_RASCH_NOMER, d.OP_MASSA_PRESET, d.OP_EMPTY_REAL, d.OP_TEMPER_SET,
+           d.OP_DENSITY_SET, d.OP_DISPO_DATE, d.OP_DISPO_USER_ID, d.OP_IS_ACTIVE, d.OP_LSTATE,
+           d.OP_ERROR, d.OP_START_TIME, d.OP_END_TIME, d.OP_TEMPER_LOAD, d.OP_DENSITY_LOAD,
+           d.OP_MASSA_SHIP, d.OP_VOLUM_SHIP, d.OP_MASSA_DELTA, d.OP_VOLUM_DELTA,
+           d.OP_SEALTYPE_ID, d.OP_SEAL_NOMER, d.OP_SEAL_NOMER2, d.OP_LEVEL_POS, d.W_NOMER,
            d.WT_CODE, d.W_EMPTY_W, d.W_LOAD_VOL, d.W_LOAD_W, d.CH_NOMER, d.P_NAME,
            d.OD_ORDER_NOMER, d.ST_NAME, d.USER_DS, d.USER_LD, d.CH_DENSITY15, d.T_NOMER
     FROM dbo.OPER_DETAILS d

@@ -9,7 +9,7 @@
 --                                           4 suspended --end--> 3 / 5
 --
 -- Operations are named by their number OP_NOMER, which the rack's operator
--- sees. Answers are status rows as in 002_wagons.sql, RES_ID the OP_ID.
+-- sees. Answers are status rows as in 002_helpers.sql, RES_ID the OP_ID.
 
 CREATE VIEW dbo.V_Journal_Events AS
     SELECT to_char(j.EVENT_TIME, 'DD.MM.YYYY HH24:MI:SS')::varchar AS Event_T,

@@ -5,6 +5,7 @@
 #include "catalogs/charges/form_ins_upd_charge.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "ui/column_table.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -28,6 +29,26 @@ enum Column {
     KeyActive
 };
 
+using ui::Reads;
+
+constexpr ui::ColumnSpec columnTable[] = {
+    { Number, u"CH_NOMER", u"№ загрузки", 2000, Qt::AlignRight },
+    { Name, u"CH_NAME", u"Название загрузки", 2000 },
+    { ProductName, u"P_NAME", u"Продукт", 2000 },
+    { Density15, u"CH_DENSITY15", u"Плотность при 15гр.С", 2000, Qt::AlignRight, Reads::Number },
+    { TankNumber, u"T_NOMER", u"№ резервуара", 1500, Qt::AlignHCenter },
+    { Passport, u"CH_PASSPORT", u"Паспорт резервуара", 1500, Qt::AlignHCenter },
+    { Tank2Number, u"T_NOMER2", u"№ второго резервуара", 1500, Qt::AlignHCenter },
+    { Passport2, u"CH_PASSPORT2", u"Паспорт второго резервуара", 1500, Qt::AlignHCenter },
+    { Active, u"CH_ACTIVE", u"Активный", 1500, Qt::AlignHCenter },
+    { Id, u"CH_ID", {}, 0, Qt::AlignLeft, Reads::Integer },
+    { ProductId, u"CH_PRODUCT_ID", {}, 0, Qt::AlignLeft, Reads::Integer },
+    { TankId, u"CH_TANK_ID", {}, 0, Qt::AlignLeft, Reads::Integer },
+    { Tank2Id, u"CH_TANK2_ID", {}, 0, Qt::AlignLeft, Reads::Integer },
+    { KeyActive, u"CH_KEY_ACTIVE", {}, 0, Qt::AlignLeft, Reads::Flag },
+};
+static_assert(ui::keysAreIndices(columnTable));
+
 // The subsets of the list, as ChargeActiveFilter holds them.
 enum Filter : qint16 { All = 1, ActiveOnly = 2, BlockedOnly = 3 };
 
@@ -38,8 +59,6 @@ const QStringList& filterItems()
 }
 
 // The modes this list sets for the tank and product lists while it is open.
-constexpr qint16 pickForChargeDialog = 2;
-constexpr qint16 browse = 1;
 
 } // namespace
 
@@ -58,8 +77,8 @@ Form_CHARGES::~Form_CHARGES() = default;
 void Form_CHARGES::prepareLoad()
 {
     Module1& current = state();
-    current.TanksMode = pickForChargeDialog;
-    current.ProductsMode = pickForChargeDialog;
+    current.TanksMode = Module1::TankPick::ChargeFirstTank;
+    current.ProductsMode = Module1::ProductPick::ChargeDialog;
     current.ChargeActiveFilter = ActiveOnly;
     m_ui->Combo_ACTIVE->clear();
     m_ui->Combo_ACTIVE->addItems(filterItems());
@@ -68,29 +87,13 @@ void Form_CHARGES::prepareLoad()
 
 void Form_CHARGES::closing()
 {
-    state().TanksMode = browse;
-    state().ProductsMode = browse;
+    state().TanksMode = Module1::TankPick::Browse;
+    state().ProductsMode = Module1::ProductPick::Browse;
 }
 
 QList<ui::ListColumn> Form_CHARGES::columns() const
 {
-    using ui::Reads;
-    return {
-        { u"CH_NOMER"_s, u"№ загрузки"_s, 2000, Qt::AlignRight },
-        { u"CH_NAME"_s, u"Название загрузки"_s, 2000 },
-        { u"P_NAME"_s, u"Продукт"_s, 2000 },
-        { u"CH_DENSITY15"_s, u"Плотность при 15гр.С"_s, 2000, Qt::AlignRight, Reads::Number },
-        { u"T_NOMER"_s, u"№ резервуара"_s, 1500, Qt::AlignHCenter },
-        { u"CH_PASSPORT"_s, u"Паспорт резервуара"_s, 1500, Qt::AlignHCenter },
-        { u"T_NOMER2"_s, u"№ второго резервуара"_s, 1500, Qt::AlignHCenter },
-        { u"CH_PASSPORT2"_s, u"Паспорт второго резервуара"_s, 1500, Qt::AlignHCenter },
-        { u"CH_ACTIVE"_s, u"Активный"_s, 1500, Qt::AlignHCenter },
-        { u"CH_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
-        { u"CH_PRODUCT_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
-        { u"CH_TANK_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
-        { u"CH_TANK2_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
-        { u"CH_KEY_ACTIVE"_s, {}, 0, Qt::AlignLeft, Reads::Flag },
-    };
+    return ui::listColumns(columnTable);
 }
 
 ui::ListQuery Form_CHARGES::listQuery() const

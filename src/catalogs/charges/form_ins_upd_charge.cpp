@@ -11,10 +11,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// What TanksMode tells the tank list: the first or the second tank.
-constexpr qint16 pickFirstTank = 2;
-constexpr qint16 pickSecondTank = 3;
-
 } // namespace
 
 Form_Ins_Upd_Charge::Form_Ins_Upd_Charge(ui::ListWindow& list, qint16 mode)
@@ -34,8 +30,10 @@ Form_Ins_Upd_Charge::Form_Ins_Upd_Charge(ui::ListWindow& list, qint16 mode)
     setUpDialog(m_ui->Comm_Save, m_ui->Comm_Exit);
     ui::KeyFilter::measure(m_ui->Txt_CH_DENSITY15);
     connect(m_ui->Opt_Tank_Two, &QRadioButton::toggled, this, &Form_Ins_Upd_Charge::showSecondTank);
-    connect(m_ui->Comm_Select_Tank, &QPushButton::clicked, this, [this] { chooseTank(pickFirstTank); });
-    connect(m_ui->Comm_Select_Tank2, &QPushButton::clicked, this, [this] { chooseTank(pickSecondTank); });
+    connect(m_ui->Comm_Select_Tank, &QPushButton::clicked, this,
+        [this] { chooseTank(Module1::TankPick::ChargeFirstTank); });
+    connect(m_ui->Comm_Select_Tank2, &QPushButton::clicked, this,
+        [this] { chooseTank(Module1::TankPick::ChargeSecondTank); });
     connect(m_ui->Comm_Select_Product, &QPushButton::clicked, this, &Form_Ins_Upd_Charge::chooseProduct);
     list.context().pickTargets.setTarget(ui::PickTarget::ChargeDialog, this);
 }
@@ -105,7 +103,7 @@ void Form_Ins_Upd_Charge::showSecondTank(bool shown)
     m_ui->Txt_CH_PASSPORT2->setEnabled(shown);
 }
 
-void Form_Ins_Upd_Charge::chooseTank(qint16 tanksMode)
+void Form_Ins_Upd_Charge::chooseTank(Module1::TankPick tanksMode)
 {
     state().TanksMode = tanksMode;
     context().openers.open(ui::WindowKind::Tanks);

@@ -32,7 +32,7 @@ private:
 
     bool twoTanks() const;
     void showSecondTank(bool shown);
-    void chooseTank(qint16 tanksMode);
+    void chooseTank(Module1::TankPick tanksMode);
     void chooseProduct();
 
     std::unique_ptr<Ui::Form_Ins_Upd_Charge> m_ui;

@@ -4,6 +4,7 @@
 
 #include "catalogs/orders/form_ins_upd_orderdat.h"
 #include "core/text.h"
+#include "ui/column_table.h"
 
 #include <QDate>
 
@@ -12,6 +13,16 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 enum Column { Number, Date, Station, Id };
+
+using ui::Reads;
+
+constexpr ui::ColumnSpec columnTable[] = {
+    { Number, u"OD_ORDER_NOMER", u"№ приказа", 2000, Qt::AlignRight },
+    { Date, u"OD_ORDER_DATE", u"Дата приказа", 2000, Qt::AlignHCenter, Reads::Date },
+    { Station, u"OD_DEST_STATION", u"Станция отправления", 4000 },
+    { Id, u"OD_ID", {}, 0, Qt::AlignLeft, Reads::Integer },
+};
+static_assert(ui::keysAreIndices(columnTable));
 
 // The orders of the list, as OrderSortMode holds them.
 enum Sort : qint16 { ByDate = 1, ByNumber = 2 };
@@ -46,13 +57,7 @@ void Form_OrderDat::prepareLoad()
 
 QList<ui::ListColumn> Form_OrderDat::columns() const
 {
-    using ui::Reads;
-    return {
-        { u"OD_ORDER_NOMER"_s, u"№ приказа"_s, 2000, Qt::AlignRight },
-        { u"OD_ORDER_DATE"_s, u"Дата приказа"_s, 2000, Qt::AlignHCenter, Reads::Date },
-        { u"OD_DEST_STATION"_s, u"Станция отправления"_s, 4000 },
-        { u"OD_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
-    };
+    return ui::listColumns(columnTable);
 }
 
 ui::ListQuery Form_OrderDat::listQuery() const

@@ -4,6 +4,7 @@
 
 #include "catalogs/products/form_ins_upd_products.h"
 #include "core/numbers.h"
+#include "ui/column_table.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -11,7 +12,18 @@ namespace {
 
 enum Column { Name, Number, Code, Density, Route, Grade, Id };
 
-constexpr qint16 pickForChargeDialog = 2;
+using ui::Reads;
+
+constexpr ui::ColumnSpec columnTable[] = {
+    { Name, u"P_NAME", u"Название", 3200 },
+    { Number, u"P_NOMER", u"Номер", 1000, Qt::AlignHCenter, Reads::Integer },
+    { Code, u"P_CODE", u"Код", 2300, Qt::AlignHCenter },
+    { Density, u"P_DENSITY", u"Плотность [кг/м3]", 2100, Qt::AlignRight, Reads::Number },
+    { Route, u"P_PIPE_NOMER", u"Маршрут", 1200, Qt::AlignHCenter, Reads::Integer },
+    { Grade, u"P_SORT_NOMER", u"Номер сорта", 1800, Qt::AlignHCenter, Reads::Integer },
+    { Id, u"P_ID", {}, 0, Qt::AlignLeft, Reads::Integer },
+};
+static_assert(ui::keysAreIndices(columnTable));
 
 } // namespace
 
@@ -27,16 +39,7 @@ Form_Products::~Form_Products() = default;
 
 QList<ui::ListColumn> Form_Products::columns() const
 {
-    using ui::Reads;
-    return {
-        { u"P_NAME"_s, u"Название"_s, 3200 },
-        { u"P_NOMER"_s, u"Номер"_s, 1000, Qt::AlignHCenter, Reads::Integer },
-        { u"P_CODE"_s, u"Код"_s, 2300, Qt::AlignHCenter },
-        { u"P_DENSITY"_s, u"Плотность [кг/м3]"_s, 2100, Qt::AlignRight, Reads::Number },
-        { u"P_PIPE_NOMER"_s, u"Маршрут"_s, 1200, Qt::AlignHCenter, Reads::Integer },
-        { u"P_SORT_NOMER"_s, u"Номер сорта"_s, 1800, Qt::AlignHCenter, Reads::Integer },
-        { u"P_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
-    };
+    return ui::listColumns(columnTable);
 }
 
 ui::ListQuery Form_Products::listQuery() const
@@ -76,7 +79,7 @@ ui::EditDialog* Form_Products::makeDialog(qint16 mode)
 
 bool Form_Products::pick(const db::Row& row)
 {
-    if (state().ProductsMode != pickForChargeDialog)
+    if (state().ProductsMode != Module1::ProductPick::ChargeDialog)
         return false;
     if (auto* receiver = context().pickTargets.receiver<ui::ProductReceiver>(ui::PickTarget::ChargeDialog)) {
         receiver->receiveProduct(

@@ -3,12 +3,22 @@
 #include "ui_form_sealtype.h"
 
 #include "catalogs/sealtype/form_ins_upd_sealtype.h"
+#include "ui/column_table.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 enum Column { Code, Name, Id };
+
+using ui::Reads;
+
+constexpr ui::ColumnSpec columnTable[] = {
+    { Code, u"ST_CODE", u"Код типа ЗПУ", 1300, Qt::AlignHCenter },
+    { Name, u"ST_NAME", u"Название типа ЗПУ", 7000 },
+    { Id, u"ST_ID", {}, 0, Qt::AlignLeft, Reads::Integer },
+};
+static_assert(ui::keysAreIndices(columnTable));
 
 } // namespace
 
@@ -24,11 +34,7 @@ Form_SealType::~Form_SealType() = default;
 
 QList<ui::ListColumn> Form_SealType::columns() const
 {
-    return {
-        { u"ST_CODE"_s, u"Код типа ЗПУ"_s, 1300, Qt::AlignHCenter },
-        { u"ST_NAME"_s, u"Название типа ЗПУ"_s, 7000 },
-        { u"ST_ID"_s, {}, 0, Qt::AlignLeft, ui::Reads::Integer },
-    };
+    return ui::listColumns(columnTable);
 }
 
 ui::ListQuery Form_SealType::listQuery() const

@@ -3,6 +3,7 @@
 #include "ui_form_tanks.h"
 
 #include "catalogs/tanks/form_ins_upd_tanks.h"
+#include "ui/column_table.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -10,9 +11,15 @@ namespace {
 
 enum Column { Number, Code, Name, Id };
 
-// What TanksMode names: the charge dialog's first or second tank.
-constexpr qint16 pickFirstTank = 2;
-constexpr qint16 pickSecondTank = 3;
+using ui::Reads;
+
+constexpr ui::ColumnSpec columnTable[] = {
+    { Number, u"T_NOMER", u"Номер", 1500, Qt::AlignHCenter, Reads::Integer },
+    { Code, u"T_CODE", u"Код", 1500, Qt::AlignHCenter },
+    { Name, u"T_NAME", u"Название", 3970 },
+    { Id, u"T_ID", {}, 0, Qt::AlignLeft, Reads::Integer },
+};
+static_assert(ui::keysAreIndices(columnTable));
 
 } // namespace
 
@@ -28,13 +35,7 @@ Form_Tanks::~Form_Tanks() = default;
 
 QList<ui::ListColumn> Form_Tanks::columns() const
 {
-    using ui::Reads;
-    return {
-        { u"T_NOMER"_s, u"Номер"_s, 1500, Qt::AlignHCenter, Reads::Integer },
-        { u"T_CODE"_s, u"Код"_s, 1500, Qt::AlignHCenter },
-        { u"T_NAME"_s, u"Название"_s, 3970 },
-        { u"T_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
-    };
+    return ui::listColumns(columnTable);
 }
 
 ui::ListQuery Form_Tanks::listQuery() const
@@ -66,12 +67,13 @@ ui::EditDialog* Form_Tanks::makeDialog(qint16 mode)
 
 bool Form_Tanks::pick(const db::Row& row)
 {
-    const qint16 mode = state().TanksMode;
-    if (mode != pickFirstTank && mode != pickSecondTank)
+    using Pick = Module1::TankPick;
+    const Pick mode = state().TanksMode;
+    if (mode != Pick::ChargeFirstTank && mode != Pick::ChargeSecondTank)
         return false;
     if (auto* receiver = context().pickTargets.receiver<ui::TankReceiver>(ui::PickTarget::ChargeDialog)) {
         receiver->receiveTank({ QString::number(row.int32(Number)), QString::number(row.int32(Id)) },
-            mode == pickFirstTank ? ui::TankSlot::First : ui::TankSlot::Second);
+            mode == Pick::ChargeFirstTank ? ui::TankSlot::First : ui::TankSlot::Second);
     }
     return true;
 }

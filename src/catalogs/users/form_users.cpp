@@ -6,6 +6,7 @@
 #include "catalogs/users/form_upd_psw_users.h"
 #include "catalogs/users/form_upd_users.h"
 #include "core/active_flag.h"
+#include "ui/column_table.h"
 
 #include <QPushButton>
 
@@ -14,6 +15,20 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 enum Column { Login, Surname, Name, TypeName, Active, Id, AccessId, KeyActive };
+
+using ui::Reads;
+
+constexpr ui::ColumnSpec columnTable[] = {
+    { Login, u"U_LOGIN", u"Login", 2000 },
+    { Surname, u"U_FAMALY", u"Фамилия", 2000 },
+    { Name, u"U_NAME", u"Имя", 2000 },
+    { TypeName, u"AT_NAME", u"Тип", 2000, Qt::AlignHCenter },
+    { Active, u"U_ACTIVE", u"Активный", 1500, Qt::AlignHCenter },
+    { Id, u"U_ID", {}, 0, Qt::AlignLeft, Reads::Integer },
+    { AccessId, u"U_ACCESS_ID", {}, 0, Qt::AlignLeft, Reads::Integer },
+    { KeyActive, u"U_KEY_ACTIVE", {}, 0, Qt::AlignLeft, Reads::Flag },
+};
+static_assert(ui::keysAreIndices(columnTable));
 
 // The built-in administrator: only his password is changed here.
 constexpr qint32 builtInAdministrator = 1;
@@ -33,17 +48,7 @@ Form_Users::~Form_Users() = default;
 
 QList<ui::ListColumn> Form_Users::columns() const
 {
-    using ui::Reads;
-    return {
-        { u"U_LOGIN"_s, u"Login"_s, 2000 },
-        { u"U_FAMALY"_s, u"Фамилия"_s, 2000 },
-        { u"U_NAME"_s, u"Имя"_s, 2000 },
-        { u"AT_NAME"_s, u"Тип"_s, 2000, Qt::AlignHCenter },
-        { u"U_ACTIVE"_s, u"Активный"_s, 1500, Qt::AlignHCenter },
-        { u"U_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
-        { u"U_ACCESS_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
-        { u"U_KEY_ACTIVE"_s, {}, 0, Qt::AlignLeft, Reads::Flag },
-    };
+    return ui::listColumns(columnTable);
 }
 
 ui::ListQuery Form_Users::listQuery() const

@@ -7,6 +7,7 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "db/prefix_condition.h"
+#include "ui/column_table.h"
 #include "ui/key_filter.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,6 +33,27 @@ enum Column {
     KeyActive
 };
 
+using ui::Reads;
+
+constexpr ui::ColumnSpec columnTable[] = {
+    { Number, u"W_NOMER", u"№ цистерны", 1500, Qt::AlignHCenter },
+    { TypeCode, u"WT_CODE", u"Тип", 700, Qt::AlignHCenter },
+    { Empty, u"W_EMPTY_W", u"Вес тары, кг", 1700, Qt::AlignRight, Reads::Number },
+    { MaxWeight, u"W_MAX_W", u"Макс.вес брутто, кг", 2100, Qt::AlignRight, Reads::Number },
+    { LoadWeight, u"W_LOAD_W", u"Макс.вес нетто, кг", 2000, Qt::AlignRight, Reads::Number },
+    { LoadVolume, u"W_LOAD_VOL", u"Объем взлива, м3", 2000, Qt::AlignRight, Reads::Number },
+    { Volume, u"W_VOLUME", u"Объем цистерны, м3", 2000, Qt::AlignRight, Reads::Number },
+    { Size, u"W_SIZE", u"Размер", 1000, Qt::AlignHCenter, Reads::Integer },
+    { Key, u"W_KEY", u"Блокировка", 1600, Qt::AlignHCenter },
+    { Comment, u"W_COMMENT", u"Комментарий", 3000 },
+    { Id, u"W_ID", {}, 0, Qt::AlignLeft, Reads::Integer },
+    { TypeId, u"W_TYPE_ID", {}, 0, Qt::AlignLeft, Reads::Integer },
+    { PassNumber, u"W_PASS_NOMER", {}, 0 },
+    { CertificateNumber, u"W_ZEUGN_NOMER", {}, 0 },
+    { KeyActive, u"W_KEY_ACTIVE", {}, 0, Qt::AlignLeft, Reads::Flag },
+};
+static_assert(ui::keysAreIndices(columnTable));
+
 // The subsets of the list, as WagonActiveFilter holds them.
 enum Filter : qint16 { All = 1, Active = 2, Blocked = 3, ByNumber = 4 };
 
@@ -40,9 +62,6 @@ const QStringList& filterItems()
     static const QStringList items { u"Все записи"_s, u"Активные"_s, u"Блокированные"_s, u"по номеру вагона"_s };
     return items;
 }
-
-constexpr qint16 wagonTypesPickForWagonDialog = 2;
-constexpr qint16 wagonTypesBrowse = 1;
 
 } // namespace
 
@@ -61,7 +80,7 @@ Form_WAGONS::~Form_WAGONS() = default;
 
 void Form_WAGONS::closing()
 {
-    state().WagonTypeMode = wagonTypesBrowse;
+    state().WagonTypeMode = Module1::WagonTypePick::Browse;
 }
 
 void Form_WAGONS::prepareLoad()
@@ -69,7 +88,7 @@ void Form_WAGONS::prepareLoad()
     Module1& current = state();
     m_ui->Txt_NOMER_SEEK->clear();
     current.WagonNumberFilter.clear();
-    current.WagonTypeMode = wagonTypesPickForWagonDialog;
+    current.WagonTypeMode = Module1::WagonTypePick::WagonDialog;
     current.WagonActiveFilter = Active;
     m_ui->Combo_ACTIVE->clear();
     m_ui->Combo_ACTIVE->addItems(filterItems());
@@ -83,24 +102,7 @@ void Form_WAGONS::showFilter(qint16 filter)
 
 QList<ui::ListColumn> Form_WAGONS::columns() const
 {
-    using ui::Reads;
-    return {
-        { u"W_NOMER"_s, u"№ цистерны"_s, 1500, Qt::AlignHCenter },
-        { u"WT_CODE"_s, u"Тип"_s, 700, Qt::AlignHCenter },
-        { u"W_EMPTY_W"_s, u"Вес тары, кг"_s, 1700, Qt::AlignRight, Reads::Number },
-        { u"W_MAX_W"_s, u"Макс.вес брутто, кг"_s, 2100, Qt::AlignRight, Reads::Number },
-        { u"W_LOAD_W"_s, u"Макс.вес нетто, кг"_s, 2000, Qt::AlignRight, Reads::Number },
-        { u"W_LOAD_VOL"_s, u"Объем взлива, м3"_s, 2000, Qt::AlignRight, Reads::Number },
-        { u"W_VOLUME"_s, u"Объем цистерны, м3"_s, 2000, Qt::AlignRight, Reads::Number },
-        { u"W_SIZE"_s, u"Размер"_s, 1000, Qt::AlignHCenter, Reads::Integer },
-        { u"W_KEY"_s, u"Блокировка"_s, 1600, Qt::AlignHCenter },
-        { u"W_COMMENT"_s, u"Комментарий"_s, 3000 },
-        { u"W_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
-        { u"W_TYPE_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
-        { u"W_PASS_NOMER"_s, {}, 0 },
-        { u"W_ZEUGN_NOMER"_s, {}, 0 },
-        { u"W_KEY_ACTIVE"_s, {}, 0, Qt::AlignLeft, Reads::Flag },
-    };
+    return ui::listColumns(columnTable);
 }
 
 ui::ListQuery Form_WAGONS::listQuery() const

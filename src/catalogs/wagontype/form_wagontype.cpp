@@ -5,6 +5,7 @@
 #include "catalogs/wagontype/form_ins_upd_wagontype.h"
 #include "core/numbers.h"
 #include "core/wagon_size.h"
+#include "ui/column_table.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -12,7 +13,20 @@ namespace {
 
 enum Column { Name, Code, LoadVolume, Volume, Empty, MaxWeight, LoadWeight, Size, Id };
 
-constexpr qint16 pickForWagonDialog = 2;
+using ui::Reads;
+
+constexpr ui::ColumnSpec columnTable[] = {
+    { Name, u"WT_NAME", u"Название", 2500 },
+    { Code, u"WT_CODE", u"Код", 1000, Qt::AlignHCenter },
+    { LoadVolume, u"WT_LOADVOL", u"Объем взлива, м3", 2500, Qt::AlignRight, Reads::Number },
+    { Volume, u"WT_VOLUME", u"Объем цистерны, м3", 2800, Qt::AlignRight, Reads::Number },
+    { Empty, u"WT_EMPTY", u"Вес тары, кг", 1600, Qt::AlignRight, Reads::Number },
+    { MaxWeight, u"WT_MAXW", u"Макс.вес брутто, кг", 2500, Qt::AlignRight, Reads::Number },
+    { LoadWeight, u"WT_LOADW", u"Макс.вес нетто, кг", 2500, Qt::AlignRight, Reads::Number },
+    { Size, u"WT_SIZE", u"Размер", 1000, Qt::AlignRight, Reads::Number },
+    { Id, u"WT_ID", {}, 0, Qt::AlignLeft, Reads::Integer },
+};
+static_assert(ui::keysAreIndices(columnTable));
 
 } // namespace
 
@@ -30,18 +44,7 @@ Form_WagonType::~Form_WagonType() = default;
 
 QList<ui::ListColumn> Form_WagonType::columns() const
 {
-    using ui::Reads;
-    return {
-        { u"WT_NAME"_s, u"Название"_s, 2500 },
-        { u"WT_CODE"_s, u"Код"_s, 1000, Qt::AlignHCenter },
-        { u"WT_LOADVOL"_s, u"Объем взлива, м3"_s, 2500, Qt::AlignRight, Reads::Number },
-        { u"WT_VOLUME"_s, u"Объем цистерны, м3"_s, 2800, Qt::AlignRight, Reads::Number },
-        { u"WT_EMPTY"_s, u"Вес тары, кг"_s, 1600, Qt::AlignRight, Reads::Number },
-        { u"WT_MAXW"_s, u"Макс.вес брутто, кг"_s, 2500, Qt::AlignRight, Reads::Number },
-        { u"WT_LOADW"_s, u"Макс.вес нетто, кг"_s, 2500, Qt::AlignRight, Reads::Number },
-        { u"WT_SIZE"_s, u"Размер"_s, 1000, Qt::AlignRight, Reads::Number },
-        { u"WT_ID"_s, {}, 0, Qt::AlignLeft, Reads::Integer },
-    };
+    return ui::listColumns(columnTable);
 }
 
 ui::ListQuery Form_WagonType::listQuery() const
@@ -57,7 +60,7 @@ int Form_WagonType::keyColumn() const
 void Form_WagonType::prepareLoad()
 {
     m_ui->Txt_CODE_SEEK->clear();
-    const bool picker = state().WagonTypeMode == pickForWagonDialog;
+    const bool picker = state().WagonTypeMode == Module1::WagonTypePick::WagonDialog;
     m_ui->Comm_Select->setVisible(picker);
     m_ui->Comm_Select->setEnabled(picker);
 }
@@ -107,7 +110,7 @@ void Form_WagonType::searchCode()
 
 bool Form_WagonType::pick(const db::Row& row)
 {
-    if (state().WagonTypeMode != pickForWagonDialog)
+    if (state().WagonTypeMode != Module1::WagonTypePick::WagonDialog)
         return false;
     auto* receiver = context().pickTargets.receiver<ui::WagonTypeReceiver>(ui::PickTarget::WagonDialog);
     if (receiver) {

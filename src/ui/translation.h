@@ -2,9 +2,9 @@
 
 class QApplication;
 
-namespace app {
+namespace ui {
 
 // Qt's own Russian texts, so that the standard buttons read "Да" and "Нет".
 void installQtTranslation(QApplication& application);
 
-} // namespace app
+} // namespace ui

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ui/list_columns.h"
+#include "ui/column_table.h"
 
 // The 23 columns of the lists of operations (the operations list and the
 // archive), in the order every reader addresses them.
-namespace ui::operation_list {
+namespace operation_views::list {
 
 enum Column {
     Number,
@@ -32,6 +32,6 @@ enum Column {
     IsActive
 };
 
-QList<ListColumn> columns();
+QList<ui::ListColumn> columns();
 
-} // namespace ui::operation_list
+} // namespace operation_views::list

@@ -7,7 +7,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace app {
+namespace ui {
 
 void installQtTranslation(QApplication& application)
 {
@@ -17,4 +17,4 @@ void installQtTranslation(QApplication& application)
         QApplication::installTranslator(translator);
 }
 
-} // namespace app
+} // namespace ui

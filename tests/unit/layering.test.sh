@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The layers of src/: each folder includes only from itself and the folders
+# below it, so that a wrong include fails here instead of compiling because
+# every library sees the whole of src/.
+set -euo pipefail
+
+src=${1:?usage: layering.test.sh <src folder>}
+# What each folder may include besides itself.
+declare -A below=(
+    [core]=""
+    [module1]=""
+    [db]="core"
+    [ui]="core db module1"
+    [operation_views]="core db module1 ui"
+    [catalogs]="core db module1 ui"
+    [history]="core db module1 ui"
+    [operations]="core db module1 ui history operation_views"
+    [archive]="core db module1 ui history operation_views"
+    [report]="core db ui"
+    [app]="core db module1 ui history operation_views catalogs operations archive"
+)
+status=0
+for folder in "$src"/*/; do
+    layer=$(basename "$folder")
+    if [ -z "${below[$layer]+set}" ]; then
+        echo "src/$layer is no known layer: add it to ${BASH_SOURCE[0]}" >&2
+        status=1
+        continue
+    fi
+    allowed=" $layer ${below[$layer]} "
+    while IFS=: read -r file line target; do
+        target=${target#*\"}
+        target=${target%%/*}
+        if [[ $allowed != *" $target "* ]]; then
+            echo "${file#"$src"/}:$line includes from $target, which src/$layer may not use" >&2
+            status=1
+        fi
+    done < <(grep -rnE '^#include "[a-z_0-9]+/' "$folder" || true)
+done
+[ "$status" = 0 ] && echo "every include stays within its layer"
+exit "$status"

@@ -153,7 +153,8 @@ void TestSealRegister::equalNumbersAreRefused()
 
 // Another dispatcher saves the number and has not committed when this one's
 // dialog looks it up: the lookup finds nothing, the save waits for the other
-// and is refused, and the question comes then.
+// and is refused, and the question comes then. The other holds its lock until
+// the save waits for it (or a minute passes, on a slow sanitizer build).
 void TestSealRegister::aNumberSavedMeanwhileIsAskedAbout()
 {
     auto* list = m_fx.open<Form_OPERS>(ui::WindowKind::Operations);
@@ -171,7 +172,7 @@ SELECT res_code FROM dbo.Proc_Ins_OPERATION(
     1, 1, 50000, 0, 50, 845.3, 'С-900', '', 1, (SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = 'admin'));
 DO $$
 BEGIN
-    FOR i IN 1..200 LOOP
+    FOR i IN 1..1200 LOOP
         EXIT WHEN EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND NOT granted
                           AND database = (SELECT oid FROM pg_database WHERE datname = current_database()));
         PERFORM pg_sleep(0.05);

@@ -12,6 +12,7 @@
 #include "operations/form_time.h"
 #include "operations/form_upd_oper.h"
 #include "ui/key_filter.h"
+#include "ui/live_updates.h"
 #include "ui/report_printing.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -93,6 +94,19 @@ ui::ListQuery Form_OPERS::listQuery() const
         params = { current.OperPeriodStart, current.OperPeriodEnd };
     }
     return { view, {}, params, db::KeyedOrder { condition, u"OP_NOMER"_s, u"dbo.V_OPER_KEYS"_s } };
+}
+
+std::optional<ui::ListWindow::LiveList> Form_OPERS::liveList() const
+{
+    return LiveList { u"veks_operations"_s, { Id, Number, false } };
+}
+
+ui::ListQuery Form_OPERS::liveQuery(const QList<qint64>& ids) const
+{
+    ui::ListQuery query = listQuery();
+    query.keyedOrder->condition
+        = u"("_s + query.keyedOrder->condition + u") AND "_s + ui::identifiersCondition(u"OP_ID"_s, ids, query.params);
+    return query;
 }
 
 void Form_OPERS::storeCurrentRow(const db::Row* row)

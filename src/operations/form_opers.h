@@ -34,6 +34,8 @@ public:
 private:
     QList<ui::ListColumn> columns() const override;
     ui::ListQuery listQuery() const override;
+    std::optional<LiveList> liveList() const override;
+    ui::ListQuery liveQuery(const QList<qint64>& ids) const override;
     void storeCurrentRow(const db::Row* row) override;
     ui::ProcedureCall deleteCall() const override;
     ui::EditDialog* makeDialog(qint16 mode) override;

@@ -1,4 +1,7 @@
--- Lists that follow the rack: every change of an operation and every new
+-- A live rack: lists that follow the changes as they happen, and the shift
+-- summary.
+
+-- Every change of an operation and every new
 -- journal event is announced to the listening workstations. The payload is
 -- the row's identifier alone: a listener re-reads the row through the views,
 -- with its own rights, so an announcement tells nothing a view would not.
@@ -48,3 +51,13 @@ CREATE TABLE dbo.WORKSTATION_SETTINGS (
 
 INSERT INTO dbo.SETTINGS (S_NAME, S_VALUE) VALUES
     ('LIVE_LISTS', 1);  -- 1: the operations list and the journal follow the changes as they happen
+
+-- The starts of the shifts, "HH:MM" separated by blanks: the shift summary
+-- proposes the shift under way.
+INSERT INTO dbo.SETTINGS (S_NAME, S_TEXT) VALUES ('SHIFT_STARTS', '08:00 20:00');
+
+-- The summary prints the period stored for it as the registry does (type 4).
+ALTER TABLE dbo.REPORT_PARAM DROP CONSTRAINT report_param_type_check;
+ALTER TABLE dbo.REPORT_PARAM ADD CONSTRAINT report_param_type_check CHECK (
+    (TYPE_REP IN (1, 2) AND OP_ID IS NOT NULL)
+    OR (TYPE_REP IN (3, 4) AND START_TIME IS NOT NULL AND END_TIME IS NOT NULL));

@@ -52,6 +52,7 @@ private:
     void openPeriod();
     void printWaybill();
     void openRegistry();
+    void openSummary();
     void setPickerModes(Module1::OperationPick mode);
 
     std::unique_ptr<Ui::Form_OPERS> m_ui;

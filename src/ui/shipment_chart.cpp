@@ -4,7 +4,10 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QCoreApplication>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QLocale>
 #include <QPainter>
 #include <QValueAxis>
 
@@ -28,7 +31,7 @@ void showShipments(QChart* chart, const QList<core::SummaryLine>& products)
     auto* series = new QBarSeries;
     series->append(tonnes);
     series->setLabelsVisible(true);
-    series->setLabelsPrecision(6);
+    series->setLabelsPrecision(4);
     chart->addSeries(series);
     auto* categories = new QBarCategoryAxis;
     categories->append(names);
@@ -36,13 +39,16 @@ void showShipments(QChart* chart, const QList<core::SummaryLine>& products)
     series->attachAxis(categories);
     auto* values = new QValueAxis;
     values->setRange(0, highest > 0 ? highest * 1.15 : 1);
-    values->setLabelFormat(u"%.0f"_s);
+    values->setLabelFormat(highest > 10 ? u"%.0f"_s : u"%.1f"_s);
     values->setTitleText(u"т"_s);
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
     chart->setTitle(u"Отгружено по продуктам"_s);
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
+    // Decimal commas, as everywhere else in the program.
+    chart->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    chart->setLocalizeNumbers(true);
 }
 
 QImage shipmentChartImage(const QList<core::SummaryLine>& products, const QSize& size)
@@ -52,6 +58,9 @@ QImage shipmentChartImage(const QList<core::SummaryLine>& products, const QSize&
     scene.addItem(chart);
     chart->resize(size);
     showShipments(chart, products);
+    // The chart makes its axes, labels and title in answer to posted events.
+    QCoreApplication::sendPostedEvents();
+    chart->layout()->activate();
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);

@@ -6,8 +6,6 @@
 
 #include <libpq-fe.h>
 
-#include <vector>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace db {
@@ -44,15 +42,8 @@ void ChangeListener::start()
         emit stopped(error);
         return;
     }
-    std::vector<const char*> keywords;
-    std::vector<const char*> values;
-    for (const auto& [keyword, value] : parameters) {
-        keywords.push_back(keyword.constData());
-        values.push_back(value.constData());
-    }
-    keywords.push_back(nullptr);
-    values.push_back(nullptr);
-    m_connection = PQconnectStartParams(keywords.data(), values.data(), 0);
+    const pq::ConnectArrays arrays(parameters);
+    m_connection = PQconnectStartParams(arrays.keywords.data(), arrays.values.data(), 0);
     if (!m_connection || PQstatus(m_connection) == CONNECTION_BAD) {
         fail(connectionError(m_connection));
         return;

@@ -10,6 +10,7 @@
 // The burst's last statement sets OP_MASSA_SHIP of the list's first row to
 // 424242.
 
+#include "bench_context.h"
 #include "module1/module1.h"
 #include "operations/form_opers.h"
 #include "ui/app_context.h"
@@ -30,29 +31,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-class FixedClock final : public core::Clock
-{
-public:
-    explicit FixedClock(QDateTime now)
-        : m_now(std::move(now))
-    {
-    }
-    QDateTime now() const override { return m_now; }
-
-private:
-    QDateTime m_now;
-};
-
-class PrintedMessages final : public ui::Messages
-{
-public:
-    void warn(QWidget*, const QString& title, const QString& text) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-    }
-    bool askYesNo(QWidget*, const QString&, const QString&) override { return false; }
-};
 
 void waitUntil(const std::function<bool()>& done)
 {
@@ -86,8 +64,8 @@ int main(int argc, char* argv[])
     state.reset(QDir::currentPath());
     state.DbConnectionString = arguments.at(1);
     state.UserAccess = 2;
-    FixedClock clock(QDateTime(QDate::fromString(arguments.at(2), u"yyyy-MM-dd"_s), QTime(12, 0)));
-    PrintedMessages messages;
+    bench::FixedClock clock(QDateTime(QDate::fromString(arguments.at(2), u"yyyy-MM-dd"_s), QTime(12, 0)));
+    bench::PrintedMessages messages;
     ui::WindowRegistry windows;
     ui::WindowOpeners openers;
     ui::PickTargets pickTargets;

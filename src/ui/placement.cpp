@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QTableView>
 
+#include <utility>
+
 namespace ui {
 
 namespace {
@@ -44,7 +46,7 @@ qint64 coveredArea(const QRect& window, const QList<QRect>& keepClear)
 
 } // namespace
 
-void placeBeside(QWidget* window, const QWidget* opener, const QList<QRect>& keepClear)
+void placeBeside(QWidget* window, const QWidget* opener, const QList<QRect>& keepClear, const QList<QRect>& rather)
 {
     if (!opener || !opener->isVisible())
         return;
@@ -58,41 +60,36 @@ void placeBeside(QWidget* window, const QWidget* opener, const QList<QRect>& kee
     const QRect from = opener->frameGeometry();
 
     // Beside the opener: right, left, below, above, moved along its side
-    // only as far as the screen needs.
+    // only as far as the screen needs; where it does not fit, over it.
     const QPoint along = ontoScreen(from.topLeft(), size, available);
-    const QPoint beside[] = {
-        { from.right() + 1 + gap, along.y() },
-        { from.left() - gap - size.width(), along.y() },
-        { along.x(), from.bottom() + 1 + gap },
-        { along.x(), from.top() - gap - size.height() },
-    };
-    for (const QPoint& at : beside) {
-        const QRect rect(at, size);
-        if (available.contains(rect) && coveredArea(rect, keepClear) == 0) {
-            window->move(at);
-            return;
-        }
+    QList<QPoint> places;
+    for (const QPoint& at :
+        { QPoint(from.right() + 1 + gap, along.y()), QPoint(from.left() - gap - size.width(), along.y()),
+            QPoint(along.x(), from.bottom() + 1 + gap), QPoint(along.x(), from.top() - gap - size.height()) }) {
+        if (available.contains(QRect(at, size)))
+            places.append(at);
     }
-
-    // Over the opener: over its title, else next to what it keeps clear.
-    QList<QPoint> over { from.topLeft() + QPoint(cascade, cascade) };
+    // Over its title, else next to what it keeps clear.
+    places.append(ontoScreen(from.topLeft() + QPoint(cascade, cascade), size, available));
     for (const QRect& kept : keepClear) {
         const int x = from.left() + cascade;
-        over.append({ x, kept.bottom() + 1 + gap });
-        over.append({ x, kept.top() - gap - size.height() });
-        over.append({ kept.right() + 1 + gap, kept.top() });
-        over.append({ kept.left() - gap - size.width(), kept.top() });
+        for (const QPoint& wanted : { QPoint(x, kept.bottom() + 1 + gap), QPoint(x, kept.top() - gap - size.height()),
+                 QPoint(kept.right() + 1 + gap, kept.top()), QPoint(kept.left() - gap - size.width(), kept.top()) })
+            places.append(ontoScreen(wanted, size, available));
     }
-    QPoint best;
-    qint64 bestCovered = -1;
-    for (const QPoint& wanted : over) {
-        const QPoint at = ontoScreen(wanted, size, available);
-        const qint64 covered = coveredArea(QRect(at, size), keepClear);
-        if (bestCovered < 0 || covered < bestCovered) {
+
+    // The first place that covers nothing; else the one that covers least
+    // of what must be kept clear, then of the rest.
+    QPoint best = places.first();
+    std::pair<qint64, qint64> bestCovered { -1, -1 };
+    for (const QPoint& at : places) {
+        const QRect rect(at, size);
+        const std::pair<qint64, qint64> covered { coveredArea(rect, keepClear), coveredArea(rect, rather) };
+        if (bestCovered.first < 0 || covered < bestCovered) {
             best = at;
             bestCovered = covered;
         }
-        if (covered == 0)
+        if (covered == std::pair<qint64, qint64> { 0, 0 })
             break;
     }
     window->move(best);

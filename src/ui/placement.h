@@ -11,8 +11,10 @@ namespace ui {
 // Moves `window`, not shown yet, to where it opens from `opener`: beside the
 // opener where the screen has room, otherwise over the opener's top; clear
 // of the `keepClear` rectangles (global: the control that opened it, the row
-// it edits) wherever the screen allows; always wholly on the opener's screen.
-void placeBeside(QWidget* window, const QWidget* opener, const QList<QRect>& keepClear);
+// it edits) wherever the screen allows, and of the `rather` ones where that
+// leaves room; always wholly on the opener's screen.
+void placeBeside(
+    QWidget* window, const QWidget* opener, const QList<QRect>& keepClear, const QList<QRect>& rather = {});
 
 // What opened a window from `opener`: the opener's focused control (the
 // button pressed) or, when that is a grid, its current row; global.

@@ -44,10 +44,7 @@ void WindowRegistry::place(QWidget* window, QWidget* opener) const
     // A picker leaves its dialog's button in sight, and the dialog too where
     // the screen has room.
     if (opener && opener->isVisible() && qobject_cast<QDialog*>(opener)) {
-        QList<QRect> keepClear = openingControls(opener);
-        if (mainInSight)
-            keepClear.append(clear);
-        placeBeside(window, opener, keepClear);
+        placeBeside(window, opener, openingControls(opener), mainInSight ? QList<QRect> { clear } : QList<QRect>());
         return;
     }
     QWidget* anchor = opener && opener->isVisible() ? opener : m_keepClearWindow.data();

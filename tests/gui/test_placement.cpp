@@ -139,6 +139,8 @@ void TestPlacement::dialogLeavesRowAndButtonInSight_data()
     QTest::newRow("wagons") << ui::WindowKind::Wagons << u"BTN_Update"_s << 2 << true;
     QTest::newRow("charges") << ui::WindowKind::Charges << u"BTN_Update"_s << 0 << true;
     QTest::newRow("orders") << ui::WindowKind::Orders << u"BTN_Update"_s << 0 << true;
+    QTest::newRow("users") << ui::WindowKind::Users << u"BTN_Update"_s << 1 << true;
+    QTest::newRow("password") << ui::WindowKind::Users << u"BTN_PSW"_s << 1 << true;
     QTest::newRow("create operation") << ui::WindowKind::Operations << u"BTN_Insert"_s << 0 << false;
     QTest::newRow("edit operation") << ui::WindowKind::Operations << u"BTN_Update"_s << 0 << true;
     QTest::newRow("edit last operation") << ui::WindowKind::Operations << u"BTN_Update"_s << -1 << true;
@@ -169,21 +171,27 @@ void TestPlacement::dialogLeavesRowAndButtonInSight()
 
 void TestPlacement::pickerAndTemperatureLeaveTheirButtonInSight_data()
 {
+    QTest::addColumn<QString>("listButton");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("field");
-    QTest::newRow("wagon picker") << u"Comm_Select_Wagon"_s << u"Txt_W_NOMER"_s;
-    QTest::newRow("charge picker") << u"Comm_SELECT_CHARGE"_s << u"Txt_CH_NOMER"_s;
-    QTest::newRow("seal type picker") << u"Comm_SELECT_SEALTYPE"_s << u"Txt_SealType"_s;
-    QTest::newRow("temperature") << u"Comm_Temper_Repl"_s << u"Txt_TEMPER_SET"_s;
+    for (const QString& listButton : { u"BTN_Insert"_s, u"BTN_Update"_s }) {
+        const QByteArray dialog = listButton == u"BTN_Insert"_s ? "create: " : "edit: ";
+        QTest::newRow(dialog + "wagon picker") << listButton << u"Comm_Select_Wagon"_s << u"Txt_W_NOMER"_s;
+        QTest::newRow(dialog + "charge picker") << listButton << u"Comm_SELECT_CHARGE"_s << u"Txt_CH_NOMER"_s;
+        QTest::newRow(dialog + "order picker") << listButton << u"Comm_SELECT_ORDER"_s << u"Txt_ORDER_NOMER"_s;
+        QTest::newRow(dialog + "seal type picker") << listButton << u"Comm_SELECT_SEALTYPE"_s << u"Txt_SealType"_s;
+        QTest::newRow(dialog + "temperature") << listButton << u"Comm_Temper_Repl"_s << u"Txt_TEMPER_SET"_s;
+    }
 }
 
 void TestPlacement::pickerAndTemperatureLeaveTheirButtonInSight()
 {
+    QFETCH(QString, listButton);
     QFETCH(QString, button);
     QFETCH(QString, field);
     ui::ListWindow* list = openList(ui::WindowKind::Operations);
     QVERIFY(list);
-    auto* dialog = m_fx.openDialog<Form_Ins_OPER>(list, u"BTN_Insert"_s);
+    auto* dialog = m_fx.openDialog<ui::EditDialog>(list, listButton);
     QVERIFY(dialog);
     // As the window system makes the dialog active when the user clicks it.
     QApplication::setActiveWindow(dialog);
@@ -249,8 +257,6 @@ void TestPlacement::chargeDialogFitsItsTanks()
     const QPoint saveAt = child<QWidget>(dialog, u"Comm_Save"_s)->pos();
     QVERIFY(saveAt.y() + child<QWidget>(dialog, u"Comm_Save"_s)->height() + 20 >= oneTank);
     setChecked(dialog, u"Opt_Tank_Two"_s, true);
-    qDebug() << isChecked(dialog, u"Opt_Tank_Two"_s) << dialog->height() << dialog->sizeHint() << dialog->minimumSize()
-             << dialog->maximumSize();
     QTRY_VERIFY(dialog->height() > oneTank);
     QCOMPARE(child<QWidget>(dialog, u"Txt_CH_T_NOMER"_s)->pos(), firstTank);
     QVERIFY(child<QWidget>(dialog, u"Check_Active"_s)->pos().y() > check.y());

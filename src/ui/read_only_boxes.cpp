@@ -12,7 +12,8 @@ void lookReadOnly(QWidget* root, bool framed)
         if (!box->isReadOnly())
             continue;
         QPalette palette = box->palette();
-        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        // Framed, on the window's colour; as text, on whatever lies behind.
+        palette.setColor(QPalette::Base, framed ? palette.color(QPalette::Window) : QColor(Qt::transparent));
         box->setPalette(palette);
         box->setFrame(framed);
         QObject::connect(box, &QLineEdit::textChanged, box, [box] { box->setCursorPosition(0); });

@@ -275,7 +275,7 @@ void TestPlacement::archivedOperationReadsAsText()
     auto* number = child<QLineEdit>(view, u"Txt_W_NOMER"_s);
     QVERIFY(number->isReadOnly() && number->isEnabled());
     QVERIFY(!number->hasFrame());
-    QCOMPARE(number->palette().color(QPalette::Base), view->palette().color(QPalette::Window));
+    QCOMPARE(number->palette().color(QPalette::Base).alpha(), 0);
     number->selectAll();
     QCOMPARE(number->selectedText(), number->text());
     QVERIFY(!number->text().isEmpty());

@@ -6,8 +6,9 @@
 #include <QStringList>
 
 // The program's shared state: the session, the settings, the picker modes and
-// list filters, and the current-row records of the lists. One object, with
-// the start values the program begins with.
+// list filters, and the current-row records of the lists. One object, owned
+// by main() and handed to the windows in ui::AppContext, with the start
+// values the program begins with.
 class Module1
 {
 public:
@@ -100,6 +101,3 @@ public:
     // Everything to the values of a fresh start in the folder `startDir`.
     void reset(const QString& startDir);
 };
-
-// The one instance the program uses.
-Module1& module1();

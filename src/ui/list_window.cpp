@@ -19,6 +19,7 @@ namespace ui {
 ListWindow::ListWindow(AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
+    , m_connection(context.session)
 {
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowCloseButtonHint);

@@ -17,12 +17,14 @@ namespace ui {
 class ListWindow;
 }
 
-// The services a window gets, with the messages recorded instead of shown
-// and a clock the test can set.
+// The state and services a window gets, with the messages recorded instead
+// of shown and a clock the test can set.
 struct TestContext
 {
     TestContext();
 
+    Module1 state;
+    db::Session session;
     TestClock clock;
     ui::MessageRecorder messages;
     ui::WindowRegistry windows;
@@ -113,9 +115,9 @@ QStringList columnTexts(const QTableView* grid, int column);
 
 class TestDatabase;
 
-// The start state of the program with the data source to_VEKS as the
-// connection and this user logged in (its password is the login + "-pw");
-// an empty text, or what went wrong.
-[[nodiscard]] QString startSession(TestDatabase& db, const QString& login);
+// Puts the test's state to the start state of the program with the test
+// database as the connection and this user logged in (its password is the
+// login + "-pw"); an empty text, or what went wrong.
+[[nodiscard]] QString startSession(TestContext& test, TestDatabase& db, const QString& login);
 // The same with any connection of the settings file.
-[[nodiscard]] QString startSession(const QString& connectionString, const QString& login);
+[[nodiscard]] QString startSession(TestContext& test, const QString& connectionString, const QString& login);

@@ -223,7 +223,7 @@ void TestCatalogSealType::editKeepsItsRecord()
     // edit of the record it was opened for.
     grid(list)->setCurrentIndex(grid(list)->model()->index(2, 0));
     QCOMPARE(openDialog(list, u"BTN_Insert"_s), dialog);
-    QCOMPARE(m_fx.state().EditMode, qint16(1));
+    QCOMPARE(m_fx.state().EditMode, Module1::DialogMode::Create);
     code->setText(u"ЗПУ-2М"_s);
     name->setText(u"Спрут"_s);
     QVERIFY(click(dialog, u"Comm_Save"_s));

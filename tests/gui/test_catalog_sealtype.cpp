@@ -354,7 +354,7 @@ void TestCatalogSealType::lostConnectionIsOpenedAnewForTheSave()
                               "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s));
     QVERIFY(click(dialog, u"Comm_Save"_s));
     QVERIFY(waitLoaded(list));
-    QTRY_COMPARE(m_fx.test().messages.messages().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fx.test().messages.messages().size(), 1, eventLimit);
 
     const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
@@ -395,7 +395,7 @@ void TestCatalogSealType::saveWaitingOnALockRepaintsAndIsRefusedInTime()
     QTRY_COMPARE_WITH_TIMEOUT(
         m_fx.db().scalar(u"SELECT EXISTS (SELECT 1 FROM pg_locks WHERE relation = "
                          "'dbo.sealtype'::regclass AND granted AND mode = 'AccessExclusiveLock')"_s),
-        u"t"_s, 10000);
+        u"t"_s, eventLimit);
 
     // While the save waits, the window's thread keeps its timers and paints.
     PaintCounter counter;

@@ -250,6 +250,8 @@ void TestPrinting::waybillButtonPrintsTheCurrentOperation()
     QVERIFY(click(list, u"Comm_Delivery"_s));
 
     QVERIFY(m_recorder->waitForStart());
+    // The check of the tests where nothing starts sees this start.
+    QVERIFY(!m_recorder->staysUnstarted());
     const QString templateName = current.W_SIZE == 1 ? u"Waybill_4.fr3"_s : u"Waybill_8.fr3"_s;
     QCOMPARE(m_recorder->arguments(), QStringList({ m_reportDir + u'/' + templateName, u"/show"_s }));
     QCOMPARE(lastStored(), QString::number(current.W_SIZE == 1 ? 1 : 2) + u' ' + QString::number(current.OP_ID));

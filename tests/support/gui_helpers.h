@@ -1,5 +1,6 @@
 #pragma once
 
+#include "event_limit.h"
 #include "message_recorder.h"
 #include "test_clock.h"
 #include "ui/app_context.h"
@@ -32,11 +33,6 @@ struct TestContext
     ui::PickTargets pickTargets;
     ui::AppContext context;
 };
-
-// How long a test waits for an event that must come (a statement seen on the
-// server, rows arrived): the wait ends as soon as it comes, so the limit only
-// matters on a slow or loaded machine, or a sanitizer build.
-constexpr int eventLimit = 60000;
 
 // What stands in for a missing control of an abstract class.
 template <class T> struct StandIn

@@ -1,14 +1,11 @@
 #include "archive/form_view_oper_a.h"
 #include "catalogs/charges/form_ins_upd_charge.h"
 #include "operation_views/operation_list_columns.h"
-#include "operations/form_ins_oper.h"
 #include "ui/edit_dialog.h"
 #include "ui/grid.h"
 #include "window_fixture.h"
 
 #include <QLineEdit>
-#include <QPointer>
-#include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryFile>
@@ -71,7 +68,6 @@ private:
 
     WindowFixture m_fx { u"placement_%1x%2"_s.arg(screenSize().width()).arg(screenSize().height()),
         { u"users.sql"_s, u"wagons.sql"_s, u"sealtypes.sql"_s, u"operations.sql"_s, u"archive.sql"_s } };
-    QPointer<QWidget> m_main;
 };
 
 void TestPlacement::initTestCase()
@@ -92,19 +88,19 @@ void TestPlacement::init()
 
 void TestPlacement::cleanup()
 {
-    // The stand-in of the main window goes with the other windows.
     m_fx.finishTest();
 }
 
 ui::ListWindow* TestPlacement::openList(ui::WindowKind kind)
 {
-    // The main window's size and the area of its buttons.
-    m_main = new QWidget;
-    m_main->setGeometry(0, 0, 1015, 400);
-    m_main->show();
-    m_fx.test().windows.keepClear(m_main, QRect(0, 0, 1000, 280));
-    m_main->activateWindow();
-    if (!QTest::qWaitForWindowActive(m_main))
+    // The main window's size and the area of its buttons; it closes with
+    // the other windows after the test.
+    auto* main = new QWidget;
+    main->setGeometry(0, 0, 1015, 400);
+    main->show();
+    m_fx.test().windows.keepClear(main, QRect(0, 0, 1000, 280));
+    main->activateWindow();
+    if (!QTest::qWaitForWindowActive(main))
         return nullptr;
     auto* list = m_fx.open<ui::ListWindow>(kind);
     if (!list)
@@ -226,7 +222,7 @@ void TestPlacement::lastColumnShowsWholeWithScrollBar()
     QVERIFY(grid && grid->model()->rowCount() > 0);
     // As many rows as make the scroll bar appear.
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QTRY_VERIFY(grid->verticalScrollBar()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(grid->verticalScrollBar()->isVisible(), eventLimit);
 
     using operation_views::list::DispoDate;
     using operation_views::list::ProductName;
@@ -257,11 +253,11 @@ void TestPlacement::chargeDialogFitsItsTanks()
     const QPoint saveAt = child<QWidget>(dialog, u"Comm_Save"_s)->pos();
     QVERIFY(saveAt.y() + child<QWidget>(dialog, u"Comm_Save"_s)->height() + 20 >= oneTank);
     setChecked(dialog, u"Opt_Tank_Two"_s, true);
-    QTRY_VERIFY(dialog->height() > oneTank);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->height() > oneTank, eventLimit);
     QCOMPARE(child<QWidget>(dialog, u"Txt_CH_T_NOMER"_s)->pos(), firstTank);
     QVERIFY(child<QWidget>(dialog, u"Check_Active"_s)->pos().y() > check.y());
     setChecked(dialog, u"Opt_Tank_One"_s, true);
-    QTRY_COMPARE(dialog->height(), oneTank);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->height(), oneTank, eventLimit);
 }
 
 void TestPlacement::archivedOperationReadsAsText()

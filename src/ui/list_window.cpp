@@ -7,6 +7,7 @@
 #include "ui/grid.h"
 #include "ui/list_model.h"
 #include "ui/messages.h"
+#include "ui/placement.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -248,7 +249,17 @@ void ListWindow::openDialog(Module1::DialogMode mode)
     }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     slot = dialog;
+    // A new record's dialog has no row of the list to leave in sight.
+    placeOwnWindow(dialog, mode != Module1::DialogMode::Create);
     dialog->show();
+}
+
+void ListWindow::placeOwnWindow(QWidget* window, bool keepRowInSight) const
+{
+    QList<QRect> keepClear = openingControls(this);
+    if (const QRect row = currentRowRect(m_controls.grid); keepRowInSight && !row.isEmpty())
+        keepClear.append(row);
+    placeBeside(window, this, keepClear);
 }
 
 void ListWindow::deleteRecord()
@@ -291,6 +302,10 @@ void ListWindow::closeEvent(QCloseEvent* event)
 
 bool ListWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_controls.grid && event->type() == QEvent::Resize) {
+        if (const int column = spareWidthColumn(); column >= 0)
+            fitColumnsToWidth(m_controls.grid, column, m_model->columns().at(column).widthTwips);
+    }
     if (watched == m_controls.grid && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -82,6 +82,9 @@ public:
 
     // Re-queries the list; once the rows are in, `position` says which is current.
     void refresh(const ListPosition& position = ListPosition::firstRow());
+    // Places a window the list opens, not shown yet: beside the list, clear
+    // of the button pressed and, when it shows that row, of the current row.
+    void placeOwnWindow(QWidget* window, bool keepRowInSight = true) const;
     // True while rows of the last query are still arriving or a search waits for them.
     bool isLoading() const;
     int rowCount() const;
@@ -112,6 +115,9 @@ protected:
     virtual void storeCurrentRow(const db::Row* row) = 0;
     // The column that positioning after a save compares.
     virtual int keyColumn() const { return 0; }
+    // The column that takes the grid's spare width, or gives up what the
+    // others need; -1 for none.
+    virtual int spareWidthColumn() const { return -1; }
     // Lists with a delete button.
     virtual ProcedureCall deleteCall() const { return {}; }
     // Lists with dialogs: the dialog of a mode (1 create, 2 edit, others of

@@ -31,9 +31,16 @@ Connection::Connection()
 {
 }
 
+Connection::Connection(Session& session)
+    : m_session(&session)
+    , m_name(nextConnectionName())
+{
+}
+
 Connection::~Connection()
 {
-    session::untrack(this);
+    if (m_session)
+        m_session->untrack(this);
     if (QSqlDatabase::contains(m_name)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -48,7 +55,8 @@ bool Connection::open(const QString& connectionString)
     m_connectionString = connectionString;
     if (!connectDriver(connectionString))
         return false;
-    session::track(this);
+    if (m_session)
+        m_session->track(this);
     return true;
 }
 
@@ -71,8 +79,10 @@ bool Connection::openWithoutBlocking(const QString& connectionString)
     opener->wait();
     if (!opened)
         return false;
-    session::presentOn(*this);
-    session::track(this);
+    if (m_session) {
+        m_session->presentOn(*this);
+        m_session->track(this);
+    }
     return true;
 }
 
@@ -85,7 +95,8 @@ bool Connection::connectDriver(const QString& connectionString) const
 {
     if (!openDriver(connectionString))
         return false;
-    session::presentOn(*this);
+    if (m_session)
+        m_session->presentOn(*this);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "module1/module1.h"
+#include "operation_views/operation_list_columns.h"
 #include "ui/list_window.h"
 #include "ui/period_dialog.h"
 
@@ -33,14 +34,16 @@ public:
 
 private:
     QList<ui::ListColumn> columns() const override;
+    // The product names, the widest texts of the list.
+    int spareWidthColumn() const override { return operation_views::list::ProductName; }
     ui::ListQuery listQuery() const override;
     std::optional<LiveList> liveList() const override;
     ui::ListQuery liveQuery(const QList<qint64>& ids) const override;
     void storeCurrentRow(const db::Row* row) override;
     ui::ProcedureCall deleteCall() const override;
-    ui::EditDialog* makeDialog(qint16 mode) override;
-    int dialogSlot(qint16 mode) const override { return mode; }
-    void beforeOpenDialog(qint16 mode) override;
+    ui::EditDialog* makeDialog(Module1::DialogMode mode) override;
+    int dialogSlot(Module1::DialogMode mode) const override { return static_cast<int>(mode); }
+    void beforeOpenDialog(Module1::DialogMode mode) override;
     void prepareLoad() override;
     void afterRefresh() override;
     void updateRowControls(bool hasRow) override;

@@ -9,6 +9,7 @@
 #include "ui/list_model.h"
 #include "ui/live_updates.h"
 #include "ui/messages.h"
+#include "ui/placement.h"
 
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@ namespace ui {
 ListWindow::ListWindow(AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
+    , m_connection(context.session)
 {
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowCloseButtonHint);
@@ -40,9 +42,9 @@ void ListWindow::setUpList(const Controls& controls)
     connect(m_controls.grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { loadRow(); });
     connect(m_controls.grid, &QTableView::doubleClicked, this, [this] { choose(); });
     if (m_controls.insert)
-        connect(m_controls.insert, &QPushButton::clicked, this, [this] { openDialog(1); });
+        connect(m_controls.insert, &QPushButton::clicked, this, [this] { openDialog(Module1::DialogMode::Create); });
     if (m_controls.update)
-        connect(m_controls.update, &QPushButton::clicked, this, [this] { openDialog(2); });
+        connect(m_controls.update, &QPushButton::clicked, this, [this] { openDialog(Module1::DialogMode::Edit); });
     if (m_controls.remove)
         connect(m_controls.remove, &QPushButton::clicked, this, &ListWindow::deleteRecord);
     // The window keeps the size it was laid out with; only the columns widen.
@@ -269,12 +271,12 @@ void ListWindow::updateRowControls(bool hasRow)
         m_controls.remove->setEnabled(hasRow && m_changesAllowed);
 }
 
-EditDialog* ListWindow::makeDialog(qint16)
+EditDialog* ListWindow::makeDialog(Module1::DialogMode)
 {
     return nullptr;
 }
 
-void ListWindow::openDialog(qint16 mode)
+void ListWindow::openDialog(Module1::DialogMode mode)
 {
     beforeOpenDialog(mode);
     QPointer<EditDialog>& slot = m_dialogs[dialogSlot(mode)];
@@ -292,7 +294,17 @@ void ListWindow::openDialog(qint16 mode)
     }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     slot = dialog;
+    // A new record's dialog has no row of the list to leave in sight.
+    placeOwnWindow(dialog, mode != Module1::DialogMode::Create);
     dialog->show();
+}
+
+void ListWindow::placeOwnWindow(QWidget* window, bool keepRowInSight) const
+{
+    QList<QRect> keepClear = openingControls(this);
+    if (const QRect row = currentRowRect(m_controls.grid); keepRowInSight && !row.isEmpty())
+        keepClear.append(row);
+    placeBeside(window, this, keepClear);
 }
 
 void ListWindow::deleteRecord()
@@ -335,6 +347,10 @@ void ListWindow::closeEvent(QCloseEvent* event)
 
 bool ListWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_controls.grid && event->type() == QEvent::Resize) {
+        if (const int column = spareWidthColumn(); column >= 0)
+            fitColumnsToWidth(m_controls.grid, column, m_model->columns().at(column).widthTwips);
+    }
     if (watched == m_controls.grid && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -169,7 +169,7 @@ void TestLiveLists::rackChangeInPlace()
 
     QCOMPARE(columnTexts(grid(list), 0), listed);
     QCOMPARE(currentNumber(list), current);
-    QCOMPARE(module1().CurrentOperation.OP_NOMER, current.toInt());
+    QCOMPARE(m_fx.state().CurrentOperation.OP_NOMER, current.toInt());
     QCOMPARE(search->text(), u"5001"_s);
     QCOMPARE(loads.count(), 0);
     const int row = int(listed.indexOf(QString::number(selected)));

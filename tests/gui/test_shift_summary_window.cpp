@@ -155,8 +155,8 @@ void TestShiftSummaryWindow::figuresEverywhere()
 
     // The printout: the report program, handed the stored period, on the template.
     ReportRecorder recorder;
-    module1().ReportToolDir = recorder.folder();
-    module1().ReportDir = QStringLiteral(VEKS_REPORT_TEMPLATES);
+    m_fx.state().ReportToolDir = recorder.folder();
+    m_fx.state().ReportDir = QStringLiteral(VEKS_REPORT_TEMPLATES);
     QVERIFY(click(summary, u"Comm_Print"_s));
     QVERIFY(recorder.waitForStart());
     QCOMPARE(recorder.arguments().value(0), QDir(QStringLiteral(VEKS_REPORT_TEMPLATES)).filePath(u"Svodka.fr3"_s));

@@ -60,7 +60,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: bench_live <connection string> <today> <burst.sql> <database>\n");
         return 2;
     }
-    Module1& state = module1();
+    Module1 state;
     state.reset(QDir::currentPath());
     state.DbConnectionString = arguments.at(1);
     state.UserAccess = 2;
@@ -69,7 +69,8 @@ int main(int argc, char* argv[])
     ui::WindowRegistry windows;
     ui::WindowOpeners openers;
     ui::PickTargets pickTargets;
-    ui::AppContext context { state, clock, messages, windows, openers, pickTargets };
+    db::Session session;
+    ui::AppContext context { state, session, clock, messages, windows, openers, pickTargets };
 
     QLabel mainWindow(u"Учет налива темных нефтепродуктов"_s);
     mainWindow.show();

@@ -28,8 +28,6 @@ public:
 signals:
     // The identifier that an announcement carried.
     void announced(qint64 id);
-    // The connection listens; announcements made before it did are missed.
-    void listening();
     // The connection could not be made or broke; nothing is announced until
     // start() is called again.
     void stopped(const QString& reason);

@@ -96,7 +96,6 @@ void ListWindow::setUpLive()
         return LiveUpdates::Statement { query.keyedOrder ? query.keyedOrder->statement(select) : select, query.params };
     };
     m_live = new LiveUpdates(state().DbConnectionString, live->channel, statement, this);
-    connect(m_live, &LiveUpdates::listening, this, &ListWindow::liveListening);
     connect(m_live, &LiveUpdates::rowsRead, this, &ListWindow::applyLiveRows);
 }
 

@@ -95,8 +95,6 @@ public:
 signals:
     // The last query's rows are all in and any search or positioning is done.
     void loaded();
-    // The list listens for the database's announcements (again).
-    void liveListening();
     // Announced rows were re-read and put in place.
     void liveRowsApplied();
 

@@ -1,5 +1,6 @@
 #include "live_updates.h"
 
+#include "core/event_log.h"
 #include "db/change_listener.h"
 
 #include <QStringList>
@@ -25,7 +26,9 @@ LiveUpdates::LiveUpdates(const QString& settingsLine3, const QString& channel,
     m_merge.setSingleShot(true);
     connect(&m_merge, &QTimer::timeout, this, &LiveUpdates::readDue);
     connect(m_listener, &db::ChangeListener::announced, this, &LiveUpdates::announced);
-    connect(m_listener, &db::ChangeListener::listening, this, &LiveUpdates::listening);
+    connect(m_listener, &db::ChangeListener::stopped, this, [channel](const QString& reason) {
+        core::eventlog::write(u"live list stopped listening on "_s + channel + u": "_s + reason);
+    });
     connect(m_fetch, &db::ListFetch::columnsArrived, this,
         [this](const QList<db::ResultColumn>& columns) { m_rows = db::RowStore(columns); });
     connect(m_fetch, &db::ListFetch::blockArrived, this,

@@ -47,7 +47,6 @@ signals:
     // The rows of `ids` as the list would show them now (those that left it
     // are missing); the receiver takes them out of `rows`.
     void rowsRead(db::RowStore& rows, const QSet<qint64>& ids);
-    void listening();
 
 private:
     void announced(qint64 id);

@@ -7,6 +7,7 @@
 #include "db/period.h"
 #include "db/workstation_settings.h"
 #include "operations/form_opers.h"
+#include "ui/grid.h"
 #include "ui/live_updates.h"
 #include "ui/messages.h"
 #include "ui/report_printing.h"
@@ -61,8 +62,10 @@ Form_SVODKA::Form_SVODKA(Form_OPERS& list)
     , m_ui(std::make_unique<Ui::Form_SVODKA>())
 {
     m_ui->setupUi(this);
-    m_ui->DataGrid_Svodka->verticalHeader()->hide();
-    m_ui->DataGrid_Outside->verticalHeader()->hide();
+    for (QTableWidget* table : { m_ui->DataGrid_Svodka, m_ui->DataGrid_Outside }) {
+        ui::setUpGrid(table);
+        table->verticalHeader()->hide();
+    }
     m_ui->Chart_Products->setRenderHint(QPainter::Antialiasing);
     const bool mayPrint = core::allowsChanges(m_context.state.UserAccess);
     m_ui->Comm_Print->setEnabled(mayPrint);

@@ -37,6 +37,8 @@ private:
     // The product names, the widest texts of the list.
     int spareWidthColumn() const override { return operation_views::list::ProductName; }
     ui::ListQuery listQuery() const override;
+    std::optional<LiveList> liveList() const override;
+    ui::ListQuery liveQuery(const QList<qint64>& ids) const override;
     void storeCurrentRow(const db::Row* row) override;
     ui::ProcedureCall deleteCall() const override;
     ui::EditDialog* makeDialog(Module1::DialogMode mode) override;
@@ -53,6 +55,7 @@ private:
     void openPeriod();
     void printWaybill();
     void openRegistry();
+    void openSummary();
     void setPickerModes(Module1::OperationPick mode);
 
     std::unique_ptr<Ui::Form_OPERS> m_ui;

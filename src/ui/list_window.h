@@ -5,6 +5,7 @@
 #include "db/row.h"
 #include "ui/app_context.h"
 #include "ui/list_columns.h"
+#include "ui/list_model.h"
 
 #include <QHash>
 #include <QPointer>
@@ -19,7 +20,7 @@ class QTableView;
 namespace ui {
 
 class EditDialog;
-class ListModel;
+class LiveUpdates;
 
 // What a list selects its rows from: the source after FROM (a view), then
 // the rest of the statement (condition, order) and its outside values,
@@ -88,10 +89,14 @@ public:
     // True while rows of the last query are still arriving or a search waits for them.
     bool isLoading() const;
     int rowCount() const;
+    // Whether the list follows the database's announced changes right now.
+    bool isLive() const;
 
 signals:
     // The last query's rows are all in and any search or positioning is done.
     void loaded();
+    // Announced rows were re-read and put in place.
+    void liveRowsApplied();
 
 protected:
     struct Controls
@@ -130,6 +135,16 @@ protected:
     // The picker step for the current row. True when the picker mode names a
     // dialog (whether or not it is open): the list then closes.
     virtual bool pick(const db::Row& row);
+    // A list that follows the rack as it works: the channel its rows' changes
+    // are announced on, and how its re-read rows are placed. Such a list
+    // also gives the query of the rows of given identifiers.
+    struct LiveList
+    {
+        QString channel;
+        LiveOrder order;
+    };
+    virtual std::optional<LiveList> liveList() const { return std::nullopt; }
+    virtual ListQuery liveQuery(const QList<qint64>&) const { return {}; }
     // Whether the change buttons may work, decided when the window loads.
     virtual bool accessAllowsChanges() const;
 
@@ -176,6 +191,8 @@ private:
     void advanceSeek(bool complete);
     void settle(int row, const QString& notFoundMessage);
     void setBusy(bool busy);
+    void setUpLive();
+    void applyLiveRows(db::RowStore& rows, const QSet<qint64>& ids);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -183,6 +200,7 @@ private:
     AppContext& m_context;
     db::Connection m_connection;
     db::ListFetch* m_fetch = nullptr;
+    LiveUpdates* m_live = nullptr;
     ListModel* m_model = nullptr;
     Controls m_controls;
     QHash<int, QPointer<EditDialog>> m_dialogs;

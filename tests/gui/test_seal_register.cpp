@@ -190,8 +190,15 @@ COMMIT;
         return m_fx.db().scalar(u"SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND database = "
                                 "(SELECT oid FROM pg_database WHERE datname = current_database())"_s);
     };
+    const auto sessions = [this] {
+        return m_fx.db().scalar(
+            u"SELECT string_agg(concat_ws(' ', state, wait_event_type, wait_event, left(query, 60)), "
+            "' | ') FROM pg_stat_activity WHERE datname = current_database() "
+            "AND pid <> pg_backend_pid()"_s);
+    };
     // The other dispatcher holds the number, or has stopped: then say why.
-    QTRY_VERIFY_WITH_TIMEOUT(heldLocks() == u"1"_s || psql.state() == QProcess::NotRunning, eventLimit);
+    QTRY_VERIFY2_WITH_TIMEOUT(heldLocks() == u"1"_s || psql.state() == QProcess::NotRunning,
+        qPrintable(u"advisory locks held: "_s + heldLocks() + u"; sessions: "_s + sessions()), eventLimit);
     QVERIFY2(psql.state() != QProcess::NotRunning,
         qPrintable(u"the other dispatcher stopped early: "_s + QString::fromUtf8(psql.readAllStandardError())));
 

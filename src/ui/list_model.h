@@ -21,7 +21,7 @@ public:
     // Empties the list for a new result with these columns.
     void reset(const QList<db::ResultColumn>& columns);
     // Appends the block's rows (taking them out of the block).
-    void append(db::RowStore& block);
+    void append(db::RowStore&& block);
     void clear();
     // Rows whose number in `column` is not 0 stand out (a warning colour);
     // -1: none do.

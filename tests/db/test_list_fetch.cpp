@@ -153,7 +153,7 @@ TestListFetch::Fetched TestListFetch::fetchAll(
     connect(&fetch, &db::ListFetch::columnsArrived,
         [&fetched](const QList<db::ResultColumn>& columns) { fetched.rows = db::RowStore(columns); });
     connect(&fetch, &db::ListFetch::blockArrived,
-        [&fetched](db::RowStore& block) { fetched.rows.appendBlock(std::move(block)); });
+        [&fetched](const std::shared_ptr<db::RowStore>& block) { fetched.rows.appendBlock(std::move(*block)); });
     QSignalSpy finished(&fetch, &db::ListFetch::finished);
     fetch.start(sql, params);
     if (!finished.wait(60000)) {
@@ -287,7 +287,7 @@ void TestListFetch::keyedOrder()
     connect(&fetch, &db::ListFetch::columnsArrived,
         [&fetched](const QList<db::ResultColumn>& columns) { fetched = db::RowStore(columns); });
     connect(&fetch, &db::ListFetch::blockArrived,
-        [&fetched](db::RowStore& block) { fetched.appendBlock(std::move(block)); });
+        [&fetched](const std::shared_ptr<db::RowStore>& block) { fetched.appendBlock(std::move(*block)); });
     QSignalSpy finished(&fetch, &db::ListFetch::finished);
     const QString keys = u"generate_series(-5, %1) AS i"_s.arg(rows + 5);
     fetch.start(
@@ -438,7 +438,8 @@ void TestListFetch::newQueryWhileRowsArrive()
     int finishedCount = 0;
     connect(&fetch, &db::ListFetch::columnsArrived,
         [&rows](const QList<db::ResultColumn>& columns) { rows = db::RowStore(columns); });
-    connect(&fetch, &db::ListFetch::blockArrived, [&rows](db::RowStore& block) { rows.appendBlock(std::move(block)); });
+    connect(&fetch, &db::ListFetch::blockArrived,
+        [&rows](const std::shared_ptr<db::RowStore>& block) { rows.appendBlock(std::move(*block)); });
     connect(&fetch, &db::ListFetch::finished, [&finishedCount] { ++finishedCount; });
     fetch.start(u"SELECT i, 'первый' FROM generate_series(1, 500000) i"_s, {});
     QTRY_VERIFY_WITH_TIMEOUT(rows.rowCount() > 0, 10000);
@@ -460,7 +461,8 @@ void TestListFetch::lostConnectionKeepsTheRowsThatArrived()
     QString error;
     connect(&fetch, &db::ListFetch::columnsArrived,
         [&rows](const QList<db::ResultColumn>& columns) { rows = db::RowStore(columns); });
-    connect(&fetch, &db::ListFetch::blockArrived, [&rows](db::RowStore& block) { rows.appendBlock(std::move(block)); });
+    connect(&fetch, &db::ListFetch::blockArrived,
+        [&rows](const std::shared_ptr<db::RowStore>& block) { rows.appendBlock(std::move(*block)); });
     QSignalSpy finished(&fetch, &db::ListFetch::finished);
     fetch.start(u"SELECT i, pg_sleep(CASE WHEN i = 20000 THEN 30 ELSE 0 END) FROM generate_series(1, 30000) i"_s, {});
     QTRY_VERIFY_WITH_TIMEOUT(rows.rowCount() > 0, 10000);

@@ -125,14 +125,11 @@ void TestUiParts::listModel()
         { u"ST_ID"_s, {}, 0, Qt::AlignLeft, ui::Reads::Integer } });
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.reset(codeMassId);
-    db::RowStore first = block(codeMassId, { { u"ЗПУ-1"_s, u"72.6"_s, u"5"_s } });
-    model.append(first);
-    db::RowStore second = block(codeMassId, { { u"ЗПУ-2"_s, QString(), u"6"_s }, { u"ЗПУ-3"_s, u"1"_s, u"7"_s } });
-    model.append(second);
+    model.append(block(codeMassId, { { u"ЗПУ-1"_s, u"72.6"_s, u"5"_s } }));
+    model.append(block(codeMassId, { { u"ЗПУ-2"_s, QString(), u"6"_s }, { u"ЗПУ-3"_s, u"1"_s, u"7"_s } }));
 
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.columnCount(), 3);
-    QCOMPARE(second.rowCount(), 0);
     QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), u"Масса"_s);
     QCOMPARE(model.index(0, 1).data().toString(), u"72.6"_s);
     QCOMPARE(model.index(1, 1).data().toString(), QString());

@@ -36,6 +36,7 @@ Form_Main::Form_Main(ui::AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::Form_Main>())
     , m_context(context)
+    , m_connMain(context.session)
 {
     m_ui->setupUi(this);
     // The picture's corner overlaps the buttons of a small window; they stay clickable.
@@ -73,7 +74,7 @@ bool Form_Main::load(const std::optional<app::ReportFolders>& installed)
     const QString settingsProblem = app::startInCurrentFolder(state, installed);
     if (!settingsProblem.isEmpty())
         m_context.messages.warn(this, ui::titles::attention(), settingsProblem);
-    db::session::clearSecret();
+    m_context.session.clear();
     applyAccessRights();
 
     const bool connected = m_connMain.open(state.DbConnectionString);
@@ -122,7 +123,7 @@ void Form_Main::openRegistration()
 
 void Form_Main::logOut()
 {
-    db::session::end(m_context.state.DbConnectionString);
+    m_context.session.end(m_context.state.DbConnectionString);
     m_context.state.logOut();
     applyAccessRights();
 }

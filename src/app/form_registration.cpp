@@ -17,6 +17,7 @@ Form_Registration::Form_Registration(ui::AppContext& context, QWidget* parent)
     : QDialog(parent)
     , m_ui(std::make_unique<Ui::Form_Registration>())
     , m_context(context)
+    , m_connRegistration(context.session)
 {
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -52,7 +53,7 @@ void Form_Registration::logIn()
     core::wipe(password);
     core::wipe(typed);
     if (answer.accepted) {
-        db::session::begin(m_connRegistration, answer.session);
+        m_context.session.begin(m_connRegistration, answer.session);
         m_context.state.logIn(answer.userId, answer.caption, answer.access);
         emit sessionChanged();
     } else {

@@ -82,12 +82,14 @@ int main(int argc, char* argv[])
         installed = app::installedReportFolders(QCoreApplication::applicationDirPath());
 
     app::TerminationSignals terminationSignals;
+    Module1 state;
+    db::Session session;
     core::SystemClock clock;
     ui::BoxMessages messages;
     ui::WindowRegistry windows;
     ui::WindowOpeners openers;
     ui::PickTargets pickTargets;
-    ui::AppContext context { module1(), clock, messages, windows, openers, pickTargets };
+    ui::AppContext context { state, session, clock, messages, windows, openers, pickTargets };
     app::registerProgramWindows(context);
 
     auto* mainWindow = new Form_Main(context);
@@ -95,6 +97,6 @@ int main(int argc, char* argv[])
     mainWindow->load(installed);
     mainWindow->showMaximized();
     const int status = application.exec();
-    db::session::end(module1().DbConnectionString);
+    session.end(state.DbConnectionString);
     return status;
 }

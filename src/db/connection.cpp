@@ -61,9 +61,16 @@ Connection::Connection()
 {
 }
 
+Connection::Connection(Session& session)
+    : m_session(&session)
+    , m_name(nextConnectionName())
+{
+}
+
 Connection::~Connection()
 {
-    session::untrack(this);
+    if (m_session)
+        m_session->untrack(this);
     if (QSqlDatabase::contains(m_name)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -78,7 +85,8 @@ bool Connection::open(const QString& connectionString)
     m_connectionString = connectionString;
     if (!connectDriver(connectionString))
         return false;
-    session::track(this);
+    if (m_session)
+        m_session->track(this);
     return true;
 }
 
@@ -105,8 +113,10 @@ bool Connection::openWithoutBlocking(const QString& connectionString, const std:
     m_opening = false;
     if (!opened)
         return false;
-    session::presentOn(*this);
-    session::track(this);
+    if (m_session) {
+        m_session->presentOn(*this);
+        m_session->track(this);
+    }
     return true;
 }
 
@@ -119,7 +129,8 @@ bool Connection::connectDriver(const QString& connectionString) const
 {
     if (!openDriver(connectionString))
         return false;
-    session::presentOn(*this);
+    if (m_session)
+        m_session->presentOn(*this);
     return true;
 }
 

@@ -8,12 +8,18 @@
 
 namespace db {
 
+class Session;
+
 // One database connection, owned by one window: it is closed and forgotten
 // when its owner destroys it.
 class Connection
 {
 public:
+    // A connection that presents no session.
     Connection();
+    // A connection that presents the session each time it opens, for as long
+    // as the session lives.
+    explicit Connection(Session& session);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -45,12 +51,15 @@ public:
     qint64 openedAt() const { return m_openedAt; }
 
 private:
+    friend class Session;
+
     // Opens the driver's connection and presents the session on it.
     bool connectDriver(const QString& connectionString) const;
     // Adds the connection on the calling thread and opens it; on failure
     // `m_failure` says why.
     bool openDriver(const QString& connectionString) const;
 
+    Session* m_session = nullptr;
     QString m_name;
     QString m_connectionString;
     // While the driver connects on a thread of its own, this thread leaves it alone.

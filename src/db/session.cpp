@@ -1,30 +1,16 @@
 #include "session.h"
 
-#include "db/cells.h"
 #include "db/command.h"
 #include "db/connection.h"
 #include "db/proof.h"
 
 #include <algorithm>
-#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace db::session {
+namespace db {
 
 namespace {
-
-QString& secretInMemory()
-{
-    static QString secret;
-    return secret;
-}
-
-std::vector<Connection*>& openConnections()
-{
-    static std::vector<Connection*> connections;
-    return connections;
-}
 
 // Ends the session presented on the connection.
 void endInDatabase(const Connection& via)
@@ -34,67 +20,56 @@ void endInDatabase(const Connection& via)
 
 } // namespace
 
-QString secret()
+Session::~Session()
 {
-    return secretInMemory();
+    for (Connection* connection : m_connections)
+        connection->m_session = nullptr;
 }
 
-void setSecret(const QString& secret)
+void Session::clear()
 {
-    secretInMemory() = secret;
+    m_secret.clear();
 }
 
-void clearSecret()
+void Session::presentOn(const Connection& connection) const
 {
-    secretInMemory().clear();
+    if (!m_secret.isEmpty())
+        proveOn(connection, u"Proc_USER_SESSION"_s, m_secret);
 }
 
-void presentOn(const Connection& connection)
+void Session::begin(const Connection& via, const QString& secret)
 {
-    if (!secretInMemory().isEmpty())
-        proveOn(connection, u"Proc_USER_SESSION"_s, secretInMemory());
-}
-
-void presentOnOpenConnections()
-{
-    for (Connection* connection : openConnections()) {
+    if (!m_secret.isEmpty())
+        endInDatabase(via);
+    m_secret = secret;
+    for (const Connection* connection : m_connections) {
         if (connection->isOpen())
             presentOn(*connection);
     }
 }
 
-void begin(const Connection& via, const QString& secret)
+void Session::end(const QString& connectionString)
 {
-    if (!secretInMemory().isEmpty())
-        endInDatabase(via);
-    setSecret(secret);
-    presentOnOpenConnections();
-}
-
-void end(const QString& connectionString)
-{
-    if (secretInMemory().isEmpty())
+    if (m_secret.isEmpty())
         return;
     {
         // opening presents the session that this connection then ends
-        Connection connection;
+        Connection connection(*this);
         if (connection.open(connectionString))
             endInDatabase(connection);
     }
-    clearSecret();
+    clear();
 }
 
-void track(Connection* connection)
+void Session::track(Connection* connection)
 {
-    std::vector<Connection*>& connections = openConnections();
-    if (std::find(connections.begin(), connections.end(), connection) == connections.end())
-        connections.push_back(connection);
+    if (std::find(m_connections.begin(), m_connections.end(), connection) == m_connections.end())
+        m_connections.push_back(connection);
 }
 
-void untrack(Connection* connection)
+void Session::untrack(Connection* connection)
 {
-    std::vector<Connection*>& connections = openConnections();
-    connections.erase(std::remove(connections.begin(), connections.end(), connection), connections.end());
+    m_connections.erase(std::remove(m_connections.begin(), m_connections.end(), connection), m_connections.end());
 }
 
-} // namespace db::session
+} // namespace db

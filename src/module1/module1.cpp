@@ -42,9 +42,3 @@ void Module1::reset(const QString& startDir)
     IniName = u"Project_VEKS.INI"_s;
     IniPath = AppDir + u'/' + IniName;
 }
-
-Module1& module1()
-{
-    static Module1 instance;
-    return instance;
-}

@@ -6,8 +6,9 @@
 #include <QStringList>
 
 // The program's shared state: the session, the settings, the picker modes and
-// list filters, and the current-row records of the lists. One object, with
-// the start values the program begins with.
+// list filters, and the current-row records of the lists. One object, owned
+// by main() and handed to the windows in ui::AppContext, with the start
+// values the program begins with.
 class Module1
 {
 public:
@@ -40,8 +41,11 @@ public:
     // orders and seal types.
     enum class OperationPick : qint16 { Unset = 0, Browse = 1, CreateDialog = 2, EditDialog = 3 };
 
-    // The mode of the edit dialog last opened (1 create, 2 edit, others of the list's own).
-    qint16 EditMode = 0;
+    // The mode an edit dialog opens in: create, edit, or the users list's
+    // password dialog.
+    enum class DialogMode : qint16 { Unset = 0, Create = 1, Edit = 2, Password = 3 };
+    // The mode of the catalog edit dialog last opened.
+    DialogMode EditMode = DialogMode::Unset;
     WagonTypePick WagonTypeMode = WagonTypePick::Unset;
     TankPick TanksMode = TankPick::Unset;
     ProductPick ProductsMode = ProductPick::Unset;
@@ -100,6 +104,3 @@ public:
     // Everything to the values of a fresh start in the folder `startDir`.
     void reset(const QString& startDir);
 };
-
-// The one instance the program uses.
-Module1& module1();

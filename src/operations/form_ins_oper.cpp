@@ -9,7 +9,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 Form_Ins_OPER::Form_Ins_OPER(Form_OPERS& list)
-    : OperationDialog(list, 1, u"Создание нового заказа"_s, ui::PickTarget::CreateOperation)
+    : OperationDialog(list, Module1::DialogMode::Create, u"Создание нового заказа"_s, ui::PickTarget::CreateOperation)
     , m_ui(std::make_unique<Ui::Form_Ins_OPER>())
 {
     m_ui->setupUi(this);

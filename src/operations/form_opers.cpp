@@ -237,14 +237,15 @@ ui::ProcedureCall Form_OPERS::deleteCall() const
     return { u"Proc_Del_OPERATION"_s, { state().CurrentOperation.OP_ID, state().UserId } };
 }
 
-void Form_OPERS::beforeOpenDialog(qint16 mode)
+void Form_OPERS::beforeOpenDialog(Module1::DialogMode mode)
 {
-    setPickerModes(mode == 1 ? Module1::OperationPick::CreateDialog : Module1::OperationPick::EditDialog);
+    setPickerModes(mode == Module1::DialogMode::Create ? Module1::OperationPick::CreateDialog
+                                                       : Module1::OperationPick::EditDialog);
 }
 
-ui::EditDialog* Form_OPERS::makeDialog(qint16 mode)
+ui::EditDialog* Form_OPERS::makeDialog(Module1::DialogMode mode)
 {
-    if (mode == 1)
+    if (mode == Module1::DialogMode::Create)
         return new Form_Ins_OPER(*this);
     return new Form_Upd_OPER(*this, m_editRequest ? m_editRequest : state().CurrentOperation.OP_ID);
 }
@@ -252,6 +253,6 @@ ui::EditDialog* Form_OPERS::makeDialog(qint16 mode)
 void Form_OPERS::editOperation(qint32 id)
 {
     m_editRequest = id;
-    openDialog(2);
+    openDialog(Module1::DialogMode::Edit);
     m_editRequest = 0;
 }

@@ -36,9 +36,9 @@ private:
     ui::ListQuery listQuery() const override;
     void storeCurrentRow(const db::Row* row) override;
     ui::ProcedureCall deleteCall() const override;
-    ui::EditDialog* makeDialog(qint16 mode) override;
-    int dialogSlot(qint16 mode) const override { return mode; }
-    void beforeOpenDialog(qint16 mode) override;
+    ui::EditDialog* makeDialog(Module1::DialogMode mode) override;
+    int dialogSlot(Module1::DialogMode mode) const override { return static_cast<int>(mode); }
+    void beforeOpenDialog(Module1::DialogMode mode) override;
     void prepareLoad() override;
     void afterRefresh() override;
     void updateRowControls(bool hasRow) override;

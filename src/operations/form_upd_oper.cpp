@@ -36,7 +36,7 @@ QString dateTimeCell(const db::Row& row, int column)
 } // namespace
 
 Form_Upd_OPER::Form_Upd_OPER(Form_OPERS& list, qint32 id)
-    : OperationDialog(list, 2, u"Редактирование заказа"_s, ui::PickTarget::EditOperation)
+    : OperationDialog(list, Module1::DialogMode::Edit, u"Редактирование заказа"_s, ui::PickTarget::EditOperation)
     , m_ui(std::make_unique<Ui::Form_Upd_OPER>())
     , m_id(id)
 {

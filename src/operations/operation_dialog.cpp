@@ -48,7 +48,8 @@ void lookReadOnly(QWidget* root)
 
 } // namespace
 
-OperationDialog::OperationDialog(Form_OPERS& list, qint16 mode, const QString& caption, ui::PickTarget target)
+OperationDialog::OperationDialog(
+    Form_OPERS& list, Module1::DialogMode mode, const QString& caption, ui::PickTarget target)
     : ui::EditDialog(list, mode, caption, caption)
     , m_opers(list)
 {

@@ -33,7 +33,7 @@ public:
     void receiveOrder(const ui::PickedOrder& order) override;
 
 protected:
-    OperationDialog(Form_OPERS& list, qint16 mode, const QString& caption, ui::PickTarget target);
+    OperationDialog(Form_OPERS& list, Module1::DialogMode mode, const QString& caption, ui::PickTarget target);
     // Called once the dialog's controls exist.
     void setUpOperationDialog(OperationFrame* frame, QPushButton* save, QPushButton* cancel);
 

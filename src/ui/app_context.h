@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "db/session.h"
 #include "module1/module1.h"
 #include "ui/messages.h"
 #include "ui/pick_targets.h"
@@ -9,12 +10,13 @@
 
 namespace ui {
 
-// What every window of the program is given: the shared state, the clock,
-// the message service, the window registry, the openers of the windows and
-// the targets of the pickers.
+// What every window of the program is given: the shared state, the user's
+// database session, the clock, the message service, the window registry, the
+// openers of the windows and the targets of the pickers.
 struct AppContext
 {
     Module1& state;
+    db::Session& session;
     const core::Clock& clock;
     Messages& messages;
     WindowRegistry& windows;

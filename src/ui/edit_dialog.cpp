@@ -27,7 +27,7 @@ QString textTooLongMessage(const QList<TextLimit>& limits)
     return {};
 }
 
-EditDialog::EditDialog(ListWindow& list, qint16 mode, QString createCaption, QString editCaption)
+EditDialog::EditDialog(ListWindow& list, Module1::DialogMode mode, QString createCaption, QString editCaption)
     : QDialog(&list)
     , m_list(list)
     , m_mode(mode)

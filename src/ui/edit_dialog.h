@@ -36,11 +36,10 @@ public:
     // nothing to show (the record is gone) and the dialog must not open.
     bool load();
 
-    qint16 mode() const { return m_mode; }
-    bool creating() const { return m_mode == 1; }
+    bool creating() const { return m_mode == Module1::DialogMode::Create; }
 
 protected:
-    EditDialog(ListWindow& list, qint16 mode, QString createCaption, QString editCaption);
+    EditDialog(ListWindow& list, Module1::DialogMode mode, QString createCaption, QString editCaption);
     // Called once the dialog's controls exist.
     void setUpDialog(QPushButton* save, QPushButton* cancel);
 
@@ -90,7 +89,7 @@ private:
     void closeEvent(QCloseEvent* event) override;
 
     ListWindow& m_list;
-    const qint16 m_mode;
+    const Module1::DialogMode m_mode;
     const QString m_createCaption;
     const QString m_editCaption;
     bool m_openable = true;

@@ -22,6 +22,7 @@ namespace ui {
 ListWindow::ListWindow(AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
+    , m_connection(context.session)
 {
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowCloseButtonHint);
@@ -40,9 +41,9 @@ void ListWindow::setUpList(const Controls& controls)
     connect(m_controls.grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { loadRow(); });
     connect(m_controls.grid, &QTableView::doubleClicked, this, [this] { choose(); });
     if (m_controls.insert)
-        connect(m_controls.insert, &QPushButton::clicked, this, [this] { openDialog(1); });
+        connect(m_controls.insert, &QPushButton::clicked, this, [this] { openDialog(Module1::DialogMode::Create); });
     if (m_controls.update)
-        connect(m_controls.update, &QPushButton::clicked, this, [this] { openDialog(2); });
+        connect(m_controls.update, &QPushButton::clicked, this, [this] { openDialog(Module1::DialogMode::Edit); });
     if (m_controls.remove)
         connect(m_controls.remove, &QPushButton::clicked, this, &ListWindow::deleteRecord);
     // The window keeps the size it was laid out with; only the columns widen.
@@ -253,12 +254,12 @@ void ListWindow::updateRowControls(bool hasRow)
         m_controls.remove->setEnabled(hasRow && m_changesAllowed);
 }
 
-EditDialog* ListWindow::makeDialog(qint16)
+EditDialog* ListWindow::makeDialog(Module1::DialogMode)
 {
     return nullptr;
 }
 
-void ListWindow::openDialog(qint16 mode)
+void ListWindow::openDialog(Module1::DialogMode mode)
 {
     beforeOpenDialog(mode);
     QPointer<EditDialog>& slot = m_dialogs[dialogSlot(mode)];

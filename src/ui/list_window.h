@@ -116,11 +116,11 @@ protected:
     virtual ProcedureCall deleteCall() const { return {}; }
     // Lists with dialogs: the dialog of a mode (1 create, 2 edit, others of
     // the list's own), made after beforeOpenDialog.
-    virtual EditDialog* makeDialog(qint16 mode);
+    virtual EditDialog* makeDialog(Module1::DialogMode mode);
     // Dialogs of modes with the same slot are one window: pressing the other
     // button while it is open brings it forward.
-    virtual int dialogSlot(qint16) const { return 0; }
-    virtual void beforeOpenDialog(qint16 mode) { state().EditMode = mode; }
+    virtual int dialogSlot(Module1::DialogMode) const { return 0; }
+    virtual void beforeOpenDialog(Module1::DialogMode mode) { state().EditMode = mode; }
     // The picker step for the current row. True when the picker mode names a
     // dialog (whether or not it is open): the list then closes.
     virtual bool pick(const db::Row& row);
@@ -148,7 +148,7 @@ protected:
     void quickSearch(int column, const QString& typed, const QString& notFoundMessage);
     // The picker step (double-click, Enter in the grid, a select button).
     void choose();
-    void openDialog(qint16 mode);
+    void openDialog(Module1::DialogMode mode);
     // The list's own windows besides its edit dialogs (a period dialog):
     // one of each class, closed with the list.
     template <class T, class Make> T* openOwned(Make make) { return WindowRegistry::openOwned<T>(this, make); }

@@ -30,10 +30,10 @@ bool stored(AppContext& context, const db::CommandOutcome& outcome, QWidget* par
     return false;
 }
 
-QProcessEnvironment reportEnvironment()
+QProcessEnvironment reportEnvironment(const db::Session& session)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString key = core::reportKey(db::session::secret());
+    const QString key = core::reportKey(session.secret());
     if (key.isEmpty())
         environment.remove(core::reportKeyVariable());
     else
@@ -61,7 +61,7 @@ void startReport(AppContext& context, QWidget* parent)
     QProcess process;
     process.setProgram(command.program);
     process.setArguments(command.arguments);
-    process.setProcessEnvironment(reportEnvironment());
+    process.setProcessEnvironment(reportEnvironment(context.session));
     const bool started = process.startDetached();
     core::eventlog::write(u"report program "_s + (started ? u"started: "_s : u"could not be started: "_s)
         + command.program + u' ' + command.arguments.join(u' '));

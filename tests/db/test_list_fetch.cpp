@@ -5,6 +5,7 @@
 #include "db/prefix_condition.h"
 #include "db/query.h"
 #include "db/row.h"
+#include "event_limit.h"
 #include "test_database.h"
 
 #include <QCoreApplication>
@@ -296,7 +297,7 @@ void TestListFetch::keyedOrder()
     const QString keys = u"generate_series(-5, %1) AS i"_s.arg(rows + 5);
     fetch.start(
         u"SELECT NOPE FROM dbo.FETCH_CELLS"_s, db::KeyedOrder { u"N > ?"_s, u"N"_s, u"dbo.FETCH_CELLS"_s }, { 0 });
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(eventLimit));
     QVERIFY2(finished.at(0).at(0).toString().contains(u"\"nope\""_s), qPrintable(finished.at(0).at(0).toString()));
 
     const QString list
@@ -446,24 +447,24 @@ void TestListFetch::cancelStopsTheStatementOnTheServer()
     connect(fetch.get(), &db::ListFetch::blockArrived, [&arrived] { ++arrived; });
     connect(fetch.get(), &db::ListFetch::finished, [&arrived] { ++arrived; });
     fetch->start(u"SELECT pg_sleep(30), 1"_s, {});
-    QTRY_COMPARE_WITH_TIMEOUT(m_db.scalar(activeStatements), u"1"_s, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_db.scalar(activeStatements), u"1"_s, eventLimit);
 
     fetch->cancel();
     QVERIFY(!fetch->isRunning());
-    QTRY_COMPARE_WITH_TIMEOUT(m_db.scalar(activeStatements), u"0"_s, 10000);
-    QTest::qWait(200);
+    QTRY_COMPARE_WITH_TIMEOUT(m_db.scalar(activeStatements), u"0"_s, eventLimit);
     QCOMPARE(arrived, 0);
 
-    // The connection serves the next fetch; a fetch under way does not hold
-    // up the destruction.
+    // The connection serves the next fetch, whose end the worker hands over
+    // after anything of the cancelled one, so a late hand-over of it would
+    // come first; a fetch under way does not hold up the destruction.
     QSignalSpy finished(fetch.get(), &db::ListFetch::finished);
     fetch->start(u"SELECT 1"_s, {});
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(eventLimit));
     QCOMPARE(finished.at(0).at(0).toString(), QString());
     fetch->start(u"SELECT pg_sleep(30), 1"_s, {});
-    QTRY_COMPARE_WITH_TIMEOUT(m_db.scalar(activeStatements), u"1"_s, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_db.scalar(activeStatements), u"1"_s, eventLimit);
     fetch.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(m_db.scalar(activeStatements), u"0"_s, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_db.scalar(activeStatements), u"0"_s, eventLimit);
 }
 
 void TestListFetch::newQueryWhileRowsArrive()
@@ -477,12 +478,14 @@ void TestListFetch::newQueryWhileRowsArrive()
         [&rows](const std::shared_ptr<db::RowStore>& block) { rows.appendBlock(std::move(*block)); });
     connect(&fetch, &db::ListFetch::finished, [&finishedCount] { ++finishedCount; });
     fetch.start(u"SELECT i, 'первый' FROM generate_series(1, 500000) i"_s, {});
-    QTRY_VERIFY_WITH_TIMEOUT(rows.rowCount() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(rows.rowCount() > 0, eventLimit);
     QVERIFY(fetch.isRunning());
 
     fetch.start(u"SELECT i, 'второй' FROM generate_series(1, 1500) i"_s, {});
-    QTRY_COMPARE_WITH_TIMEOUT(finishedCount, 1, 20000);
-    QTest::qWait(100);
+    QTRY_COMPARE_WITH_TIMEOUT(finishedCount, 1, eventLimit);
+    // The worker handed over what the first fetch still had on its way before
+    // the second's end: whatever is still queued is delivered now.
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(finishedCount, 1);
     QCOMPARE(rows.rowCount(), 1500);
     QCOMPARE(rows.text(0, 1), u"второй"_s);
@@ -500,13 +503,13 @@ void TestListFetch::lostConnectionKeepsTheRowsThatArrived()
         [&rows](const std::shared_ptr<db::RowStore>& block) { rows.appendBlock(std::move(*block)); });
     QSignalSpy finished(&fetch, &db::ListFetch::finished);
     fetch.start(u"SELECT i, pg_sleep(CASE WHEN i = 20000 THEN 30 ELSE 0 END) FROM generate_series(1, 30000) i"_s, {});
-    QTRY_VERIFY_WITH_TIMEOUT(rows.rowCount() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(rows.rowCount() > 0, eventLimit);
     // The fetch's is the only connection to the database besides this one.
     QVERIFY(m_db.scalar(u"SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = "
                         "current_database() AND backend_type = 'client backend' AND pid <> pg_backend_pid()"_s)
                 .toInt()
         >= 1);
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(eventLimit));
     QVERIFY(!finished.at(0).at(0).toString().isEmpty());
     const int arrived = rows.rowCount();
     QVERIFY2(arrived >= 1000 && arrived < 20000, qPrintable(QString::number(arrived)));
@@ -514,7 +517,7 @@ void TestListFetch::lostConnectionKeepsTheRowsThatArrived()
 
     // The next fetch connects anew.
     fetch.start(u"SELECT 2"_s, {});
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(eventLimit));
     QCOMPARE(finished.at(1).at(0).toString(), QString());
     QCOMPARE(rows.text(0, 0), u"2"_s);
 }

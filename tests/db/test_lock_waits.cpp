@@ -35,6 +35,7 @@ private:
     void release();
 
     TestDatabase m_db { u"lock_waits"_s, { u"users.sql"_s } };
+    db::Session m_session;
     QProcess m_holder;
 };
 
@@ -46,7 +47,7 @@ void TestLockWaits::initTestCase()
 void TestLockWaits::cleanup()
 {
     release();
-    db::session::clearSecret();
+    m_session.clear();
 }
 
 void TestLockWaits::release()
@@ -91,11 +92,11 @@ void TestLockWaits::advisoryLocksAreNotForWorkstations()
 
 void TestLockWaits::waitsForAHeldLockAreRefusedInTime()
 {
-    db::Connection connection;
+    db::Connection connection(m_session);
     QVERIFY(connection.open(m_db.connectionString()));
     const db::LoginAnswer admin = db::registerUser(connection, u"admin"_s, u"admin-pw"_s);
     QVERIFY2(admin.accepted, qPrintable(admin.message));
-    db::session::begin(connection, admin.session);
+    m_session.begin(connection, admin.session);
     const QString guest = m_db.scalar(u"SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = 'guest'"_s);
 
     // Another connection changes users and does not finish.

@@ -69,7 +69,7 @@ void TestFailoverProgram::goesOnAfterTheFailover()
     QVERIFY2(!qEnvironmentVariableIsEmpty("VEKS_FAILOVER_WORK"), "run through failover.test.sh");
     WorkFolder folder;
     app::registerProgramWindows(m_test.context);
-    const QString error = startSession(u"to_VEKS"_s, u"t_oper"_s);
+    const QString error = startSession(m_test, u"to_VEKS"_s, u"t_oper"_s);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
     auto* operations = qobject_cast<ui::ListWindow*>(m_test.openers.open(ui::WindowKind::Operations));
@@ -97,7 +97,7 @@ void TestFailoverProgram::goesOnAfterTheFailover()
             m_unexpected.append(message.text);
     }
     QVERIFY(!openWindow<Form_Ins_Upd_SealType>());
-    QCOMPARE(module1().CurrentSealType.ST_CODE, u"ПФ-1"_s);
+    QCOMPARE(m_test.state.CurrentSealType.ST_CODE, u"ПФ-1"_s);
 
     QVERIFY2(waitForFile(u"program-check"_s, 180000), "the writers did not finish");
     QFile expectedFile(file(u"program-expects"_s));

@@ -76,12 +76,12 @@ Form_Ins_Upd_SealType* TestReconnect::openCreateDialog(Form_SealType* list)
     return dialog;
 }
 
-// The messages once `count` have come (the restored-link message comes after
-// the action), and no more.
+// The messages once `count` have come, and those still queued: the
+// restored-link message is posted during the action and shown after it.
 QList<ui::MessageRecorder::Message> TestReconnect::waitForMessages(int count)
 {
-    if (QTest::qWaitFor([&] { return m_fx.test().messages.messages().size() >= count; }, 10000))
-        QTest::qWait(100);
+    if (QTest::qWaitFor([&] { return m_fx.test().messages.messages().size() >= count; }, eventLimit))
+        QCoreApplication::sendPostedEvents();
     return m_fx.test().messages.take();
 }
 
@@ -154,14 +154,14 @@ void TestReconnect::lampFollowsTheServer()
     // Nothing tells the lamp until the program next talks to the database.
     QVERIFY(green->isVisible());
     QVERIFY(!openList());
-    QTRY_VERIFY(!green->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!green->isVisible(), eventLimit);
     QVERIFY(child<QWidget>(window, u"Shape_Red"_s)->isVisible());
     QCOMPARE(label->text(), u"Отсутствует связь с базой данных"_s);
     QCOMPARE(m_fx.test().messages.take().size(), 1);
 
     QVERIFY(server(u"start"_s));
     QVERIFY(openList());
-    QTRY_VERIFY(green->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(green->isVisible(), eventLimit);
     QCOMPARE(label->text(), u"Связь с базой данных установлена"_s);
 }
 
@@ -183,7 +183,8 @@ void TestReconnect::lostAnswerIsNotRepeated()
             "WHERE datname = current_database() AND wait_event_type = 'Lock'; "
             "EXIT WHEN FOUND; PERFORM pg_sleep(0.05); END LOOP; END $$; COMMIT;"_s });
     QTRY_COMPARE_WITH_TIMEOUT(
-        m_fx.db().scalar(u"SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND objid = 7"_s), u"1"_s, 10000);
+        m_fx.db().scalar(u"SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND objid = 7"_s), u"1"_s,
+        eventLimit);
 
     QVERIFY(click(dialog, u"Comm_Save"_s));
     // It ended while the save waited for it, or ends now.

@@ -110,8 +110,8 @@ void TestArchive::opensOnItsDefaultPeriod()
     Form_ARCHIV* list = openList();
     QVERIFY(list);
     QCOMPARE(list->windowTitle(), u"Архив заказов"_s);
-    QCOMPARE(module1().ArchivePeriodStart, u"2024-02-29 00:00:00"_s);
-    QCOMPARE(module1().ArchivePeriodEnd, u"2024-03-31 23:59:59"_s);
+    QCOMPARE(m_fx.state().ArchivePeriodStart, u"2024-02-29 00:00:00"_s);
+    QCOMPARE(m_fx.state().ArchivePeriodEnd, u"2024-03-31 23:59:59"_s);
     QCOMPARE(textOf(list, u"Txt_Period"_s), u"Записи за период с 2024-02-29 00:00:00 по 2024-03-31 23:59:59"_s);
     QCOMPARE(listedNumbers(list), (QStringList { u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"10"_s, u"11"_s }));
 
@@ -120,7 +120,7 @@ void TestArchive::opensOnItsDefaultPeriod()
     QCOMPARE(view->model()->headerData(8, Qt::Horizontal).toString(), u"Дата налива"_s);
     for (int column = 0; column < 23; ++column)
         QCOMPARE(view->isColumnHidden(column), column >= 13);
-    QCOMPARE(QString::number(module1().CurrentArchiveRow.OP_ID),
+    QCOMPARE(QString::number(m_fx.state().CurrentArchiveRow.OP_ID),
         m_fx.db().scalar(u"SELECT OP_ID FROM dbo.OPERS WHERE OP_NOMER = 4"_s));
 
     const std::pair<QString, QString> captions[]
@@ -150,13 +150,13 @@ void TestArchive::viewNeedsARowAndTheRight()
     QFETCH(QString, periodEnd);
     QFETCH(bool, view);
     QFETCH(bool, search);
-    QVERIFY(startSession(m_fx.db(), login).isEmpty());
+    QVERIFY(m_fx.logIn(login).isEmpty());
     Form_ARCHIV* list = openList();
     if (!periodEnd.isEmpty())
         acceptPeriod(list, u"1999-01-01 00:00:00"_s, periodEnd);
     QCOMPARE(isEnabled(list, u"BTN_View"_s), view);
     QCOMPARE(isEnabled(list, u"Txt_NOMER_SEEK"_s), search);
-    QCOMPARE(module1().CurrentArchiveRow.OP_ID == 0, !search);
+    QCOMPARE(m_fx.state().CurrentArchiveRow.OP_ID == 0, !search);
 }
 
 void TestArchive::acceptedPeriod_data()
@@ -189,15 +189,15 @@ void TestArchive::acceptedPeriod()
 
     acceptPeriod(list, start, end);
     QCOMPARE(listedNumbers(list), numbers);
-    QCOMPARE(module1().ArchivePeriodStart, start);
-    QCOMPARE(module1().ArchivePeriodEnd, end);
+    QCOMPARE(m_fx.state().ArchivePeriodStart, start);
+    QCOMPARE(m_fx.state().ArchivePeriodEnd, end);
     QCOMPARE(textOf(list, u"Txt_Period"_s), u"Записи за период с "_s + start + u" по "_s + end);
 
     // Reopened, the archive proposes its default period again.
     list->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     list = openList();
-    QCOMPARE(module1().ArchivePeriodStart, u"2024-02-29 00:00:00"_s);
+    QCOMPARE(m_fx.state().ArchivePeriodStart, u"2024-02-29 00:00:00"_s);
     QCOMPARE(listedNumbers(list).size(), 6);
 }
 
@@ -211,7 +211,7 @@ void TestArchive::quickSearch()
     QVERIFY(waitLoaded(list));
     // 5 and 11 are on this car: the first in number order.
     QCOMPARE(cellText(grid(list), grid(list)->currentIndex().row(), 0), u"5"_s);
-    QCOMPARE(QString::number(module1().CurrentArchiveRow.OP_ID),
+    QCOMPARE(QString::number(m_fx.state().CurrentArchiveRow.OP_ID),
         m_fx.db().scalar(u"SELECT OP_ID FROM dbo.OPERS WHERE OP_NOMER = 5"_s));
     QVERIFY(m_fx.test().messages.messages().isEmpty());
 

@@ -132,9 +132,9 @@ void TestCatalogCharges::opensWithActiveCharges()
     QCOMPARE(combo->itemText(1), u"Активные"_s);
     QCOMPARE(combo->itemText(2), u"Блокированные"_s);
     QCOMPARE(combo->currentText(), u"Активные"_s);
-    QCOMPARE(module1().ChargeActiveFilter, qint16(2));
-    QCOMPARE(module1().TanksMode, Module1::TankPick::ChargeFirstTank);
-    QCOMPARE(module1().ProductsMode, Module1::ProductPick::ChargeDialog);
+    QCOMPARE(m_fx.state().ChargeActiveFilter, qint16(2));
+    QCOMPARE(m_fx.state().TanksMode, Module1::TankPick::ChargeFirstTank);
+    QCOMPARE(m_fx.state().ProductsMode, Module1::ProductPick::ChargeDialog);
     QCOMPARE(listedNumbers(list), (QStringList { u"2401"_s, u"2402"_s }));
 
     QTableView* view = grid(list);
@@ -144,7 +144,7 @@ void TestCatalogCharges::opensWithActiveCharges()
         QVERIFY(view->isColumnHidden(hidden));
 
     view->setCurrentIndex(view->model()->index(1, 0));
-    const ChargeRecord& record = module1().CurrentCharge;
+    const ChargeRecord& record = m_fx.state().CurrentCharge;
     QCOMPARE(record.CH_NOMER, u"2402"_s);
     QCOMPARE(record.CH_NAME, u"Мазут февраль"_s);
     QCOMPARE(record.P_NAME, u"Мазут топочный М-40"_s);
@@ -158,8 +158,8 @@ void TestCatalogCharges::opensWithActiveCharges()
         m_fx.db().scalar(u"SELECT P_ID FROM dbo.PRODUCTS WHERE P_CODE = 'М40'"_s));
 
     list->close();
-    QCOMPARE(module1().TanksMode, Module1::TankPick::Browse);
-    QCOMPARE(module1().ProductsMode, Module1::ProductPick::Browse);
+    QCOMPARE(m_fx.state().TanksMode, Module1::TankPick::Browse);
+    QCOMPARE(m_fx.state().ProductsMode, Module1::ProductPick::Browse);
 }
 
 void TestCatalogCharges::captionsFitTheirColumns()
@@ -196,7 +196,7 @@ void TestCatalogCharges::filters()
     QSignalSpy queries(list, &ui::ListWindow::loaded);
     chooseFilter(list, item);
     QCOMPARE(listedNumbers(list), numbers);
-    QCOMPARE(module1().CurrentCharge.CH_NOMER, numbers.first());
+    QCOMPARE(m_fx.state().CurrentCharge.CH_NOMER, numbers.first());
     QCOMPARE(queries.count(), 1);
 
     // The filter in force chosen again queries nothing.
@@ -210,7 +210,7 @@ void TestCatalogCharges::buttonsKeepTheirStateOnAnEmptyList()
     Form_CHARGES* list = openList();
     chooseFilter(list, u"Блокированные"_s);
     QCOMPARE(grid(list)->model()->rowCount(), 0);
-    QCOMPARE(module1().CurrentCharge.CH_ID, 0);
+    QCOMPARE(m_fx.state().CurrentCharge.CH_ID, 0);
     for (const QString& button : { u"BTN_Insert"_s, u"BTN_Update"_s, u"BTN_Delete"_s })
         QVERIFY2(isEnabled(list, button), qPrintable(button));
 
@@ -264,7 +264,7 @@ void TestCatalogCharges::numberSearch()
         QCOMPARE(shown.at(0).title, u"Поиск"_s);
         QCOMPARE(shown.at(0).text, u"Указанный номер загрузки не найден!"_s);
     }
-    QCOMPARE(module1().CurrentCharge.CH_NOMER, current);
+    QCOMPARE(m_fx.state().CurrentCharge.CH_NOMER, current);
     QVERIFY(grid(list)->isVisible());
 }
 
@@ -277,7 +277,7 @@ void TestCatalogCharges::nameSearchDoesNothing()
     typeInto(seek, u"Мазут январь"_s);
     QTest::keyClick(seek, Qt::Key_Return);
     QCOMPARE(seek->text(), u"Мазут январь"_s);
-    QCOMPARE(module1().CurrentCharge.CH_NOMER, u"2402"_s);
+    QCOMPARE(m_fx.state().CurrentCharge.CH_NOMER, u"2402"_s);
     QCOMPARE(queries.count(), 0);
     QVERIFY(m_fx.test().messages.messages().isEmpty());
 
@@ -311,12 +311,12 @@ void TestCatalogCharges::twoTankRoundTrip()
     setTextOf(dialog, u"Txt_CH_DENSITY15"_s, u"956.25"_s);
 
     pickFrom<Form_Tanks>(dialog, u"Comm_Select_Tank"_s, 0, u"5"_s);
-    QCOMPARE(module1().TanksMode, Module1::TankPick::ChargeFirstTank);
+    QCOMPARE(m_fx.state().TanksMode, Module1::TankPick::ChargeFirstTank);
     setChecked(dialog, u"Opt_Tank_Two"_s, true);
     for (const QString& control : secondTankControls)
         QVERIFY2(!isHidden(dialog, control), qPrintable(control));
     pickFrom<Form_Tanks>(dialog, u"Comm_Select_Tank2"_s, 0, u"12"_s);
-    QCOMPARE(module1().TanksMode, Module1::TankPick::ChargeSecondTank);
+    QCOMPARE(m_fx.state().TanksMode, Module1::TankPick::ChargeSecondTank);
     QCOMPARE(textOf(dialog, u"Txt_CH_T_NOMER"_s), u"5"_s);
     QCOMPARE(textOf(dialog, u"Txt_CH_T_NOMER2"_s), u"12"_s);
     QCOMPARE(
@@ -326,8 +326,8 @@ void TestCatalogCharges::twoTankRoundTrip()
     QVERIFY(waitLoaded(list));
     QVERIFY2(m_fx.test().messages.messages().isEmpty(), qPrintable(m_fx.test().messages.messages().value(0).text));
     QCOMPARE(storedCharge(u"2403"_s), u"Мазут март|М40|956.25|5|ПК-3|12|ПК-3б|1"_s);
-    QCOMPARE(module1().CurrentCharge.CH_NOMER, u"2403"_s);
-    QCOMPARE(module1().CurrentCharge.T_NOMER2, u"12"_s);
+    QCOMPARE(m_fx.state().CurrentCharge.CH_NOMER, u"2403"_s);
+    QCOMPARE(m_fx.state().CurrentCharge.T_NOMER2, u"12"_s);
     QCOMPARE(cellText(grid(list), grid(list)->currentIndex().row(), 7), u"ПК-3б"_s);
 
     // Reopened, then saved from one tank: the second tank is gone.
@@ -348,7 +348,7 @@ void TestCatalogCharges::twoTankRoundTrip()
     QVERIFY(waitLoaded(list));
     QVERIFY2(m_fx.test().messages.messages().isEmpty(), qPrintable(m_fx.test().messages.messages().value(0).text));
     QCOMPARE(storedCharge(u"2403"_s), u"Мазут март|М40|956.25|5|ПК-3|-||1"_s);
-    QCOMPARE(module1().CurrentCharge.CH_TANK2_ID, 0);
+    QCOMPARE(m_fx.state().CurrentCharge.CH_TANK2_ID, 0);
 }
 
 void TestCatalogCharges::unchosenTankReachesTheDatabase()
@@ -399,7 +399,7 @@ void TestCatalogCharges::pickForOperationDialogs()
         mode == 3 ? ui::PickTarget::EditOperation : ui::PickTarget::CreateOperation, &target);
     if (targetOpen)
         target.show();
-    module1().ChargesMode = static_cast<Module1::OperationPick>(mode);
+    m_fx.state().ChargesMode = static_cast<Module1::OperationPick>(mode);
 
     Form_CHARGES* list = openList();
     doubleClickRow(grid(list), 0);

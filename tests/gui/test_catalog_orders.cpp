@@ -93,7 +93,7 @@ void TestCatalogOrders::listAndRecord()
     QCOMPARE(combo->itemText(0), u"Дате"_s);
     QCOMPARE(combo->itemText(1), u"Номеру"_s);
     QCOMPARE(combo->currentText(), u"Дате"_s);
-    QCOMPARE(module1().OrderSortMode, qint16(1));
+    QCOMPARE(m_fx.state().OrderSortMode, qint16(1));
     QTableView* view = grid(list);
     const QStringList captions { u"№ приказа"_s, u"Дата приказа"_s, u"Станция отправления"_s, QString() };
     for (int i = 0; i < captions.size(); ++i)
@@ -103,7 +103,7 @@ void TestCatalogOrders::listAndRecord()
     QCOMPARE(listedNumbers(list), (QStringList { u"123"_s, u"1045"_s, u"1200"_s }));
 
     view->setCurrentIndex(view->model()->index(1, 0));
-    const OrderRecord& record = module1().CurrentOrder;
+    const OrderRecord& record = m_fx.state().CurrentOrder;
     QCOMPARE(record.OD_ORDER_NOMER, u"1045"_s);
     QCOMPARE(record.OD_ORDER_DATE, u"05.03.2007"_s);
     QCOMPARE(record.OD_DEST_STATION, u"Ярославль-Главный"_s);
@@ -125,7 +125,7 @@ void TestCatalogOrders::sortChangeQueriesOnce()
     QSignalSpy queries(list, &ui::ListWindow::loaded);
     chooseSort(list, u"Номеру"_s);
     QCOMPARE(queries.count(), 1);
-    QCOMPARE(module1().OrderSortMode, qint16(2));
+    QCOMPARE(m_fx.state().OrderSortMode, qint16(2));
     // Highest number first, by value.
     QCOMPARE(listedNumbers(list), (QStringList { u"1200"_s, u"1045"_s, u"123"_s }));
 
@@ -169,7 +169,7 @@ void TestCatalogOrders::numberSearch()
         QCOMPARE(shown.at(0).title, u"Поиск"_s);
         QCOMPARE(shown.at(0).text, u"Указанный номер приказа не найден!"_s);
     }
-    QCOMPARE(module1().CurrentOrder.OD_ORDER_NOMER, current);
+    QCOMPARE(m_fx.state().CurrentOrder.OD_ORDER_NOMER, current);
 }
 
 void TestCatalogOrders::emptyListDisablesSearch()
@@ -180,8 +180,8 @@ void TestCatalogOrders::emptyListDisablesSearch()
     QVERIFY(isEnabled(list, u"BTN_Insert"_s));
     for (const QString& control : { u"BTN_Update"_s, u"BTN_Delete"_s, u"Txt_NOMER_SEEK"_s })
         QVERIFY2(!isEnabled(list, control), qPrintable(control));
-    QCOMPARE(module1().CurrentOrder.OD_ID, 0);
-    QVERIFY(module1().CurrentOrder.OD_ORDER_DATE.isEmpty());
+    QCOMPARE(m_fx.state().CurrentOrder.OD_ID, 0);
+    QVERIFY(m_fx.state().CurrentOrder.OD_ORDER_DATE.isEmpty());
 }
 
 void TestCatalogOrders::save_data()
@@ -289,7 +289,7 @@ void TestCatalogOrders::pickForOperationDialogs()
     m_fx.test().pickTargets.setTarget(ui::PickTarget::EditOperation, &edit);
     create.show();
     edit.show();
-    module1().OrderDatMode = static_cast<Module1::OperationPick>(mode);
+    m_fx.state().OrderDatMode = static_cast<Module1::OperationPick>(mode);
 
     Form_OrderDat* list = openList();
     doubleClickRow(grid(list), 1);

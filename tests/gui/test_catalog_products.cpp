@@ -76,7 +76,7 @@ void TestCatalogProducts::listAndRecord()
     QCOMPARE(cellText(view, 0, 3), u"955.5"_s);
 
     view->setCurrentIndex(view->model()->index(2, 0));
-    const ProductRecord& record = module1().CurrentProduct;
+    const ProductRecord& record = m_fx.state().CurrentProduct;
     QCOMPARE(record.P_NOMER, qint16(120));
     QCOMPARE(record.P_CODE, u"БНД"_s);
     QCOMPARE(record.P_NAME, u"Битум нефтяной БНД 60/90"_s);
@@ -157,7 +157,7 @@ void TestCatalogProducts::save()
     }
     QVERIFY(!openWindow<Form_Ins_Upd_Products>());
     QCOMPARE(grid(list)->currentIndex().row(), currentRow);
-    QCOMPARE(module1().CurrentProduct.P_NOMER, qint16(7));
+    QCOMPARE(m_fx.state().CurrentProduct.P_NOMER, qint16(7));
 }
 
 void TestCatalogProducts::densityBoxTakesDigitsAndPoint()

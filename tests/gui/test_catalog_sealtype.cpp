@@ -108,9 +108,9 @@ void TestCatalogSealType::listShowsTheViewWithItsLayout()
 
     // The first row is current and its record is loaded.
     QCOMPARE(view->currentIndex().row(), 0);
-    QCOMPARE(module1().CurrentSealType.ST_CODE, u"ЗПУ-1"_s);
-    QCOMPARE(module1().CurrentSealType.ST_NAME, u"Замок-пломба «Клещ-60»"_s);
-    QCOMPARE(QString::number(module1().CurrentSealType.ST_ID),
+    QCOMPARE(m_fx.state().CurrentSealType.ST_CODE, u"ЗПУ-1"_s);
+    QCOMPARE(m_fx.state().CurrentSealType.ST_NAME, u"Замок-пломба «Клещ-60»"_s);
+    QCOMPARE(QString::number(m_fx.state().CurrentSealType.ST_ID),
         m_fx.db().scalar(u"SELECT ST_ID FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-1'"_s));
     QVERIFY(isEnabled(list, u"BTN_Insert"_s));
     QVERIFY(isEnabled(list, u"BTN_Update"_s));
@@ -128,13 +128,13 @@ void TestCatalogSealType::rowChangeFollowsTheGrid()
     QTest::keyClick(view, Qt::Key_Down);
     QTest::keyClick(view, Qt::Key_Down);
     QCOMPARE(view->currentIndex().row(), 2);
-    QCOMPARE(module1().CurrentSealType.ST_CODE, u"СПР-3"_s);
-    QCOMPARE(module1().CurrentSealType.ST_NAME, u"Стержневое пломбировочное устройство"_s);
+    QCOMPARE(m_fx.state().CurrentSealType.ST_CODE, u"СПР-3"_s);
+    QCOMPARE(m_fx.state().CurrentSealType.ST_NAME, u"Стержневое пломбировочное устройство"_s);
 }
 
 void TestCatalogSealType::guestChangesNothing()
 {
-    QVERIFY(startSession(m_fx.db(), u"guest"_s).isEmpty());
+    QVERIFY(m_fx.logIn(u"guest"_s).isEmpty());
     Form_SealType* list = openList();
     QVERIFY(list);
     QCOMPARE(grid(list)->model()->rowCount(), 3);
@@ -148,7 +148,7 @@ void TestCatalogSealType::guestChangesNothing()
 void TestCatalogSealType::emptyCatalog()
 {
     QVERIFY(m_fx.db().execute(u"DELETE FROM dbo.SEALTYPE"_s));
-    module1().SealTypeMode = Module1::OperationPick::CreateDialog;
+    m_fx.state().SealTypeMode = Module1::OperationPick::CreateDialog;
     OperationDialogStub target;
     m_fx.test().pickTargets.setTarget(ui::PickTarget::CreateOperation, &target);
     target.show();
@@ -159,8 +159,8 @@ void TestCatalogSealType::emptyCatalog()
     QVERIFY(isEnabled(list, u"BTN_Insert"_s));
     QVERIFY(!isEnabled(list, u"BTN_Update"_s));
     QVERIFY(!isEnabled(list, u"BTN_Delete"_s));
-    QCOMPARE(module1().CurrentSealType.ST_ID, 0);
-    QVERIFY(module1().CurrentSealType.ST_CODE.isEmpty());
+    QCOMPARE(m_fx.state().CurrentSealType.ST_ID, 0);
+    QVERIFY(m_fx.state().CurrentSealType.ST_CODE.isEmpty());
 
     QTest::mouseDClick(grid(list)->viewport(), Qt::LeftButton);
     QVERIFY(target.sealTypes.isEmpty());
@@ -185,7 +185,7 @@ void TestCatalogSealType::createPositionsOnTheNewRow()
     QVERIFY(!openWindow<Form_Ins_Upd_SealType>());
     QCOMPARE(m_fx.db().scalar(u"SELECT ST_NAME FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-15'"_s), u"Пломба  «Гарант»"_s);
     QCOMPARE(grid(list)->model()->rowCount(), 4);
-    QCOMPARE(module1().CurrentSealType.ST_CODE, u"ЗПУ-15"_s);
+    QCOMPARE(m_fx.state().CurrentSealType.ST_CODE, u"ЗПУ-15"_s);
     QCOMPARE(cellText(grid(list), grid(list)->currentIndex().row(), 0), u"ЗПУ-15"_s);
 }
 
@@ -201,8 +201,8 @@ void TestCatalogSealType::createWithLeadingSpacesLeavesNoCurrentRow()
     QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-7'"_s), u"1"_s);
     QCOMPARE(grid(list)->model()->rowCount(), 4);
     QCOMPARE(grid(list)->currentIndex().row(), -1);
-    QVERIFY(module1().CurrentSealType.ST_CODE.isEmpty());
-    QCOMPARE(module1().CurrentSealType.ST_ID, 0);
+    QVERIFY(m_fx.state().CurrentSealType.ST_CODE.isEmpty());
+    QCOMPARE(m_fx.state().CurrentSealType.ST_ID, 0);
     QVERIFY(!isEnabled(list, u"BTN_Update"_s));
     QVERIFY(!isEnabled(list, u"BTN_Delete"_s));
 }
@@ -223,7 +223,7 @@ void TestCatalogSealType::editKeepsItsRecord()
     // edit of the record it was opened for.
     grid(list)->setCurrentIndex(grid(list)->model()->index(2, 0));
     QCOMPARE(openDialog(list, u"BTN_Insert"_s), dialog);
-    QCOMPARE(module1().EditMode, qint16(1));
+    QCOMPARE(m_fx.state().EditMode, Module1::DialogMode::Create);
     code->setText(u"ЗПУ-2М"_s);
     name->setText(u"Спрут"_s);
     QVERIFY(click(dialog, u"Comm_Save"_s));
@@ -231,7 +231,7 @@ void TestCatalogSealType::editKeepsItsRecord()
 
     QVERIFY(m_fx.test().messages.messages().isEmpty());
     QCOMPARE(codes(), u"ЗПУ-1=Замок-пломба «Клещ-60»;ЗПУ-2М=Спрут;СПР-3=Стержневое пломбировочное устройство"_s);
-    QCOMPARE(module1().CurrentSealType.ST_CODE, u"ЗПУ-2М"_s);
+    QCOMPARE(m_fx.state().CurrentSealType.ST_CODE, u"ЗПУ-2М"_s);
 }
 
 void TestCatalogSealType::missingFieldsKeepTheDialog_data()
@@ -280,7 +280,7 @@ void TestCatalogSealType::refusedSaveIsShownAndTheDialogCloses()
     QCOMPARE(shown.at(0).text, u"Тип ЗПУ с кодом «ЗПУ-2» уже существует!"_s);
     QVERIFY(!openWindow<Form_Ins_Upd_SealType>());
     QCOMPARE(grid(list)->model()->rowCount(), 3);
-    QCOMPARE(module1().CurrentSealType.ST_NAME, u"Замок-пломба «Спрут-777»"_s);
+    QCOMPARE(m_fx.state().CurrentSealType.ST_NAME, u"Замок-пломба «Спрут-777»"_s);
 }
 
 void TestCatalogSealType::cancelSendsNothing()
@@ -322,7 +322,7 @@ void TestCatalogSealType::deleteAsksFirst()
     QCOMPARE(shown.at(0).text, u"Вы хотите удалить запись?"_s);
     QCOMPARE(codes(), left);
     QCOMPARE(grid(list)->currentIndex().row(), yes ? 0 : 1);
-    QCOMPARE(module1().CurrentSealType.ST_CODE, yes ? u"ЗПУ-1"_s : u"ЗПУ-2"_s);
+    QCOMPARE(m_fx.state().CurrentSealType.ST_CODE, yes ? u"ЗПУ-1"_s : u"ЗПУ-2"_s);
 }
 
 void TestCatalogSealType::refusedDeleteIsShown()
@@ -340,7 +340,7 @@ void TestCatalogSealType::refusedDeleteIsShown()
     QVERIFY(!shown.at(1).text.isEmpty());
     // The list shows the database's state again.
     QCOMPARE(grid(list)->model()->rowCount(), 2);
-    QCOMPARE(module1().CurrentSealType.ST_CODE, u"ЗПУ-2"_s);
+    QCOMPARE(m_fx.state().CurrentSealType.ST_CODE, u"ЗПУ-2"_s);
 }
 
 void TestCatalogSealType::lostConnectionIsOpenedAnewForTheSave()
@@ -354,7 +354,7 @@ void TestCatalogSealType::lostConnectionIsOpenedAnewForTheSave()
                               "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s));
     QVERIFY(click(dialog, u"Comm_Save"_s));
     QVERIFY(waitLoaded(list));
-    QTRY_COMPARE(m_fx.test().messages.messages().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fx.test().messages.messages().size(), 1, eventLimit);
 
     const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
@@ -362,7 +362,7 @@ void TestCatalogSealType::lostConnectionIsOpenedAnewForTheSave()
     // The new connection presented the session again: the save was accepted, once.
     QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-9'"_s), u"1"_s);
     QVERIFY(!openWindow<Form_Ins_Upd_SealType>());
-    QCOMPARE(module1().CurrentSealType.ST_CODE, u"ЗПУ-9"_s);
+    QCOMPARE(m_fx.state().CurrentSealType.ST_CODE, u"ЗПУ-9"_s);
 }
 
 // Counts the paint events a widget gets.
@@ -395,7 +395,7 @@ void TestCatalogSealType::saveWaitingOnALockRepaintsAndIsRefusedInTime()
     QTRY_COMPARE_WITH_TIMEOUT(
         m_fx.db().scalar(u"SELECT EXISTS (SELECT 1 FROM pg_locks WHERE relation = "
                          "'dbo.sealtype'::regclass AND granted AND mode = 'AccessExclusiveLock')"_s),
-        u"t"_s, 10000);
+        u"t"_s, eventLimit);
 
     // While the save waits, the window's thread keeps its timers and paints.
     PaintCounter counter;
@@ -452,7 +452,7 @@ void TestCatalogSealType::controlCharacterIsRefusedBeforeSending()
 
 void TestCatalogSealType::noConnectionNoWindow()
 {
-    module1().DbConnectionString = u"no_such_data_source"_s;
+    m_fx.state().DbConnectionString = u"no_such_data_source"_s;
     QVERIFY(!openList());
     QVERIFY(!openWindow<Form_SealType>());
     const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
@@ -462,7 +462,7 @@ void TestCatalogSealType::noConnectionNoWindow()
         shown.at(0).text.startsWith(u"Нет соединения с базой данных SQL!\n\nИсточник данных: no_such_data_source\n"_s),
         qPrintable(shown.at(0).text));
 
-    module1().DbConnectionString = m_fx.db().connectionString();
+    m_fx.state().DbConnectionString = m_fx.db().connectionString();
     QVERIFY(openList());
     QVERIFY(m_fx.test().messages.messages().isEmpty());
 }
@@ -492,7 +492,7 @@ void TestCatalogSealType::pick()
     m_fx.test().pickTargets.setTarget(ui::PickTarget::EditOperation, &edit);
     create.show();
     edit.show();
-    module1().SealTypeMode = static_cast<Module1::OperationPick>(mode);
+    m_fx.state().SealTypeMode = static_cast<Module1::OperationPick>(mode);
 
     Form_SealType* list = openList();
     QTableView* view = grid(list);
@@ -518,7 +518,7 @@ void TestCatalogSealType::dialogClosesWithItsList()
 {
     // A pick meant for a dialog that is not open writes nothing; the list
     // closes as after any choice.
-    module1().SealTypeMode = Module1::OperationPick::CreateDialog;
+    m_fx.state().SealTypeMode = Module1::OperationPick::CreateDialog;
     Form_SealType* list = openList();
     doubleClickRow(grid(list), 0);
     QVERIFY(!openWindow<Form_SealType>());

@@ -76,7 +76,7 @@ void TestCatalogTanks::listAndRecord()
     QCOMPARE(view->model()->rowCount(), 3);
 
     view->setCurrentIndex(view->model()->index(2, 0));
-    const TankRecord& record = module1().CurrentTank;
+    const TankRecord& record = m_fx.state().CurrentTank;
     QCOMPARE(record.T_NOMER, qint16(12));
     QCOMPARE(record.T_CODE, u"Р-12"_s);
     QCOMPARE(record.T_NAME, u"Резервуар обогреваемый для битума"_s);
@@ -122,7 +122,7 @@ void TestCatalogTanks::saveShowsTheFirstRow()
     QCOMPARE(tanks(), stored);
     // No positioning on the saved tank.
     QCOMPARE(grid(list)->currentIndex().row(), 0);
-    QCOMPARE(module1().CurrentTank.T_NOMER, qint16(5));
+    QCOMPARE(m_fx.state().CurrentTank.T_NOMER, qint16(5));
 }
 
 void TestCatalogTanks::numberBoxTakesOnlyDigits()

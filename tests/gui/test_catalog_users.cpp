@@ -75,13 +75,13 @@ void TestCatalogUsers::standOn(Form_Users* list, const QString& login)
     const int row = int(columnTexts(view, 0).indexOf(login));
     QVERIFY2(row >= 0, qPrintable(u"no user "_s + login));
     view->setCurrentIndex(view->model()->index(row, 0));
-    QCOMPARE(module1().CurrentUser.U_LOGIN, login);
+    QCOMPARE(m_fx.state().CurrentUser.U_LOGIN, login);
 }
 
 bool TestCatalogUsers::logsIn(const QString& login, const QString& password)
 {
-    db::Connection connection;
-    return connection.open(module1().DbConnectionString) && db::registerUser(connection, login, password).accepted;
+    db::Connection connection(m_fx.test().session);
+    return connection.open(m_fx.state().DbConnectionString) && db::registerUser(connection, login, password).accepted;
 }
 
 void TestCatalogUsers::listShowsTheUsers()
@@ -97,7 +97,7 @@ void TestCatalogUsers::listShowsTheUsers()
         QVERIFY(view->isColumnHidden(hidden));
 
     standOn(list, u"blocked"_s);
-    const UserRecord& user = module1().CurrentUser;
+    const UserRecord& user = m_fx.state().CurrentUser;
     QCOMPARE(user.U_FAMALY, u"Блоков"_s);
     QCOMPARE(user.U_NAME, u"Семён"_s);
     QCOMPARE(user.AT_NAME, u"Оператор"_s);
@@ -163,7 +163,7 @@ void TestCatalogUsers::blockThenDelete()
     QVERIFY(!openWindow<Form_Upd_Users>());
     QCOMPARE(m_fx.db().scalar(u"SELECT U_KEY_ACTIVE || ' ' || U_ACCESS_ID FROM dbo.USERS WHERE U_LOGIN = 'oper'"_s),
         u"0 2"_s);
-    QCOMPARE(module1().CurrentUser.U_LOGIN, u"oper"_s);
+    QCOMPARE(m_fx.state().CurrentUser.U_LOGIN, u"oper"_s);
 
     QVERIFY(isEnabled(list, u"BTN_Delete"_s));
     m_fx.test().messages.answerNext(true);
@@ -173,7 +173,7 @@ void TestCatalogUsers::blockThenDelete()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).text, u"Вы хотите удалить запись?"_s);
     QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.USERS WHERE U_LOGIN = 'oper'"_s), u"0"_s);
-    QCOMPARE(module1().CurrentUser.U_LOGIN, u"admin"_s);
+    QCOMPARE(m_fx.state().CurrentUser.U_LOGIN, u"admin"_s);
 }
 
 void TestCatalogUsers::passwords_data()
@@ -262,14 +262,14 @@ void TestCatalogUsers::passwords()
     }
     QVERIFY2(shown.isEmpty(), qPrintable(shown.value(0).text));
     QVERIFY(!openWindow<ui::EditDialog>());
-    QCOMPARE(module1().CurrentUser.U_LOGIN, login);
+    QCOMPARE(m_fx.state().CurrentUser.U_LOGIN, login);
     // Sent without the spaces around it.
     QVERIFY(logsIn(login, core::trimSpaces(first)));
     QVERIFY(!logsIn(login, first));
     if (creating) {
         // The type left empty makes a guest.
-        QCOMPARE(module1().CurrentUser.U_ACCESS_ID, qint16(1));
-        QCOMPARE(module1().CurrentUser.U_FAMALY, u"Новикова"_s);
+        QCOMPARE(m_fx.state().CurrentUser.U_ACCESS_ID, qint16(1));
+        QCOMPARE(m_fx.state().CurrentUser.U_FAMALY, u"Новикова"_s);
     } else {
         QVERIFY(!logsIn(login, u"guest-pw"_s));
     }
@@ -277,7 +277,7 @@ void TestCatalogUsers::passwords()
 
 void TestCatalogUsers::levelFourKeepsItsLevel()
 {
-    QVERIFY(startSession(m_fx.db(), u"chief"_s).isEmpty());
+    QVERIFY(m_fx.logIn(u"chief"_s).isEmpty());
     QVERIFY(m_fx.db().execute(u"INSERT INTO dbo.USERS (U_LOGIN, U_FAMALY, U_ACCESS_ID, U_PSW_HASH) "
                               "VALUES ('chief2', 'Второй', 4, 'x')"_s));
     Form_Users* list = openList();

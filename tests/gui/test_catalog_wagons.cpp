@@ -105,7 +105,7 @@ void TestCatalogWagons::searchNumber(Form_WAGONS* list, const QString& digits)
 
 void TestCatalogWagons::opensWithActiveCars()
 {
-    module1().WagonTypeMode = Module1::WagonTypePick::Browse;
+    m_fx.state().WagonTypeMode = Module1::WagonTypePick::Browse;
     Form_WAGONS* list = openList();
     QVERIFY(list);
     QCOMPARE(list->windowTitle(), u"Список цистерн"_s);
@@ -116,8 +116,8 @@ void TestCatalogWagons::opensWithActiveCars()
         QCOMPARE(combo->itemText(i), items.at(i));
     QCOMPARE(combo->currentText(), u"Активные"_s);
     QCOMPARE(listedNumbers(list), (QStringList { u"50012343"_s, u"50012509"_s, u"73014565"_s }));
-    QCOMPARE(module1().WagonActiveFilter, qint16(2));
-    QCOMPARE(module1().WagonTypeMode, Module1::WagonTypePick::WagonDialog);
+    QCOMPARE(m_fx.state().WagonActiveFilter, qint16(2));
+    QCOMPARE(m_fx.state().WagonTypeMode, Module1::WagonTypePick::WagonDialog);
 
     QTableView* view = grid(list);
     QCOMPARE(view->model()->columnCount(), 15);
@@ -125,7 +125,7 @@ void TestCatalogWagons::opensWithActiveCars()
     for (int hidden = 10; hidden < 15; ++hidden)
         QVERIFY(view->isColumnHidden(hidden));
 
-    const WagonRecord& record = module1().CurrentWagon;
+    const WagonRecord& record = m_fx.state().CurrentWagon;
     QCOMPARE(record.W_NOMER, u"50012343"_s);
     QCOMPARE(record.WT_CODE, u"15-1443"_s);
     QCOMPARE(record.W_LOAD_VOL, 72.6);
@@ -138,7 +138,7 @@ void TestCatalogWagons::opensWithActiveCars()
         m_fx.db().scalar(u"SELECT WT_ID FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1443'"_s));
 
     list->close();
-    QCOMPARE(module1().WagonTypeMode, Module1::WagonTypePick::Browse);
+    QCOMPARE(m_fx.state().WagonTypeMode, Module1::WagonTypePick::Browse);
 }
 
 void TestCatalogWagons::filters_data()
@@ -160,7 +160,7 @@ void TestCatalogWagons::filters()
     Form_WAGONS* list = openList();
     chooseFilter(list, item);
     QCOMPARE(listedNumbers(list), numbers);
-    QCOMPARE(module1().CurrentWagon.W_NOMER, numbers.first());
+    QCOMPARE(m_fx.state().CurrentWagon.W_NOMER, numbers.first());
 
     // The filter in force chosen again queries nothing: a car added by another
     // workstation stays unseen; "by number" always queries.
@@ -177,7 +177,7 @@ void TestCatalogWagons::numberSearchThenCreate()
     Form_WAGONS* list = openList();
     searchNumber(list, u"5001"_s);
     QCOMPARE(textOf(list, u"Combo_ACTIVE"_s), u"по номеру вагона"_s);
-    QCOMPARE(module1().WagonActiveFilter, qint16(4));
+    QCOMPARE(m_fx.state().WagonActiveFilter, qint16(4));
     QCOMPARE(listedNumbers(list), (QStringList { u"50012343"_s, u"50012509"_s, u"50017771"_s }));
     QCOMPARE(textOf(list, u"Txt_NOMER_SEEK"_s), u"5001"_s);
 
@@ -192,7 +192,7 @@ void TestCatalogWagons::numberSearchThenCreate()
     // Another filter empties the searched digits again.
     dialog->close();
     chooseFilter(list, u"Все записи"_s);
-    QVERIFY(module1().WagonNumberFilter.isEmpty());
+    QVERIFY(m_fx.state().WagonNumberFilter.isEmpty());
     QVERIFY(textOf(list, u"Txt_NOMER_SEEK"_s).isEmpty());
 }
 
@@ -265,7 +265,7 @@ void TestCatalogWagons::deleteOnlyBlockedCars()
     QFETCH(QString, login);
     QFETCH(bool, onActive);
     QFETCH(bool, onBlocked);
-    QVERIFY(startSession(m_fx.db(), login).isEmpty());
+    QVERIFY(m_fx.logIn(login).isEmpty());
     Form_WAGONS* list = openList();
     chooseFilter(list, u"Все записи"_s);
     auto* remove = child<QPushButton>(list, u"BTN_Delete"_s);
@@ -273,8 +273,8 @@ void TestCatalogWagons::deleteOnlyBlockedCars()
     view->setCurrentIndex(view->model()->index(0, 0));
     QCOMPARE(remove->isEnabled(), onActive);
     view->setCurrentIndex(view->model()->index(2, 0));
-    QCOMPARE(module1().CurrentWagon.W_NOMER, u"50017771"_s);
-    QCOMPARE(module1().CurrentWagon.W_KEY_ACTIVE, qint16(0));
+    QCOMPARE(m_fx.state().CurrentWagon.W_NOMER, u"50017771"_s);
+    QCOMPARE(m_fx.state().CurrentWagon.W_KEY_ACTIVE, qint16(0));
     QCOMPARE(remove->isEnabled(), onBlocked);
     QCOMPARE(isEnabled(list, u"BTN_Update"_s), onBlocked);
 
@@ -348,7 +348,7 @@ void TestCatalogWagons::typePickerFillsTheDialog()
         u"3 0 138.5 []"_s);
     QCOMPARE(grid(list)->currentIndex().row(), -1);
     QVERIFY(!isEnabled(list, u"Txt_NOMER_SEEK"_s));
-    QVERIFY(module1().CurrentWagon.W_NOMER.isEmpty());
+    QVERIFY(m_fx.state().CurrentWagon.W_NOMER.isEmpty());
 }
 
 void TestCatalogWagons::editKeepsTheCertificate()
@@ -373,7 +373,7 @@ void TestCatalogWagons::editKeepsTheCertificate()
                               "WHERE W_NOMER = '50012343'"_s),
         u"осмотрена|С-1|1"_s);
     QCOMPARE(m_fx.db().scalar(u"SELECT W_COMMENT FROM dbo.WAGONS WHERE W_NOMER = '73014565'"_s), QString());
-    QCOMPARE(module1().CurrentWagon.W_NOMER, u"50012343"_s);
+    QCOMPARE(m_fx.state().CurrentWagon.W_NOMER, u"50012343"_s);
 }
 
 void TestCatalogWagons::calculateGrossWeightWithoutBlank()
@@ -426,8 +426,8 @@ void TestCatalogWagons::thousandsOfCars()
     QVERIFY(click(dialog, u"Comm_Save"_s));
     QVERIFY(waitLoaded(list));
     QCOMPARE(grid(list)->currentIndex().row(), 2800);
-    QCOMPARE(module1().CurrentWagon.W_NOMER, number);
-    QCOMPARE(module1().CurrentWagon.W_COMMENT, u"проверена"_s);
+    QCOMPARE(m_fx.state().CurrentWagon.W_NOMER, number);
+    QCOMPARE(m_fx.state().CurrentWagon.W_COMMENT, u"проверена"_s);
 }
 
 void TestCatalogWagons::pickForOperationDialogs_data()
@@ -448,7 +448,7 @@ void TestCatalogWagons::pickForOperationDialogs()
         mode == 2 ? ui::PickTarget::CreateOperation : ui::PickTarget::EditOperation, &target);
     if (targetOpen)
         target.show();
-    module1().WagonsMode = static_cast<Module1::OperationPick>(mode);
+    m_fx.state().WagonsMode = static_cast<Module1::OperationPick>(mode);
 
     Form_WAGONS* list = openList();
     doubleClickRow(grid(list), 0);

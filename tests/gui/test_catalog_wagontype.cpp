@@ -99,7 +99,7 @@ void TestCatalogWagonType::listColumnsAndRecord()
     QVERIFY(view->isColumnHidden(8));
     QCOMPARE(cellText(view, 0, 2), u"72.6"_s);
 
-    const WagonTypeRecord& record = module1().CurrentWagonType;
+    const WagonTypeRecord& record = m_fx.state().CurrentWagonType;
     QCOMPARE(record.WT_CODE, u"15-1443"_s);
     QCOMPARE(record.WT_NAME, u"Цистерна 4-осная для темных нефтепродуктов"_s);
     QCOMPARE(record.WT_LOADVOL, 72.6);
@@ -144,7 +144,7 @@ void TestCatalogWagonType::quickSearch()
         QCOMPARE(shown.at(0).title, u"Поиск"_s);
         QCOMPARE(shown.at(0).text, u"Указанный тип вагона не найден!"_s);
     }
-    QCOMPARE(module1().CurrentWagonType.WT_CODE, current);
+    QCOMPARE(m_fx.state().CurrentWagonType.WT_CODE, current);
     QCOMPARE(cellText(grid(list), grid(list)->currentIndex().row(), 1), current);
     QVERIFY(grid(list)->isVisible());
     QVERIFY(grid(list)->isEnabled());
@@ -172,7 +172,7 @@ void TestCatalogWagonType::selectButtonOnlyForThePicker()
 {
     QFETCH(int, mode);
     QFETCH(bool, shown);
-    module1().WagonTypeMode = static_cast<Module1::WagonTypePick>(mode);
+    m_fx.state().WagonTypeMode = static_cast<Module1::WagonTypePick>(mode);
     Form_WagonType* list = openList();
     auto* select = child<QPushButton>(list, u"Comm_Select"_s);
     QCOMPARE(select->isVisible(), shown);
@@ -253,7 +253,7 @@ void TestCatalogWagonType::sizeRoundTrip()
         stored + u" 74.25"_s);
 
     // The saved type is current; editing it shows what was stored.
-    QCOMPARE(module1().CurrentWagonType.WT_CODE, u"15-1600"_s);
+    QCOMPARE(m_fx.state().CurrentWagonType.WT_CODE, u"15-1600"_s);
     dialog = openDialog(list, u"BTN_Update"_s);
     QCOMPARE(dialog->windowTitle(), u"Изменение типа цистерны"_s);
     QCOMPARE(isChecked(dialog, u"Opt_WT_SIZE8"_s), eightAxle);

@@ -168,7 +168,7 @@ void TestFormMain::lampRedWithoutDataSource()
 
 void TestFormMain::startsLoggedOut()
 {
-    module1().UserAccess = 3;
+    m_test->state.UserAccess = 3;
     Form_Main* window = start(m_db->connectionString());
     QCOMPARE(window->windowTitle(), u"Учет налива темных нефтепродуктов"_s);
     QCOMPARE(textOf(window, u"Lb_User_Name"_s), u"Пользователь: (не зарегистрирован)"_s);
@@ -176,8 +176,8 @@ void TestFormMain::startsLoggedOut()
         QVERIFY2(!enabled(window, button), qPrintable(button));
     QVERIFY(enabled(window, u"Comm_Registration"_s));
     QVERIFY(enabled(window, u"Comm_EXIT"_s));
-    QCOMPARE(module1().UserId, 0);
-    QCOMPARE(module1().WagonTypeMode, Module1::WagonTypePick::Browse);
+    QCOMPARE(m_test->state.UserId, 0);
+    QCOMPARE(m_test->state.WagonTypeMode, Module1::WagonTypePick::Browse);
 }
 
 void TestFormMain::buttonsAfterLogin_data()
@@ -218,7 +218,7 @@ void TestFormMain::buttonsAfterLogin()
     QVERIFY(enabled(window, u"Comm_Registration"_s));
     QVERIFY(enabled(window, u"Comm_EXIT"_s));
     QCOMPARE(m_db->scalar(u"SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = '"_s + login.trimmed() + u'\''),
-        QString::number(module1().UserId));
+        QString::number(m_test->state.UserId));
 }
 
 void TestFormMain::refusedLoginKeepsSession_data()
@@ -240,7 +240,7 @@ void TestFormMain::refusedLoginKeepsSession()
 
     Form_Main* window = start(m_db->connectionString());
     logIn(window, u"oper"_s, u"oper-pw"_s);
-    const qint32 operId = module1().UserId;
+    const qint32 operId = m_test->state.UserId;
     QVERIFY(operId > 0);
 
     logIn(window, login, password);
@@ -249,14 +249,14 @@ void TestFormMain::refusedLoginKeepsSession()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
     QCOMPARE(shown.at(0).text, message);
-    QCOMPARE(module1().UserId, operId);
+    QCOMPARE(m_test->state.UserId, operId);
     const QString log = logText();
     QVERIFY2(log.contains(u"login refused for "_s + login + u": "_s + message), qPrintable(log));
-    for (const QString& secret : { u"oper-pw"_s, password, db::session::secret() }) {
+    for (const QString& secret : { u"oper-pw"_s, password, m_test->session.secret() }) {
         if (!secret.isEmpty())
             QVERIFY2(!log.contains(secret), qPrintable(secret));
     }
-    QCOMPARE(module1().UserAccess, qint16(2));
+    QCOMPARE(m_test->state.UserAccess, qint16(2));
     QCOMPARE(textOf(window, u"Lb_User_Name"_s), u"Пользователь: Операторова Анна"_s);
     QVERIFY(enabled(window, u"Com_OPER"_s));
 }
@@ -273,7 +273,7 @@ void TestFormMain::enterInPasswordLogsIn()
     QTest::keyClick(password, Qt::Key_Return);
 
     QVERIFY(!openWindow<Form_Registration>());
-    QCOMPARE(module1().UserAccess, qint16(3));
+    QCOMPARE(m_test->state.UserAccess, qint16(3));
     QVERIFY(enabled(window, u"Com_Journal"_s));
 }
 
@@ -292,7 +292,7 @@ void TestFormMain::passwordWithControlCharacterIsRefused()
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
     QCOMPARE(shown.at(0).text,
         u"Текст содержит недопустимые символы (управляющие, скрытые или неполные символы Юникода)!"_s);
-    QCOMPARE(module1().UserId, 0);
+    QCOMPARE(m_test->state.UserId, 0);
     QVERIFY(!enabled(window, u"Com_OPER"_s));
 }
 
@@ -306,7 +306,7 @@ void TestFormMain::cancelChangesNothing()
     QTest::mouseClick(child<QPushButton>(dialog, u"Comm_Escape"_s), Qt::LeftButton);
 
     QVERIFY(!openWindow<Form_Registration>());
-    QCOMPARE(module1().UserId, 0);
+    QCOMPARE(m_test->state.UserId, 0);
     QVERIFY(!enabled(window, u"Com_OPER"_s));
     QVERIFY(m_test->messages.messages().isEmpty());
 }
@@ -319,8 +319,8 @@ void TestFormMain::logOutDisablesButtons()
 
     QTest::mouseClick(child<QPushButton>(window, u"Comm_EXIT"_s), Qt::LeftButton);
 
-    QCOMPARE(module1().UserId, 0);
-    QCOMPARE(module1().UserAccess, qint16(0));
+    QCOMPARE(m_test->state.UserId, 0);
+    QCOMPARE(m_test->state.UserAccess, qint16(0));
     QCOMPARE(textOf(window, u"Lb_User_Name"_s), u"Пользователь: (не зарегистрирован)"_s);
     for (const QString& button : catalogButtons + QStringList { u"Com_USERS"_s, u"Com_Journal"_s })
         QVERIFY2(!enabled(window, button), qPrintable(button));
@@ -354,7 +354,7 @@ void TestFormMain::registrationWithoutDatabase()
     QCOMPARE(lines.value(0), u"Нет соединения с базой данных SQL!"_s);
     QCOMPARE(lines.value(2), u"Источник данных: "_s + shownSource);
     QVERIFY2(lines.value(3).contains(driverSays), qPrintable(shown.at(0).text));
-    QCOMPARE(module1().UserId, 0);
+    QCOMPARE(m_test->state.UserId, 0);
 
     const QString log = logText();
     QVERIFY2(log.contains(u"no connection to the database: Источник данных: "_s + shownSource), qPrintable(log));
@@ -377,7 +377,7 @@ void TestFormMain::lostConnectionIsOpenedAnewForTheLogin()
     const QList<ui::MessageRecorder::Message> shown = m_test->messages.take();
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
     QCOMPARE(shown.at(0).text, u"Связь с базой данных потеряна и восстановлена"_s);
-    QCOMPARE(module1().UserAccess, qint16(3));
+    QCOMPARE(m_test->state.UserAccess, qint16(3));
     QVERIFY(enabled(window, u"Com_USERS"_s));
 }
 

@@ -67,8 +67,8 @@ void TestJournal::opensOnTheLastMonthNewestFirst()
     Form_Journal* list = openList();
     QVERIFY(list);
     QCOMPARE(list->windowTitle(), u"Журнал обращений WinCC к SQL при отгрузках"_s);
-    QCOMPARE(module1().JournalPeriodStart, u"2024-02-29 00:00:00"_s);
-    QCOMPARE(module1().JournalPeriodEnd, u"2024-03-31 23:59:59"_s);
+    QCOMPARE(m_fx.state().JournalPeriodStart, u"2024-02-29 00:00:00"_s);
+    QCOMPARE(m_fx.state().JournalPeriodEnd, u"2024-03-31 23:59:59"_s);
     QCOMPARE(textOf(list, u"Txt_Period"_s), u"Записи за период с 2024-02-29 00:00:00 по 2024-03-31 23:59:59"_s);
     QCOMPARE(listedTimes(list),
         (QStringList {
@@ -110,14 +110,14 @@ void TestJournal::acceptedPeriod()
     QVERIFY(waitLoaded(list));
     QCOMPARE(listedTimes(list),
         (QStringList { u"15.03.2024 10:00:00"_s, u"29.02.2024 00:00:00"_s, u"28.02.2024 23:59:59"_s }));
-    QCOMPARE(module1().JournalPeriodEnd, u"2024-03-15 10:00:00"_s);
+    QCOMPARE(m_fx.state().JournalPeriodEnd, u"2024-03-15 10:00:00"_s);
     QCOMPARE(textOf(list, u"Txt_Period"_s), u"Записи за период с 2024-02-28 23:59:59 по 2024-03-15 10:00:00"_s);
 
     list->close();
     QVERIFY(!openWindow<Form_PERIOD_Journal>());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     list = openList();
-    QCOMPARE(module1().JournalPeriodEnd, u"2024-03-31 23:59:59"_s);
+    QCOMPARE(m_fx.state().JournalPeriodEnd, u"2024-03-31 23:59:59"_s);
     QCOMPARE(listedTimes(list).size(), 4);
 }
 

@@ -93,7 +93,7 @@ void TestLongLists::quickSearchWhileRowsArrive()
     auto* grid = child<QTableView>(list, u"DataGrid_WagonType"_s);
     QCOMPARE(grid->model()->rowCount(), 3003);
     QCOMPARE(grid->currentIndex().row(), 3002);
-    QCOMPARE(module1().CurrentWagonType.WT_CODE, u"Т-3000"_s);
+    QCOMPARE(m_fx.state().CurrentWagonType.WT_CODE, u"Т-3000"_s);
     QVERIFY(grid->isVisible());
     QVERIFY(m_fx.test().messages.messages().isEmpty());
 
@@ -130,8 +130,8 @@ void TestLongLists::savedCarOnTheLastRowIsMadeCurrent()
     QVERIFY(waitLoaded(list));
 
     QCOMPARE(grid->currentIndex().row(), last);
-    QCOMPARE(module1().CurrentWagon.W_NOMER, number);
-    QCOMPARE(module1().CurrentWagon.W_COMMENT, u"последняя в списке"_s);
+    QCOMPARE(m_fx.state().CurrentWagon.W_NOMER, number);
+    QCOMPARE(m_fx.state().CurrentWagon.W_COMMENT, u"последняя в списке"_s);
 }
 
 void TestLongLists::closingTheWindowCancelsItsFetch()
@@ -191,7 +191,7 @@ void TestLongLists::lostConnectionKeepsTheWindowAndItsRows()
     QVERIFY(arrived >= 1000 && arrived < 5000);
     QCOMPARE(columnTexts(child<QTableView>(list, u"DataGrid_SealType"_s), 0).last(),
         u"К-%1"_s.arg(QString::number(arrived), 4, u'0'));
-    QCOMPARE(module1().CurrentSealType.ST_CODE, u"К-0001"_s);
+    QCOMPARE(m_fx.state().CurrentSealType.ST_CODE, u"К-0001"_s);
     QVERIFY(!rowsArea->testAttribute(Qt::WA_SetCursor));
 
     // The next query opens a connection anew.

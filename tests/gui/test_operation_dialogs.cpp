@@ -411,7 +411,7 @@ void TestOperationDialogs::editShowsEverything()
     QCOMPARE(m_fx.db().scalar(u"SELECT OP_LEVEL_POS || '|' || OP_MASSA_DELTA || '|' || OP_VOLUM_DELTA || '|' || "
                               "OP_ERROR || '|' || OP_LSTATE FROM dbo.OPERS WHERE OP_NOMER = 4"_s),
         u"151|-12.5|0.25|0|3"_s);
-    QCOMPARE(module1().CurrentOperation.OP_NOMER, 4);
+    QCOMPARE(m_fx.state().CurrentOperation.OP_NOMER, 4);
 }
 
 void TestOperationDialogs::editUnloadedOperation()
@@ -508,11 +508,11 @@ void TestOperationDialogs::editStateByName()
     // Moved out of "Готов к наливу": no row stands for it.
     if (message.isEmpty()) {
         QCOMPARE(view->currentIndex().row(), -1);
-        QCOMPARE(module1().CurrentOperation.OP_ID, 0);
+        QCOMPARE(m_fx.state().CurrentOperation.OP_ID, 0);
         QVERIFY(!isEnabled(list, u"BTN_Update"_s));
     } else {
         QCOMPARE(view->currentIndex().row(), 1);
-        QCOMPARE(module1().CurrentOperation.OP_NOMER, 2);
+        QCOMPARE(m_fx.state().CurrentOperation.OP_NOMER, 2);
     }
 }
 
@@ -530,7 +530,7 @@ void TestOperationDialogs::editKeepsItsOperation()
     QCOMPARE(operationField(2, u"OP_SEAL_NOMER"_s), u"С-902"_s);
     QCOMPARE(operationField(1, u"OP_SEAL_NOMER"_s), u"С-101"_s);
     QCOMPARE(view->currentIndex().row(), 1);
-    QCOMPARE(module1().CurrentOperation.OP_NOMER, 2);
+    QCOMPARE(m_fx.state().CurrentOperation.OP_NOMER, 2);
     QVERIFY(textOf(list, u"Txt_NOMER_SEEK"_s).isEmpty());
 }
 

@@ -101,8 +101,8 @@ void TestOperationsList::opensWithReadyOperations()
     QCOMPARE(listedNumbers(list), (QStringList { u"1"_s, u"2"_s }));
     QCOMPARE(textOf(list, u"Txt_Period"_s), u"Записи за всё время"_s);
     QVERIFY(!isEnabled(list, u"Comm_PERIOD"_s));
-    QCOMPARE(module1().OperPeriodStart, u"2024-03-14 00:00:00"_s);
-    QCOMPARE(module1().OperPeriodEnd, u"2024-03-15 23:59:59"_s);
+    QCOMPARE(m_fx.state().OperPeriodStart, u"2024-03-14 00:00:00"_s);
+    QCOMPARE(m_fx.state().OperPeriodEnd, u"2024-03-15 23:59:59"_s);
 
     QTableView* view = grid(list);
     QCOMPARE(view->model()->columnCount(), 23);
@@ -158,7 +158,7 @@ void TestOperationsList::itemInForceQueriesNothing()
 void TestOperationsList::loadedOperationRecord()
 {
     Form_OPERS* list = openList();
-    const OperationRecord& ready = module1().CurrentOperation;
+    const OperationRecord& ready = m_fx.state().CurrentOperation;
     QCOMPARE(ready.OP_NOMER, 1);
     QCOMPARE(ready.W_NOMER, u"50012343"_s);
     QCOMPARE(ready.OD_ORDER_NOMER, u"1045"_s);
@@ -172,7 +172,7 @@ void TestOperationsList::loadedOperationRecord()
     QCOMPARE(QString::number(ready.OP_ID), m_fx.db().scalar(u"SELECT OP_ID FROM dbo.OPERS WHERE OP_NOMER = 1"_s));
 
     choose(list, u"Combo_StatusRec"_s, u"Закрыт"_s);
-    const OperationRecord& closed = module1().CurrentOperation;
+    const OperationRecord& closed = m_fx.state().CurrentOperation;
     QCOMPARE(closed.OP_NOMER, 4);
     QCOMPARE(closed.OP_DISPO_DATE, u"14.03.2024 00:00"_s);
     QCOMPARE(closed.OP_END_TIME, u"14.03.2024 02:40"_s);
@@ -193,8 +193,8 @@ void TestOperationsList::emptyListDisablesRowControls()
         { u"BTN_Update"_s, u"BTN_Delete"_s, u"Comm_Delivery"_s, u"Comm_Registry"_s, u"Txt_NOMER_SEEK"_s })
         QVERIFY2(!isEnabled(list, control), qPrintable(control));
     QVERIFY(isEnabled(list, u"BTN_Insert"_s));
-    QCOMPARE(module1().CurrentOperation.OP_ID, 0);
-    QVERIFY(module1().CurrentOperation.W_NOMER.isEmpty());
+    QCOMPARE(m_fx.state().CurrentOperation.OP_ID, 0);
+    QVERIFY(m_fx.state().CurrentOperation.W_NOMER.isEmpty());
 }
 
 void TestOperationsList::deleteOnlyInactive_data()
@@ -209,7 +209,7 @@ void TestOperationsList::deleteOnlyInactive()
 {
     QFETCH(QString, login);
     QFETCH(bool, changes);
-    QVERIFY(startSession(m_fx.db(), login).isEmpty());
+    QVERIFY(m_fx.logIn(login).isEmpty());
     Form_OPERS* list = openList();
     choose(list, u"Combo_ACTIVE"_s, u"Все"_s);
     QCOMPARE(listedNumbers(list), (QStringList { u"1"_s, u"2"_s, u"3"_s }));
@@ -217,7 +217,7 @@ void TestOperationsList::deleteOnlyInactive()
         QCOMPARE(isEnabled(list, button), changes);
     QVERIFY(!isEnabled(list, u"BTN_Delete"_s));
     grid(list)->setCurrentIndex(grid(list)->model()->index(2, 0));
-    QCOMPARE(module1().CurrentOperation.OP_IS_ACTIVE, qint16(0));
+    QCOMPARE(m_fx.state().CurrentOperation.OP_IS_ACTIVE, qint16(0));
     QCOMPARE(isEnabled(list, u"BTN_Delete"_s), changes);
     if (!changes)
         return;
@@ -246,7 +246,7 @@ void TestOperationsList::quickSearch()
     QTest::keyClick(seek, Qt::Key_Return);
     QVERIFY(waitLoaded(list));
     QCOMPARE(grid(list)->currentIndex().row(), 1);
-    QCOMPARE(module1().CurrentOperation.W_NOMER, u"50012509"_s);
+    QCOMPARE(m_fx.state().CurrentOperation.W_NOMER, u"50012509"_s);
     QVERIFY(m_fx.test().messages.messages().isEmpty());
 
     seek->clear();
@@ -263,7 +263,7 @@ void TestOperationsList::quickSearch()
 
 void TestOperationsList::pickerModes()
 {
-    Module1& state = module1();
+    Module1& state = m_fx.state();
     QCOMPARE(state.WagonsMode, Module1::OperationPick::Unset);
     Form_OPERS* list = openList();
     for (Module1::OperationPick mode : { state.WagonsMode, state.ChargesMode, state.OrderDatMode, state.SealTypeMode })

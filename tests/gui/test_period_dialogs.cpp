@@ -137,8 +137,8 @@ void TestPeriodDialogs::accepting()
     QVERIFY(!openWindow<Form_PERIOD_OPER>());
     QVERIFY(waitLoaded(m_list));
     QCOMPARE(listedNumbers(), numbers);
-    QCOMPARE(module1().OperPeriodStart, start.trimmed());
-    QCOMPARE(module1().OperPeriodEnd, end.trimmed());
+    QCOMPARE(m_fx.state().OperPeriodStart, start.trimmed());
+    QCOMPARE(m_fx.state().OperPeriodEnd, end.trimmed());
     QCOMPARE(textOf(m_list, u"Txt_Period"_s), u"Записи за период с "_s + start.trimmed() + u" по "_s + end.trimmed());
     QVERIFY(m_fx.test().messages.messages().isEmpty());
 }
@@ -151,7 +151,7 @@ void TestPeriodDialogs::cancelChangesNothing()
     QVERIFY(!openWindow<Form_PERIOD_OPER>());
     QVERIFY(!m_list->isLoading());
     QCOMPARE(listedNumbers(), (QStringList { u"4"_s, u"5"_s }));
-    QCOMPARE(module1().OperPeriodStart, u"2024-03-14 00:00:00"_s);
+    QCOMPARE(m_fx.state().OperPeriodStart, u"2024-03-14 00:00:00"_s);
     QCOMPARE(textOf(m_list, u"Txt_Period"_s), u"Записи за период с 2024-03-14 00:00:00 по 2024-03-15 23:59:59"_s);
 }
 
@@ -166,7 +166,7 @@ void TestPeriodDialogs::unsendableBoundChangesNothing()
     QCOMPARE(shown.at(0).title, u"Внимание!"_s);
     QCOMPARE(openWindow<Form_PERIOD_OPER>(), dialog);
     QVERIFY(!m_list->isLoading());
-    QCOMPARE(module1().OperPeriodEnd, u"2024-03-15 23:59:59"_s);
+    QCOMPARE(m_fx.state().OperPeriodEnd, u"2024-03-15 23:59:59"_s);
     QCOMPARE(listedNumbers(), (QStringList { u"4"_s, u"5"_s }));
 }
 

@@ -84,7 +84,7 @@ void TestPrinting::cleanup()
 {
     closeAllWindows();
     m_connection.reset();
-    db::session::clearSecret();
+    m_test->session.clear();
     m_recorder.reset();
     m_folder.reset();
     m_test.reset();
@@ -100,11 +100,11 @@ void TestPrinting::startWithSettings(bool settingsFile)
         }
         m_folder->writeSettings({ m_recorder->folder(), m_reportDir, m_db->connectionString() });
     }
-    const QString login = startSession(*m_db, u"operator"_s);
+    const QString login = startSession(*m_test, *m_db, u"operator"_s);
     QVERIFY2(login.isEmpty(), qPrintable(login));
-    app::loadSettings(module1());
-    m_connection = std::make_unique<db::Connection>();
-    QVERIFY(m_connection->open(module1().DbConnectionString));
+    app::loadSettings(m_test->state);
+    m_connection = std::make_unique<db::Connection>(m_test->session);
+    QVERIFY(m_connection->open(m_test->state.DbConnectionString));
 }
 
 QString TestPrinting::operationOfSize(int wagonSize)
@@ -157,7 +157,7 @@ void TestPrinting::waybillTemplateAndType()
 
     QVERIFY(m_recorder->waitForStart());
     QVERIFY2(m_test->messages.messages().isEmpty(), qPrintable(m_test->messages.messages().value(0).text));
-    QCOMPARE(module1().WaybillTemplate, templateName);
+    QCOMPARE(m_test->state.WaybillTemplate, templateName);
     QCOMPARE(m_recorder->arguments(), QStringList({ m_reportDir + u'/' + templateName, u"/show"_s }));
     // Started in the program's own folder, which stays current.
     QCOMPARE(m_recorder->currentFolder(), m_folder->path());
@@ -168,7 +168,7 @@ void TestPrinting::waybillTemplateAndType()
     // is not the session's secret.
     const QString key = m_recorder->reportKey();
     QVERIFY(!key.isEmpty());
-    QVERIFY(key != db::session::secret());
+    QVERIFY(key != m_test->session.secret());
     QCOMPARE(m_db->scalar(u"SELECT count(*) FROM dbo.REPORT_PARAM WHERE RP_KEY_HASH = sha256(convert_to('"_s + key
                  + u"', 'UTF8')) AND OP_ID = "_s + operation),
         u"1"_s);
@@ -244,12 +244,14 @@ void TestPrinting::waybillButtonPrintsTheCurrentOperation()
     startWithSettings(true);
     Form_OPERS* list = openOperations();
     QVERIFY(list);
-    const OperationRecord current = module1().CurrentOperation;
+    const OperationRecord current = m_test->state.CurrentOperation;
     QVERIFY(current.OP_ID > 0);
 
     QVERIFY(click(list, u"Comm_Delivery"_s));
 
     QVERIFY(m_recorder->waitForStart());
+    // The check of the tests where nothing starts sees this start.
+    QVERIFY(!m_recorder->staysUnstarted());
     const QString templateName = current.W_SIZE == 1 ? u"Waybill_4.fr3"_s : u"Waybill_8.fr3"_s;
     QCOMPARE(m_recorder->arguments(), QStringList({ m_reportDir + u'/' + templateName, u"/show"_s }));
     QCOMPARE(lastStored(), QString::number(current.W_SIZE == 1 ? 1 : 2) + u' ' + QString::number(current.OP_ID));
@@ -273,7 +275,7 @@ void TestPrinting::registryDialog()
     QVERIFY(m_recorder->waitForStart());
     QCOMPARE(m_recorder->arguments(), QStringList({ m_reportDir + u"/Reestr.fr3"_s, u"/show"_s }));
     QCOMPARE(lastStored(), u"3 2024-03-05 00:00:00 2024-03-04 23:59:59"_s);
-    QCOMPARE(module1().WaybillTemplate, u"Reestr.fr3"_s);
+    QCOMPARE(m_test->state.WaybillTemplate, u"Reestr.fr3"_s);
     QVERIFY(!openWindow<Form_TIME>());
 
     // The next waybill chooses its own template again.

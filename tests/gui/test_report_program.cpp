@@ -81,17 +81,17 @@ void TestReportProgram::init()
     m_folder = std::make_unique<WorkFolder>();
     m_recorder = std::make_unique<ReportRecorder>();
     m_folder->writeSettings({ m_recorder->folder(), QStringLiteral(VEKS_REPORT_TEMPLATES), m_db->connectionString() });
-    const QString login = startSession(*m_db, u"operator"_s);
+    const QString login = startSession(*m_test, *m_db, u"operator"_s);
     QVERIFY2(login.isEmpty(), qPrintable(login));
-    app::loadSettings(module1());
-    m_connection = std::make_unique<db::Connection>();
-    QVERIFY(m_connection->open(module1().DbConnectionString));
+    app::loadSettings(m_test->state);
+    m_connection = std::make_unique<db::Connection>(m_test->session);
+    QVERIFY(m_connection->open(m_test->state.DbConnectionString));
 }
 
 void TestReportProgram::cleanup()
 {
     m_connection.reset();
-    db::session::clearSecret();
+    m_test->session.clear();
     m_recorder.reset();
     m_folder.reset();
     m_test.reset();
@@ -167,7 +167,7 @@ void TestReportProgram::waybillHoldsTheShipment()
     const QString key = printWaybill(operation);
     QVERIFY(!key.isEmpty());
 
-    const Run run = runReport(module1().WaybillTemplate, key, QString(), QString(), bareName);
+    const Run run = runReport(m_test->state.WaybillTemplate, key, QString(), QString(), bareName);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QVERIFY(run.text.contains(u"НАКЛАДНАЯ № "_s + field(operation, u"OP_NOMER"_s)));
     QVERIFY(run.text.contains(shipper));
@@ -327,11 +327,11 @@ void TestReportProgram::secretsReachNeitherLogNorActivity()
 
     // This process read the data source file before; its connection asks
     // the same in its connection string.
-    db::Connection connection;
+    db::Connection connection(m_test->session);
     QVERIFY(connection.open(m_db->connectionString() + u";UseServerSidePrepare=0"_s));
     const db::LoginAnswer login = db::registerUser(connection, u"hunted"_s, password);
     QVERIFY2(login.accepted, qPrintable(login.message));
-    db::session::begin(connection, login.session);
+    m_test->session.begin(connection, login.session);
     const QString operation = m_db->scalar(u"SELECT min(OP_ID) FROM dbo.OPER_DETAILS"_s);
     const QString key = printWaybill(operation);
     QVERIFY(!key.isEmpty());

@@ -35,6 +35,7 @@ private slots:
 
     void openConnectionActsForEachNewLogin();
     void logoutEndsTheSession();
+    void connectionsBelongToTheirSession();
     void anotherProcessOfTheLoginGetsNoRights();
     void terminationSignalEndsLikeAnExit_data();
     void terminationSignalEndsLikeAnExit();
@@ -91,7 +92,7 @@ void TestSession::logIn(const QString& login)
 QString TestSession::newSealType(const db::Connection& connection, const QString& code)
 {
     const db::CommandOutcome outcome
-        = db::executeCommand(connection, u"Proc_Ins_SEALTYPE"_s, { code, u"Пломба"_s, module1().UserId });
+        = db::executeCommand(connection, u"Proc_Ins_SEALTYPE"_s, { code, u"Пломба"_s, m_test->state.UserId });
     return outcome.kind == db::CommandOutcome::Kind::Accepted ? u"accepted"_s : outcome.message;
 }
 
@@ -105,13 +106,13 @@ QString TestSession::sessionsOf(const QString& login)
 void TestSession::openConnectionActsForEachNewLogin()
 {
     // A window's connection, opened while nobody is logged in.
-    db::Connection window;
-    QVERIFY(window.open(module1().DbConnectionString));
+    db::Connection window(m_test->session);
+    QVERIFY(window.open(m_test->state.DbConnectionString));
 
     logIn(u"oper"_s);
     QCOMPARE(newSealType(window, u"А-1"_s), u"accepted"_s);
 
-    const qint32 operId = module1().UserId;
+    const qint32 operId = m_test->state.UserId;
     logIn(u"admin"_s);
     QCOMPARE(newSealType(window, u"А-2"_s), u"accepted"_s);
     QCOMPARE(sessionsOf(u"oper"_s), u"0"_s);
@@ -122,10 +123,10 @@ void TestSession::openConnectionActsForEachNewLogin()
 
 void TestSession::logoutEndsTheSession()
 {
-    db::Connection window;
-    QVERIFY(window.open(module1().DbConnectionString));
+    db::Connection window(m_test->session);
+    QVERIFY(window.open(m_test->state.DbConnectionString));
     logIn(u"admin"_s);
-    const qint32 adminId = module1().UserId;
+    const qint32 adminId = m_test->state.UserId;
     QCOMPARE(sessionsOf(u"admin"_s), u"1"_s);
 
     QTest::mouseClick(child<QPushButton>(m_window, u"Comm_EXIT"_s), Qt::LeftButton);
@@ -138,12 +139,28 @@ void TestSession::logoutEndsTheSession()
     QVERIFY(m_test->messages.messages().isEmpty());
 }
 
+// A login reaches only the connections of its own session; a connection that
+// outlives its session goes on without one.
+void TestSession::connectionsBelongToTheirSession()
+{
+    auto other = std::make_unique<db::Session>();
+    db::Connection elsewhere(*other);
+    QVERIFY(elsewhere.open(m_test->state.DbConnectionString));
+    logIn(u"oper"_s);
+    const QString refused = u"Пользователь не зарегистрирован на этом рабочем месте!"_s;
+    QCOMPARE(newSealType(elsewhere, u"Б-1"_s), refused);
+
+    other.reset();
+    QVERIFY(elsewhere.reopen());
+    QCOMPARE(newSealType(elsewhere, u"Б-2"_s), refused);
+}
+
 void TestSession::anotherProcessOfTheLoginGetsNoRights()
 {
     logIn(u"admin"_s);
     const QString raiseGuest = u"SELECT res_msg FROM dbo.Proc_Upd_USER("_s
         + m_db->scalar(u"SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = 'guest'"_s)
-        + u", 'guest', 'Иван', 'Гостев', 3, 1, "_s + QString::number(module1().UserId) + u')';
+        + u", 'guest', 'Иван', 'Гостев', 3, 1, "_s + QString::number(m_test->state.UserId) + u')';
     // psql of the workstation's own database login, on the same machine.
     QProcess psql;
     psql.start(u"psql"_s,
@@ -174,7 +191,7 @@ void TestSession::terminationSignalEndsLikeAnExit()
     QTimer::singleShot(0, [signalNumber] { ::raise(signalNumber); });
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!window || !window->isVisible());
-    db::session::end(module1().DbConnectionString);
+    m_test->session.end(m_test->state.DbConnectionString);
     QCOMPARE(sessionsOf(u"oper"_s), u"0"_s);
 }
 

@@ -20,7 +20,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 TestContext::TestContext()
-    : context { module1(), clock, messages, windows, openers, pickTargets }
+    : context { state, session, clock, messages, windows, openers, pickTargets }
 {
 }
 
@@ -166,29 +166,29 @@ bool chooseItem(const QObject* root, const QString& comboName, const QString& it
     return true;
 }
 
-QString startSession(TestDatabase& db, const QString& login)
+QString startSession(TestContext& test, TestDatabase& db, const QString& login)
 {
-    return startSession(db.connectionString(), login);
+    return startSession(test, db.connectionString(), login);
 }
 
-QString startSession(const QString& connectionString, const QString& login)
+QString startSession(TestContext& test, const QString& connectionString, const QString& login)
 {
-    Module1& state = module1();
+    Module1& state = test.state;
     state.reset(QDir::currentPath());
     state.DbConnectionString = connectionString;
-    db::session::clearSecret();
+    test.session.clear();
     if (login.isEmpty())
         return {};
     // Through the login procedure, as the login dialog does, and with its
     // session kept: the database accepts changes only over connections that
     // present the session of the acting user.
-    db::Connection connection;
+    db::Connection connection(test.session);
     if (!connection.open(state.DbConnectionString))
         return u"no connection to log in"_s;
     const db::LoginAnswer answer = db::registerUser(connection, login, login + u"-pw"_s);
     if (!answer.accepted)
         return u"login refused: "_s + answer.message;
-    db::session::begin(connection, answer.session);
+    test.session.begin(connection, answer.session);
     state.logIn(answer.userId, answer.caption, answer.access);
     return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "event_limit.h"
 #include "message_recorder.h"
 #include "test_clock.h"
 #include "ui/app_context.h"
@@ -17,12 +18,14 @@ namespace ui {
 class ListWindow;
 }
 
-// The services a window gets, with the messages recorded instead of shown
-// and a clock the test can set.
+// The state and services a window gets, with the messages recorded instead
+// of shown and a clock the test can set.
 struct TestContext
 {
     TestContext();
 
+    Module1 state;
+    db::Session session;
     TestClock clock;
     ui::MessageRecorder messages;
     ui::WindowRegistry windows;
@@ -30,11 +33,6 @@ struct TestContext
     ui::PickTargets pickTargets;
     ui::AppContext context;
 };
-
-// How long a test waits for an event that must come (a statement seen on the
-// server, rows arrived): the wait ends as soon as it comes, so the limit only
-// matters on a slow or loaded machine, or a sanitizer build.
-constexpr int eventLimit = 60000;
 
 // What stands in for a missing control of an abstract class.
 template <class T> struct StandIn
@@ -113,9 +111,9 @@ QStringList columnTexts(const QTableView* grid, int column);
 
 class TestDatabase;
 
-// The start state of the program with the data source to_VEKS as the
-// connection and this user logged in (its password is the login + "-pw");
-// an empty text, or what went wrong.
-[[nodiscard]] QString startSession(TestDatabase& db, const QString& login);
+// Puts the test's state to the start state of the program with the test
+// database as the connection and this user logged in (its password is the
+// login + "-pw"); an empty text, or what went wrong.
+[[nodiscard]] QString startSession(TestContext& test, TestDatabase& db, const QString& login);
 // The same with any connection of the settings file.
-[[nodiscard]] QString startSession(const QString& connectionString, const QString& login);
+[[nodiscard]] QString startSession(TestContext& test, const QString& connectionString, const QString& login);

@@ -1,5 +1,7 @@
 #include "report_recorder.h"
 
+#include "core/event_log.h"
+
 #include <QFile>
 #include <QTest>
 
@@ -38,9 +40,15 @@ bool ReportRecorder::waitForStart(int milliseconds)
     return true;
 }
 
-bool ReportRecorder::staysUnstarted(int milliseconds)
+bool ReportRecorder::staysUnstarted() const
 {
-    QTest::qWait(milliseconds);
+    const QString started = u"report program started: "_s + m_dir.path() + u'/';
+    const QString log = core::eventlog::filePath();
+    for (const QString& path : { log + u".1"_s, log }) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(started))
+            return false;
+    }
     return !QFile::exists(recordPath());
 }
 

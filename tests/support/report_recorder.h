@@ -1,5 +1,7 @@
 #pragma once
 
+#include "event_limit.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -16,9 +18,10 @@ public:
     QString folder() const { return m_dir.path(); }
 
     // Waits until the script has run; false when it was not started in time.
-    [[nodiscard]] bool waitForStart(int milliseconds = 10000);
-    // True when nothing has started it for a while.
-    bool staysUnstarted(int milliseconds = 1000);
+    [[nodiscard]] bool waitForStart(int milliseconds = eventLimit);
+    // True when the program has not started it since it was made: the
+    // program logs each start before it goes on, so the log says at once.
+    bool staysUnstarted() const;
     // What the last start recorded.
     QString currentFolder() const { return m_lines.value(0); }
     QStringList arguments() const { return m_lines.mid(2); }

@@ -21,7 +21,12 @@ QString WindowFixture::startTest(const QString& login)
         return m_db->error();
     m_test = std::make_unique<TestContext>();
     app::registerProgramWindows(m_test->context);
-    return startSession(*m_db, login);
+    return logIn(login);
+}
+
+QString WindowFixture::logIn(const QString& login)
+{
+    return startSession(*m_test, *m_db, login);
 }
 
 void WindowFixture::finishTest()

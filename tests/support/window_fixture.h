@@ -24,9 +24,14 @@ public:
     QString startTest(const QString& login = QStringLiteral("oper"));
     // For cleanup: closes every window.
     void finishTest();
+    // Within a test: the start state again with another user logged in; an
+    // empty text, or what went wrong.
+    QString logIn(const QString& login);
 
     TestDatabase& db() { return *m_db; }
     TestContext& test() { return *m_test; }
+    // The program's shared state in this test.
+    Module1& state() { return m_test->state; }
 
     // Opens a window as its button would and, for a list, waits for its rows;
     // nullptr when it did not open.

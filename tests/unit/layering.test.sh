@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layers of src/: each folder includes only from itself and the folders
-# below it, so that a wrong include fails here instead of compiling because
-# every library sees the whole of src/.
+# below it. The build already refuses a header of a library that a target does
+# not link (cmake/IncludeRoot.cmake); this table also fails when a link itself
+# goes up a layer and so lets the wrong include compile.
 set -euo pipefail
 
 src=${1:?usage: layering.test.sh <src folder>}

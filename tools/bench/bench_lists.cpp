@@ -165,7 +165,7 @@ int main(int argc, char* argv[])
     const QString kind = arguments.at(1);
     const QDate today
         = arguments.size() > 3 ? QDate::fromString(arguments.at(3), u"yyyy-MM-dd"_s) : QDate::currentDate();
-    Module1& state = module1();
+    Module1 state;
     state.reset(QDir::currentPath());
     state.DbConnectionString = arguments.at(2);
     state.UserAccess = 3;
@@ -174,7 +174,8 @@ int main(int argc, char* argv[])
     ui::WindowRegistry windows;
     ui::WindowOpeners openers;
     ui::PickTargets pickTargets;
-    ui::AppContext context { state, clock, messages, windows, openers, pickTargets };
+    db::Session session;
+    ui::AppContext context { state, session, clock, messages, windows, openers, pickTargets };
     catalogs::registerCatalogWindows(context);
     openers.setOpener(ui::WindowKind::Journal,
         [&context] { return context.windows.open<JournalList>([&context] { return new JournalList(context); }); });

@@ -64,7 +64,7 @@ int main(int argc, char* argv[])
     const QDate today = QDate::fromString(arguments.at(2), u"yyyy-MM-dd"_s);
     const int runs = arguments.size() > 3 ? arguments.at(3).toInt() : 3;
 
-    Module1& state = module1();
+    Module1 state;
     state.reset(QDir::currentPath());
     state.DbConnectionString = arguments.at(1);
     FixedClock clock(QDateTime(today, QTime(12, 0)));
@@ -72,7 +72,8 @@ int main(int argc, char* argv[])
     ui::WindowRegistry windows;
     ui::WindowOpeners openers;
     ui::PickTargets pickTargets;
-    ui::AppContext context { state, clock, messages, windows, openers, pickTargets };
+    db::Session session;
+    ui::AppContext context { state, session, clock, messages, windows, openers, pickTargets };
 
     QTextStream out(stdout);
     for (int run = 1; run <= runs; ++run) {

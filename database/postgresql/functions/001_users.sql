@@ -186,7 +186,7 @@ REVOKE EXECUTE ON FUNCTION dbo.acting_user_refusal(integer, integer) FROM PUBLIC
 -- days may go on. An accepted login starts no count anew. Every refusal is
 -- recorded in LOGIN_REFUSALS, one row per login, workstation and minute.
 -- A hash of an older cost is made anew at the login that proves the password.
-CREATE FUNCTION dbo.Proc_USER_REGISTRATION(U_LOGIN varchar, U_PSW varchar)
+CREATE FUNCTION dbo.Proc_USER_REGISTRATION(p_u_login varchar, p_u_psw varchar)
     RETURNS TABLE (RES_U_ID integer, RES_CAPTION varchar, RES_ACCESS integer,
                    RES_CODE integer, RES_MSG varchar, RES_SESSION varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
@@ -300,7 +300,7 @@ $$;
 -- for the value last issued to it: from now on the connection acts for its
 -- user. RES_ID is that user, or 0 with code 1 when the proof opens no session
 -- of this database login; the connection then presents none.
-CREATE FUNCTION dbo.Proc_USER_SESSION(US_PROOF varchar)
+CREATE FUNCTION dbo.Proc_USER_SESSION(p_us_proof varchar)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
@@ -312,7 +312,7 @@ BEGIN
     SET CS_NONCE = NULL,
         CS_US_ID = (SELECT s.US_ID FROM dbo.USER_SESSIONS s
                     WHERE s.US_DB_USER = session_user
-                      AND dbo.proof(c.CS_NONCE, s.US_HASH) = lower(coalesce(US_PROOF, '')))
+                      AND dbo.proof(c.CS_NONCE, s.US_HASH) = lower(coalesce(p_us_proof, '')))
     WHERE c.CS_TOKEN = (dbo.this_connection()).CS_TOKEN;
     v_presented := dbo.presented_session();
     IF (v_presented.p_session).US_ID IS NULL THEN

@@ -11,15 +11,15 @@ CREATE VIEW dbo.V_SEALTYPE AS
 
 GRANT SELECT ON dbo.V_SEALTYPE TO veks_user;
 
-CREATE FUNCTION dbo.Proc_Ins_SEALTYPE(ST_CODE varchar, ST_NAME varchar, U_ID integer)
+CREATE FUNCTION dbo.Proc_Ins_SEALTYPE(p_st_code varchar, p_st_name varchar, p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
-    v_code varchar := btrim(coalesce(ST_CODE, ''));
-    v_name varchar := btrim(coalesce(ST_NAME, ''));
+    v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
+    v_code varchar := btrim(coalesce(p_st_code, ''));
+    v_name varchar := btrim(coalesce(p_st_name, ''));
     v_id integer;
 BEGIN
     IF v_refusal IS NOT NULL THEN
@@ -42,17 +42,17 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Upd_SEALTYPE(ST_CODE varchar, ST_NAME varchar, ST_ID integer,
-                                      U_ID integer)
+CREATE FUNCTION dbo.Proc_Upd_SEALTYPE(p_st_code varchar, p_st_name varchar, p_st_id integer,
+                                      p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
-    v_code varchar := btrim(coalesce(ST_CODE, ''));
-    v_name varchar := btrim(coalesce(ST_NAME, ''));
-    v_id integer := ST_ID;
+    v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
+    v_code varchar := btrim(coalesce(p_st_code, ''));
+    v_name varchar := btrim(coalesce(p_st_name, ''));
+    v_id integer := p_st_id;
 BEGIN
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
@@ -76,13 +76,13 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Del_SEALTYPE(ST_ID integer, U_ID integer)
+CREATE FUNCTION dbo.Proc_Del_SEALTYPE(p_st_id integer, p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 BEGIN
-    RETURN QUERY SELECT * FROM dbo.catalog_row_delete('sealtype', 'st_id', ST_ID, U_ID,
+    RETURN QUERY SELECT * FROM dbo.catalog_row_delete('sealtype', 'st_id', p_st_id, p_u_id,
         'Тип ЗПУ не найден!', 'Тип ЗПУ указан в заказах, удаление невозможно!');
 END
 $$;
@@ -129,19 +129,19 @@ CREATE FUNCTION dbo.wagon_figures_refusal(p_empty double precision, p_maxw doubl
 REVOKE EXECUTE ON FUNCTION dbo.wagon_figures_refusal(double precision, double precision,
     double precision, double precision, double precision, integer) FROM PUBLIC;
 
-CREATE FUNCTION dbo.Proc_Ins_WAGONTYPE(WT_CODE varchar, WT_NAME varchar,
-                                       WT_EMPTY double precision, WT_MAXW double precision,
-                                       WT_LOADW double precision, WT_VOLUME double precision,
-                                       WT_LOADVOL double precision, WT_SIZE integer,
-                                       U_ID integer)
+CREATE FUNCTION dbo.Proc_Ins_WAGONTYPE(p_wt_code varchar, p_wt_name varchar,
+                                       p_wt_empty double precision, p_wt_maxw double precision,
+                                       p_wt_loadw double precision, p_wt_volume double precision,
+                                       p_wt_loadvol double precision, p_wt_size integer,
+                                       p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
-    v_code varchar := btrim(coalesce(WT_CODE, ''));
-    v_name varchar := btrim(coalesce(WT_NAME, ''));
+    v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
+    v_code varchar := btrim(coalesce(p_wt_code, ''));
+    v_name varchar := btrim(coalesce(p_wt_name, ''));
     v_id integer;
 BEGIN
     IF v_refusal IS NOT NULL THEN
@@ -149,15 +149,15 @@ BEGIN
     END IF;
     v_refusal := CASE WHEN v_code = '' OR v_name = ''
                       THEN 'Не указан код или название типа цистерны!'
-                      ELSE dbo.wagon_figures_refusal(WT_EMPTY, WT_MAXW, WT_LOADW, WT_VOLUME,
-                                                     WT_LOADVOL, WT_SIZE) END;
+                      ELSE dbo.wagon_figures_refusal(p_wt_empty, p_wt_maxw, p_wt_loadw, p_wt_volume,
+                                                     p_wt_loadvol, p_wt_size) END;
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
     END IF;
     BEGIN
         INSERT INTO dbo.WAGONTYPE AS t (WT_CODE, WT_NAME, WT_EMPTY, WT_MAXW, WT_LOADW,
                                         WT_VOLUME, WT_LOADVOL, WT_SIZE)
-        VALUES (v_code, v_name, WT_EMPTY, WT_MAXW, WT_LOADW, WT_VOLUME, WT_LOADVOL, WT_SIZE)
+        VALUES (v_code, v_name, p_wt_empty, p_wt_maxw, p_wt_loadw, p_wt_volume, p_wt_loadvol, p_wt_size)
         RETURNING t.WT_ID INTO v_id;
     EXCEPTION
         WHEN integrity_constraint_violation OR data_exception THEN
@@ -169,38 +169,38 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Upd_WAGONTYPE(WT_CODE varchar, WT_NAME varchar,
-                                       WT_EMPTY double precision, WT_MAXW double precision,
-                                       WT_LOADW double precision, WT_VOLUME double precision,
-                                       WT_LOADVOL double precision, WT_SIZE integer,
-                                       WT_ID integer, U_ID integer)
+CREATE FUNCTION dbo.Proc_Upd_WAGONTYPE(p_wt_code varchar, p_wt_name varchar,
+                                       p_wt_empty double precision, p_wt_maxw double precision,
+                                       p_wt_loadw double precision, p_wt_volume double precision,
+                                       p_wt_loadvol double precision, p_wt_size integer,
+                                       p_wt_id integer, p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
-    v_code varchar := btrim(coalesce(WT_CODE, ''));
-    v_name varchar := btrim(coalesce(WT_NAME, ''));
-    v_id integer := WT_ID;
+    v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
+    v_code varchar := btrim(coalesce(p_wt_code, ''));
+    v_name varchar := btrim(coalesce(p_wt_name, ''));
+    v_id integer := p_wt_id;
 BEGIN
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
     END IF;
     v_refusal := CASE WHEN v_code = '' OR v_name = ''
                       THEN 'Не указан код или название типа цистерны!'
-                      ELSE dbo.wagon_figures_refusal(WT_EMPTY, WT_MAXW, WT_LOADW, WT_VOLUME,
-                                                     WT_LOADVOL, WT_SIZE) END;
+                      ELSE dbo.wagon_figures_refusal(p_wt_empty, p_wt_maxw, p_wt_loadw, p_wt_volume,
+                                                     p_wt_loadvol, p_wt_size) END;
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
     END IF;
     BEGIN
         -- The cars keep their own figures: they were copied when the type was chosen.
         UPDATE dbo.WAGONTYPE t
-        SET WT_CODE = v_code, WT_NAME = v_name, WT_EMPTY = Proc_Upd_WAGONTYPE.WT_EMPTY,
-            WT_MAXW = Proc_Upd_WAGONTYPE.WT_MAXW, WT_LOADW = Proc_Upd_WAGONTYPE.WT_LOADW,
-            WT_VOLUME = Proc_Upd_WAGONTYPE.WT_VOLUME,
-            WT_LOADVOL = Proc_Upd_WAGONTYPE.WT_LOADVOL, WT_SIZE = Proc_Upd_WAGONTYPE.WT_SIZE
+        SET WT_CODE = v_code, WT_NAME = v_name, WT_EMPTY = p_wt_empty,
+            WT_MAXW = p_wt_maxw, WT_LOADW = p_wt_loadw,
+            WT_VOLUME = p_wt_volume,
+            WT_LOADVOL = p_wt_loadvol, WT_SIZE = p_wt_size
         WHERE t.WT_ID = v_id;
         IF NOT FOUND THEN
             RETURN QUERY VALUES (0, 3, 'Тип цистерны не найден!'::varchar); RETURN;
@@ -215,13 +215,13 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Del_WAGONTYPE(WT_ID integer, U_ID integer)
+CREATE FUNCTION dbo.Proc_Del_WAGONTYPE(p_wt_id integer, p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 BEGIN
-    RETURN QUERY SELECT * FROM dbo.catalog_row_delete('wagontype', 'wt_id', WT_ID, U_ID,
+    RETURN QUERY SELECT * FROM dbo.catalog_row_delete('wagontype', 'wt_id', p_wt_id, p_u_id,
         'Тип цистерны не найден!', 'Тип цистерны указан у цистерн, удаление невозможно!');
 END
 $$;
@@ -260,27 +260,27 @@ REVOKE EXECUTE ON FUNCTION dbo.wagon_refusal(varchar, double precision,
     double precision, double precision, double precision, double precision, integer,
     integer) FROM PUBLIC;
 
-CREATE FUNCTION dbo.Proc_Ins_WAGON(W_TYPE_ID integer, W_NOMER varchar, W_PASS_NOMER varchar,
-                                   W_ZEUGN_NOMER varchar, W_EMPTY_W double precision,
-                                   W_MAX_W double precision, W_LOAD_W double precision,
-                                   W_VOLUME double precision, W_LOAD_VOL double precision,
-                                   W_SIZE integer, W_KEY_ACTIVE integer, W_COMMENT varchar,
-                                   U_ID integer)
+CREATE FUNCTION dbo.Proc_Ins_WAGON(p_w_type_id integer, p_w_nomer varchar, p_w_pass_nomer varchar,
+                                   p_w_zeugn_nomer varchar, p_w_empty_w double precision,
+                                   p_w_max_w double precision, p_w_load_w double precision,
+                                   p_w_volume double precision, p_w_load_vol double precision,
+                                   p_w_size integer, p_w_key_active integer, p_w_comment varchar,
+                                   p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
-    v_nomer varchar := btrim(coalesce(W_NOMER, ''));
-    v_type_id integer := W_TYPE_ID;
+    v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
+    v_nomer varchar := btrim(coalesce(p_w_nomer, ''));
+    v_type_id integer := p_w_type_id;
     v_id integer;
 BEGIN
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
     END IF;
-    v_refusal := dbo.wagon_refusal(v_nomer, W_EMPTY_W, W_MAX_W, W_LOAD_W, W_VOLUME,
-                                   W_LOAD_VOL, W_SIZE, W_KEY_ACTIVE);
+    v_refusal := dbo.wagon_refusal(v_nomer, p_w_empty_w, p_w_max_w, p_w_load_w, p_w_volume,
+                                   p_w_load_vol, p_w_size, p_w_key_active);
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
     END IF;
@@ -291,9 +291,9 @@ BEGIN
         INSERT INTO dbo.WAGONS AS w (W_NOMER, W_TYPE_ID, W_PASS_NOMER, W_ZEUGN_NOMER,
                                      W_EMPTY_W, W_MAX_W, W_LOAD_W, W_VOLUME, W_LOAD_VOL,
                                      W_SIZE, W_KEY_ACTIVE, W_COMMENT)
-        VALUES (v_nomer, W_TYPE_ID, btrim(coalesce(W_PASS_NOMER, '')),
-                btrim(coalesce(W_ZEUGN_NOMER, '')), W_EMPTY_W, W_MAX_W, W_LOAD_W, W_VOLUME,
-                W_LOAD_VOL, W_SIZE, W_KEY_ACTIVE, btrim(coalesce(W_COMMENT, '')))
+        VALUES (v_nomer, p_w_type_id, btrim(coalesce(p_w_pass_nomer, '')),
+                btrim(coalesce(p_w_zeugn_nomer, '')), p_w_empty_w, p_w_max_w, p_w_load_w, p_w_volume,
+                p_w_load_vol, p_w_size, p_w_key_active, btrim(coalesce(p_w_comment, '')))
         RETURNING w.W_ID INTO v_id;
     EXCEPTION
         WHEN integrity_constraint_violation OR data_exception THEN
@@ -306,27 +306,27 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Upd_WAGON(W_TYPE_ID integer, W_NOMER varchar, W_PASS_NOMER varchar,
-                                   W_ZEUGN_NOMER varchar, W_EMPTY_W double precision,
-                                   W_MAX_W double precision, W_LOAD_W double precision,
-                                   W_VOLUME double precision, W_LOAD_VOL double precision,
-                                   W_SIZE integer, W_KEY_ACTIVE integer, W_COMMENT varchar,
-                                   W_ID integer, U_ID integer)
+CREATE FUNCTION dbo.Proc_Upd_WAGON(p_w_type_id integer, p_w_nomer varchar, p_w_pass_nomer varchar,
+                                   p_w_zeugn_nomer varchar, p_w_empty_w double precision,
+                                   p_w_max_w double precision, p_w_load_w double precision,
+                                   p_w_volume double precision, p_w_load_vol double precision,
+                                   p_w_size integer, p_w_key_active integer, p_w_comment varchar,
+                                   p_w_id integer, p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
-    v_nomer varchar := btrim(coalesce(W_NOMER, ''));
-    v_type_id integer := W_TYPE_ID;
-    v_id integer := W_ID;
+    v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
+    v_nomer varchar := btrim(coalesce(p_w_nomer, ''));
+    v_type_id integer := p_w_type_id;
+    v_id integer := p_w_id;
 BEGIN
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
     END IF;
-    v_refusal := dbo.wagon_refusal(v_nomer, W_EMPTY_W, W_MAX_W, W_LOAD_W, W_VOLUME,
-                                   W_LOAD_VOL, W_SIZE, W_KEY_ACTIVE);
+    v_refusal := dbo.wagon_refusal(v_nomer, p_w_empty_w, p_w_max_w, p_w_load_w, p_w_volume,
+                                   p_w_load_vol, p_w_size, p_w_key_active);
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
     END IF;
@@ -335,14 +335,14 @@ BEGIN
     END IF;
     BEGIN
         UPDATE dbo.WAGONS w
-        SET W_NOMER = v_nomer, W_TYPE_ID = Proc_Upd_WAGON.W_TYPE_ID,
-            W_PASS_NOMER = btrim(coalesce(Proc_Upd_WAGON.W_PASS_NOMER, '')),
-            W_ZEUGN_NOMER = btrim(coalesce(Proc_Upd_WAGON.W_ZEUGN_NOMER, '')),
-            W_EMPTY_W = Proc_Upd_WAGON.W_EMPTY_W, W_MAX_W = Proc_Upd_WAGON.W_MAX_W,
-            W_LOAD_W = Proc_Upd_WAGON.W_LOAD_W, W_VOLUME = Proc_Upd_WAGON.W_VOLUME,
-            W_LOAD_VOL = Proc_Upd_WAGON.W_LOAD_VOL, W_SIZE = Proc_Upd_WAGON.W_SIZE,
-            W_KEY_ACTIVE = Proc_Upd_WAGON.W_KEY_ACTIVE,
-            W_COMMENT = btrim(coalesce(Proc_Upd_WAGON.W_COMMENT, ''))
+        SET W_NOMER = v_nomer, W_TYPE_ID = p_w_type_id,
+            W_PASS_NOMER = btrim(coalesce(p_w_pass_nomer, '')),
+            W_ZEUGN_NOMER = btrim(coalesce(p_w_zeugn_nomer, '')),
+            W_EMPTY_W = p_w_empty_w, W_MAX_W = p_w_max_w,
+            W_LOAD_W = p_w_load_w, W_VOLUME = p_w_volume,
+            W_LOAD_VOL = p_w_load_vol, W_SIZE = p_w_size,
+            W_KEY_ACTIVE = p_w_key_active,
+            W_COMMENT = btrim(coalesce(p_w_comment, ''))
         WHERE w.W_ID = v_id;
         IF NOT FOUND THEN
             RETURN QUERY VALUES (0, 3, 'Цистерна не найдена!'::varchar); RETURN;
@@ -359,14 +359,14 @@ END
 $$;
 
 -- Only a blocked car may be deleted, and only while nothing refers to it.
-CREATE FUNCTION dbo.Proc_Del_WAGON(W_ID integer, U_ID integer)
+CREATE FUNCTION dbo.Proc_Del_WAGON(p_w_id integer, p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
-    v_id integer := W_ID;
+    v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
+    v_id integer := p_w_id;
 BEGIN
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 1, v_refusal); RETURN;

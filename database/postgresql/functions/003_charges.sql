@@ -37,16 +37,16 @@ CREATE FUNCTION dbo.tank_refusal(p_nomer integer, p_code varchar, p_name varchar
 
 REVOKE EXECUTE ON FUNCTION dbo.tank_refusal(integer, varchar, varchar) FROM PUBLIC;
 
-CREATE FUNCTION dbo.Proc_Ins_TANK(T_NOMER integer, T_CODE varchar, T_NAME varchar, U_ID integer)
+CREATE FUNCTION dbo.Proc_Ins_TANK(p_t_nomer integer, p_t_code varchar, p_t_name varchar, p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
-    v_nomer integer := T_NOMER;
-    v_code varchar := btrim(coalesce(T_CODE, ''));
-    v_name varchar := btrim(coalesce(T_NAME, ''));
+    v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
+    v_nomer integer := p_t_nomer;
+    v_code varchar := btrim(coalesce(p_t_code, ''));
+    v_name varchar := btrim(coalesce(p_t_name, ''));
     v_constraint text;
     v_id integer;
 BEGIN
@@ -71,18 +71,18 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Upd_TANK(T_NOMER integer, T_CODE varchar, T_NAME varchar,
-                                  T_ID integer, U_ID integer)
+CREATE FUNCTION dbo.Proc_Upd_TANK(p_t_nomer integer, p_t_code varchar, p_t_name varchar,
+                                  p_t_id integer, p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
-    v_nomer integer := T_NOMER;
-    v_code varchar := btrim(coalesce(T_CODE, ''));
-    v_name varchar := btrim(coalesce(T_NAME, ''));
-    v_id integer := T_ID;
+    v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
+    v_nomer integer := p_t_nomer;
+    v_code varchar := btrim(coalesce(p_t_code, ''));
+    v_name varchar := btrim(coalesce(p_t_name, ''));
+    v_id integer := p_t_id;
     v_constraint text;
 BEGIN
     IF v_refusal IS NOT NULL THEN
@@ -108,13 +108,13 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Del_TANK(T_ID integer, U_ID integer)
+CREATE FUNCTION dbo.Proc_Del_TANK(p_t_id integer, p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 BEGIN
-    RETURN QUERY SELECT * FROM dbo.catalog_row_delete('tanks', 't_id', T_ID, U_ID,
+    RETURN QUERY SELECT * FROM dbo.catalog_row_delete('tanks', 't_id', p_t_id, p_u_id,
         'Резервуар не найден!', 'Резервуар указан в загрузках, удаление невозможно!');
 END
 $$;
@@ -150,30 +150,30 @@ CREATE FUNCTION dbo.product_refusal(p_nomer integer, p_code varchar, p_name varc
 REVOKE EXECUTE ON FUNCTION dbo.product_refusal(integer, varchar, varchar, double precision,
     integer, integer) FROM PUBLIC;
 
-CREATE FUNCTION dbo.Proc_Ins_PRODUCT(P_NOMER integer, P_CODE varchar, P_NAME varchar,
-                                     P_DENSITY double precision, P_PIPE_NOMER integer,
-                                     P_SORT_NOMER integer, U_ID integer)
+CREATE FUNCTION dbo.Proc_Ins_PRODUCT(p_p_nomer integer, p_p_code varchar, p_p_name varchar,
+                                     p_p_density double precision, p_p_pipe_nomer integer,
+                                     p_p_sort_nomer integer, p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_constraint text;
     v_id integer;
 BEGIN
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
     END IF;
-    v_refusal := dbo.product_refusal(P_NOMER, P_CODE, P_NAME, P_DENSITY, P_PIPE_NOMER,
-                                     P_SORT_NOMER);
+    v_refusal := dbo.product_refusal(p_p_nomer, p_p_code, p_p_name, p_p_density, p_p_pipe_nomer,
+                                     p_p_sort_nomer);
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
     END IF;
     BEGIN
         INSERT INTO dbo.PRODUCTS AS p (P_NOMER, P_CODE, P_NAME, P_DENSITY, P_PIPE_NOMER,
                                        P_SORT_NOMER)
-        VALUES (P_NOMER, btrim(P_CODE), btrim(P_NAME), P_DENSITY, P_PIPE_NOMER, P_SORT_NOMER)
+        VALUES (p_p_nomer, btrim(p_p_code), btrim(p_p_name), p_p_density, p_p_pipe_nomer, p_p_sort_nomer)
         RETURNING p.P_ID INTO v_id;
     EXCEPTION
         WHEN integrity_constraint_violation OR data_exception THEN
@@ -185,33 +185,33 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Upd_PRODUCT(P_NOMER integer, P_CODE varchar, P_NAME varchar,
-                                     P_DENSITY double precision, P_PIPE_NOMER integer,
-                                     P_SORT_NOMER integer, P_ID integer, U_ID integer)
+CREATE FUNCTION dbo.Proc_Upd_PRODUCT(p_p_nomer integer, p_p_code varchar, p_p_name varchar,
+                                     p_p_density double precision, p_p_pipe_nomer integer,
+                                     p_p_sort_nomer integer, p_p_id integer, p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
-    v_id integer := P_ID;
+    v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
+    v_id integer := p_p_id;
     v_constraint text;
 BEGIN
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
     END IF;
-    v_refusal := dbo.product_refusal(P_NOMER, P_CODE, P_NAME, P_DENSITY, P_PIPE_NOMER,
-                                     P_SORT_NOMER);
+    v_refusal := dbo.product_refusal(p_p_nomer, p_p_code, p_p_name, p_p_density, p_p_pipe_nomer,
+                                     p_p_sort_nomer);
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
     END IF;
     BEGIN
         -- Charges keep their own density at 15 °C; it was only proposed from here.
         UPDATE dbo.PRODUCTS p
-        SET P_NOMER = Proc_Upd_PRODUCT.P_NOMER, P_CODE = btrim(Proc_Upd_PRODUCT.P_CODE),
-            P_NAME = btrim(Proc_Upd_PRODUCT.P_NAME), P_DENSITY = Proc_Upd_PRODUCT.P_DENSITY,
-            P_PIPE_NOMER = Proc_Upd_PRODUCT.P_PIPE_NOMER,
-            P_SORT_NOMER = Proc_Upd_PRODUCT.P_SORT_NOMER
+        SET P_NOMER = p_p_nomer, P_CODE = btrim(p_p_code),
+            P_NAME = btrim(p_p_name), P_DENSITY = p_p_density,
+            P_PIPE_NOMER = p_p_pipe_nomer,
+            P_SORT_NOMER = p_p_sort_nomer
         WHERE p.P_ID = v_id;
         IF NOT FOUND THEN
             RETURN QUERY VALUES (0, 3, 'Продукт не найден!'::varchar); RETURN;
@@ -226,13 +226,13 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Del_PRODUCT(P_ID integer, U_ID integer)
+CREATE FUNCTION dbo.Proc_Del_PRODUCT(p_p_id integer, p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 BEGIN
-    RETURN QUERY SELECT * FROM dbo.catalog_row_delete('products', 'p_id', P_ID, U_ID,
+    RETURN QUERY SELECT * FROM dbo.catalog_row_delete('products', 'p_id', p_p_id, p_u_id,
         'Продукт не найден!', 'Продукт указан в загрузках, удаление невозможно!');
 END
 $$;
@@ -299,36 +299,36 @@ $$;
 REVOKE EXECUTE ON FUNCTION dbo.charge_refusal(varchar, integer, varchar, double precision,
     integer, varchar, integer, integer) FROM PUBLIC;
 
-CREATE FUNCTION dbo.Proc_Ins_CHARGE(CH_NOMER varchar, CH_PRODUCT_ID integer, CH_NAME varchar,
-                                    CH_DENSITY15 double precision, CH_TANK_ID integer,
-                                    CH_PASSPORT varchar, CH_KEY_ACTIVE integer,
-                                    CH_TANK2_ID integer, CH_PASSPORT2 varchar, U_ID integer)
+CREATE FUNCTION dbo.Proc_Ins_CHARGE(p_ch_nomer varchar, p_ch_product_id integer, p_ch_name varchar,
+                                    p_ch_density15 double precision, p_ch_tank_id integer,
+                                    p_ch_passport varchar, p_ch_key_active integer,
+                                    p_ch_tank2_id integer, p_ch_passport2 varchar, p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_check record;
-    v_nomer varchar := btrim(coalesce(CH_NOMER, ''));
-    v_tank2 integer := nullif(CH_TANK2_ID, 0);
+    v_nomer varchar := btrim(coalesce(p_ch_nomer, ''));
+    v_tank2 integer := nullif(p_ch_tank2_id, 0);
     v_id integer;
 BEGIN
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
     END IF;
-    v_check := dbo.charge_refusal(CH_NOMER, CH_PRODUCT_ID, CH_NAME, CH_DENSITY15, CH_TANK_ID,
-                                  CH_PASSPORT, CH_KEY_ACTIVE, CH_TANK2_ID);
+    v_check := dbo.charge_refusal(p_ch_nomer, p_ch_product_id, p_ch_name, p_ch_density15, p_ch_tank_id,
+                                  p_ch_passport, p_ch_key_active, p_ch_tank2_id);
     IF v_check.code <> 0 THEN
         RETURN QUERY VALUES (0, v_check.code, v_check.msg); RETURN;
     END IF;
     BEGIN
         INSERT INTO dbo.CHARGES AS c (CH_NOMER, CH_NAME, CH_PRODUCT_ID, CH_DENSITY15, CH_TANK_ID,
                                       CH_PASSPORT, CH_TANK2_ID, CH_PASSPORT2, CH_KEY_ACTIVE)
-        VALUES (v_nomer, btrim(CH_NAME), CH_PRODUCT_ID, CH_DENSITY15, CH_TANK_ID,
-                btrim(CH_PASSPORT), v_tank2,
-                CASE WHEN v_tank2 IS NULL THEN '' ELSE btrim(coalesce(CH_PASSPORT2, '')) END,
-                CH_KEY_ACTIVE)
+        VALUES (v_nomer, btrim(p_ch_name), p_ch_product_id, p_ch_density15, p_ch_tank_id,
+                btrim(p_ch_passport), v_tank2,
+                CASE WHEN v_tank2 IS NULL THEN '' ELSE btrim(coalesce(p_ch_passport2, '')) END,
+                p_ch_key_active)
         RETURNING c.CH_ID INTO v_id;
     EXCEPTION
         WHEN integrity_constraint_violation OR data_exception THEN
@@ -341,42 +341,42 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Upd_CHARGE(CH_NOMER varchar, CH_PRODUCT_ID integer, CH_NAME varchar,
-                                    CH_DENSITY15 double precision, CH_TANK_ID integer,
-                                    CH_PASSPORT varchar, CH_KEY_ACTIVE integer,
-                                    CH_TANK2_ID integer, CH_PASSPORT2 varchar, CH_ID integer,
-                                    U_ID integer)
+CREATE FUNCTION dbo.Proc_Upd_CHARGE(p_ch_nomer varchar, p_ch_product_id integer, p_ch_name varchar,
+                                    p_ch_density15 double precision, p_ch_tank_id integer,
+                                    p_ch_passport varchar, p_ch_key_active integer,
+                                    p_ch_tank2_id integer, p_ch_passport2 varchar, p_ch_id integer,
+                                    p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
+    v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_check record;
-    v_nomer varchar := btrim(coalesce(CH_NOMER, ''));
-    v_tank2 integer := nullif(CH_TANK2_ID, 0);
-    v_id integer := CH_ID;
+    v_nomer varchar := btrim(coalesce(p_ch_nomer, ''));
+    v_tank2 integer := nullif(p_ch_tank2_id, 0);
+    v_id integer := p_ch_id;
 BEGIN
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
     END IF;
-    v_check := dbo.charge_refusal(CH_NOMER, CH_PRODUCT_ID, CH_NAME, CH_DENSITY15, CH_TANK_ID,
-                                  CH_PASSPORT, CH_KEY_ACTIVE, CH_TANK2_ID);
+    v_check := dbo.charge_refusal(p_ch_nomer, p_ch_product_id, p_ch_name, p_ch_density15, p_ch_tank_id,
+                                  p_ch_passport, p_ch_key_active, p_ch_tank2_id);
     IF v_check.code <> 0 THEN
         RETURN QUERY VALUES (0, v_check.code, v_check.msg); RETURN;
     END IF;
     BEGIN
         -- Operations already created keep the density they were given.
         UPDATE dbo.CHARGES c
-        SET CH_NOMER = v_nomer, CH_NAME = btrim(Proc_Upd_CHARGE.CH_NAME),
-            CH_PRODUCT_ID = Proc_Upd_CHARGE.CH_PRODUCT_ID,
-            CH_DENSITY15 = Proc_Upd_CHARGE.CH_DENSITY15,
-            CH_TANK_ID = Proc_Upd_CHARGE.CH_TANK_ID,
-            CH_PASSPORT = btrim(Proc_Upd_CHARGE.CH_PASSPORT),
+        SET CH_NOMER = v_nomer, CH_NAME = btrim(p_ch_name),
+            CH_PRODUCT_ID = p_ch_product_id,
+            CH_DENSITY15 = p_ch_density15,
+            CH_TANK_ID = p_ch_tank_id,
+            CH_PASSPORT = btrim(p_ch_passport),
             CH_TANK2_ID = v_tank2,
             CH_PASSPORT2 = CASE WHEN v_tank2 IS NULL THEN ''
-                                ELSE btrim(coalesce(Proc_Upd_CHARGE.CH_PASSPORT2, '')) END,
-            CH_KEY_ACTIVE = Proc_Upd_CHARGE.CH_KEY_ACTIVE
+                                ELSE btrim(coalesce(p_ch_passport2, '')) END,
+            CH_KEY_ACTIVE = p_ch_key_active
         WHERE c.CH_ID = v_id;
         IF NOT FOUND THEN
             RETURN QUERY VALUES (0, 3, 'Загрузка не найдена!'::varchar); RETURN;
@@ -392,13 +392,13 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Del_CHARGE(CH_ID integer, U_ID integer)
+CREATE FUNCTION dbo.Proc_Del_CHARGE(p_ch_id integer, p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 BEGIN
-    RETURN QUERY SELECT * FROM dbo.catalog_row_delete('charges', 'ch_id', CH_ID, U_ID,
+    RETURN QUERY SELECT * FROM dbo.catalog_row_delete('charges', 'ch_id', p_ch_id, p_u_id,
         'Загрузка не найдена!', 'Загрузка указана в заказах, удаление невозможно!');
 END
 $$;

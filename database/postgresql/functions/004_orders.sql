@@ -54,24 +54,24 @@ CREATE FUNCTION dbo.order_refusal(p_nomer varchar, p_date varchar, p_station var
 
 REVOKE EXECUTE ON FUNCTION dbo.order_refusal(varchar, varchar, varchar) FROM PUBLIC;
 
-CREATE FUNCTION dbo.Proc_Ins_ORDERDAT(OD_INFO_NOMER varchar, OD_INFO_DATE varchar,
-                                      OD_ORDER_NOMER varchar, OD_ORDER_DATE varchar,
-                                      OD_DEST_STATION varchar, OD_SOUR_STATION varchar,
-                                      OD_RESEIVER_NOMER varchar, OD_RESEIVER varchar,
-                                      OD_PAY_NOMER varchar, U_ID integer)
+CREATE FUNCTION dbo.Proc_Ins_ORDERDAT(p_od_info_nomer varchar, p_od_info_date varchar,
+                                      p_od_order_nomer varchar, p_od_order_date varchar,
+                                      p_od_dest_station varchar, p_od_sour_station varchar,
+                                      p_od_reseiver_nomer varchar, p_od_reseiver varchar,
+                                      p_od_pay_nomer varchar, p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
-    v_nomer bigint := dbo.order_number(OD_ORDER_NOMER);
+    v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
+    v_nomer bigint := dbo.order_number(p_od_order_nomer);
     v_id integer;
 BEGIN
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
     END IF;
-    v_refusal := dbo.order_refusal(OD_ORDER_NOMER, OD_ORDER_DATE, OD_DEST_STATION);
+    v_refusal := dbo.order_refusal(p_od_order_nomer, p_od_order_date, p_od_dest_station);
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
     END IF;
@@ -79,10 +79,10 @@ BEGIN
         INSERT INTO dbo.ORDERDAT AS o (OD_ORDER_NOMER, OD_ORDER_DATE, OD_DEST_STATION,
                                        OD_SOUR_STATION, OD_INFO_NOMER, OD_INFO_DATE,
                                        OD_RESEIVER_NOMER, OD_RESEIVER, OD_PAY_NOMER)
-        VALUES (v_nomer, dbo.order_date(OD_ORDER_DATE), btrim(OD_DEST_STATION),
-                btrim(coalesce(OD_SOUR_STATION, '')), btrim(coalesce(OD_INFO_NOMER, '')),
-                btrim(coalesce(OD_INFO_DATE, '')), btrim(coalesce(OD_RESEIVER_NOMER, '')),
-                btrim(coalesce(OD_RESEIVER, '')), btrim(coalesce(OD_PAY_NOMER, '')))
+        VALUES (v_nomer, dbo.order_date(p_od_order_date), btrim(p_od_dest_station),
+                btrim(coalesce(p_od_sour_station, '')), btrim(coalesce(p_od_info_nomer, '')),
+                btrim(coalesce(p_od_info_date, '')), btrim(coalesce(p_od_reseiver_nomer, '')),
+                btrim(coalesce(p_od_reseiver, '')), btrim(coalesce(p_od_pay_nomer, '')))
         RETURNING o.OD_ID INTO v_id;
     EXCEPTION
         WHEN integrity_constraint_violation OR data_exception THEN
@@ -94,26 +94,26 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Upd_ORDERDAT(OD_INFO_NOMER varchar, OD_INFO_DATE varchar,
-                                      OD_ORDER_NOMER varchar, OD_ORDER_DATE varchar,
-                                      OD_DEST_STATION varchar, OD_SOUR_STATION varchar,
-                                      OD_RESEIVER_NOMER varchar, OD_RESEIVER varchar,
-                                      OD_PAY_NOMER varchar, OD_KEY_ACTIVE varchar,
-                                      OD_ID integer, U_ID integer)
+CREATE FUNCTION dbo.Proc_Upd_ORDERDAT(p_od_info_nomer varchar, p_od_info_date varchar,
+                                      p_od_order_nomer varchar, p_od_order_date varchar,
+                                      p_od_dest_station varchar, p_od_sour_station varchar,
+                                      p_od_reseiver_nomer varchar, p_od_reseiver varchar,
+                                      p_od_pay_nomer varchar, p_od_key_active varchar,
+                                      p_od_id integer, p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
-    v_nomer bigint := dbo.order_number(OD_ORDER_NOMER);
-    v_key text := btrim(coalesce(OD_KEY_ACTIVE, ''));
-    v_id integer := OD_ID;
+    v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
+    v_nomer bigint := dbo.order_number(p_od_order_nomer);
+    v_key text := btrim(coalesce(p_od_key_active, ''));
+    v_id integer := p_od_id;
 BEGIN
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
     END IF;
-    v_refusal := coalesce(dbo.order_refusal(OD_ORDER_NOMER, OD_ORDER_DATE, OD_DEST_STATION),
+    v_refusal := coalesce(dbo.order_refusal(p_od_order_nomer, p_od_order_date, p_od_dest_station),
                           CASE WHEN v_key NOT IN ('0', '1')
                                THEN 'Признак активности приказа указан неверно!' END);
     IF v_refusal IS NOT NULL THEN
@@ -122,14 +122,14 @@ BEGIN
     BEGIN
         UPDATE dbo.ORDERDAT o
         SET OD_ORDER_NOMER = v_nomer,
-            OD_ORDER_DATE = dbo.order_date(Proc_Upd_ORDERDAT.OD_ORDER_DATE),
-            OD_DEST_STATION = btrim(Proc_Upd_ORDERDAT.OD_DEST_STATION),
-            OD_SOUR_STATION = btrim(coalesce(Proc_Upd_ORDERDAT.OD_SOUR_STATION, '')),
-            OD_INFO_NOMER = btrim(coalesce(Proc_Upd_ORDERDAT.OD_INFO_NOMER, '')),
-            OD_INFO_DATE = btrim(coalesce(Proc_Upd_ORDERDAT.OD_INFO_DATE, '')),
-            OD_RESEIVER_NOMER = btrim(coalesce(Proc_Upd_ORDERDAT.OD_RESEIVER_NOMER, '')),
-            OD_RESEIVER = btrim(coalesce(Proc_Upd_ORDERDAT.OD_RESEIVER, '')),
-            OD_PAY_NOMER = btrim(coalesce(Proc_Upd_ORDERDAT.OD_PAY_NOMER, '')),
+            OD_ORDER_DATE = dbo.order_date(p_od_order_date),
+            OD_DEST_STATION = btrim(p_od_dest_station),
+            OD_SOUR_STATION = btrim(coalesce(p_od_sour_station, '')),
+            OD_INFO_NOMER = btrim(coalesce(p_od_info_nomer, '')),
+            OD_INFO_DATE = btrim(coalesce(p_od_info_date, '')),
+            OD_RESEIVER_NOMER = btrim(coalesce(p_od_reseiver_nomer, '')),
+            OD_RESEIVER = btrim(coalesce(p_od_reseiver, '')),
+            OD_PAY_NOMER = btrim(coalesce(p_od_pay_nomer, '')),
             OD_KEY_ACTIVE = v_key::smallint
         WHERE o.OD_ID = v_id;
         IF NOT FOUND THEN
@@ -145,13 +145,13 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Del_ORDERDAT(OD_ID integer, U_ID integer)
+CREATE FUNCTION dbo.Proc_Del_ORDERDAT(p_od_id integer, p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 BEGIN
-    RETURN QUERY SELECT * FROM dbo.catalog_row_delete('orderdat', 'od_id', OD_ID, U_ID,
+    RETURN QUERY SELECT * FROM dbo.catalog_row_delete('orderdat', 'od_id', p_od_id, p_u_id,
         'Приказ не найден!', 'Приказ указан в заказах, удаление невозможно!');
 END
 $$;

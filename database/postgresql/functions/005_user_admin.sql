@@ -1,5 +1,5 @@
 -- User administration: the list of users and the procedures of the
--- administrators. Here the acting user is USER_ID and U_ID the user being
+-- administrators. Here the acting user is p_user_id and p_u_id the user being
 -- changed, except in Proc_Del_USER, whose names are the other way round.
 -- Status rows as in 002_helpers.sql.
 --
@@ -44,16 +44,16 @@ $$;
 
 REVOKE EXECUTE ON FUNCTION dbo.admin_level(integer) FROM PUBLIC;
 
-CREATE FUNCTION dbo.Proc_Ins_USER(U_LOGIN varchar, U_NAME varchar, U_FAMALY varchar,
-                                  U_ACCESS_ID integer, U_PASSWORD varchar, USER_ID integer)
+CREATE FUNCTION dbo.Proc_Ins_USER(p_u_login varchar, p_u_name varchar, p_u_famaly varchar,
+                                  p_u_access_id integer, p_u_password varchar, p_user_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_actor record := dbo.admin_level(USER_ID);
-    v_login varchar := btrim(coalesce(U_LOGIN, ''));
-    v_level integer := U_ACCESS_ID;
+    v_actor record := dbo.admin_level(p_user_id);
+    v_login varchar := btrim(coalesce(p_u_login, ''));
+    v_level integer := p_u_access_id;
     v_id integer;
 BEGIN
     IF v_actor.msg IS NOT NULL THEN
@@ -62,8 +62,8 @@ BEGIN
     IF v_login = '' THEN
         RETURN QUERY VALUES (0, 2, 'Не указан Login пользователя!'::varchar); RETURN;
     END IF;
-    IF dbo.password_refusal(U_PASSWORD) IS NOT NULL THEN
-        RETURN QUERY VALUES (0, 2, dbo.password_refusal(U_PASSWORD)); RETURN;
+    IF dbo.password_refusal(p_u_password) IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, dbo.password_refusal(p_u_password)); RETURN;
     END IF;
     IF NOT EXISTS (SELECT 1 FROM dbo.ACCESS_TYPES a WHERE a.AT_ID = v_level) THEN
         RETURN QUERY VALUES (0, 2, 'Тип доступа указан неверно!'::varchar); RETURN;
@@ -74,8 +74,8 @@ BEGIN
     END IF;
     BEGIN
         INSERT INTO dbo.USERS AS u (U_LOGIN, U_FAMALY, U_NAME, U_ACCESS_ID, U_KEY_ACTIVE, U_PSW_HASH)
-        VALUES (v_login, btrim(coalesce(U_FAMALY, '')), btrim(coalesce(U_NAME, '')), v_level, 1,
-                dbo.password_hash(U_PASSWORD))
+        VALUES (v_login, btrim(coalesce(p_u_famaly, '')), btrim(coalesce(p_u_name, '')), v_level, 1,
+                dbo.password_hash(p_u_password))
         RETURNING u.U_ID INTO v_id;
     EXCEPTION
         WHEN integrity_constraint_violation OR data_exception THEN
@@ -87,20 +87,20 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Upd_USER(U_ID integer, U_LOGIN varchar, U_NAME varchar,
-                                  U_FAMALY varchar, U_ACCESS_ID integer, U_KEY_ACTIVE integer,
-                                  USER_ID integer)
+CREATE FUNCTION dbo.Proc_Upd_USER(p_u_id integer, p_u_login varchar, p_u_name varchar,
+                                  p_u_famaly varchar, p_u_access_id integer, p_u_key_active integer,
+                                  p_user_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_actor record := dbo.admin_level(USER_ID);
-    v_actor_id integer := USER_ID;
-    v_id integer := U_ID;
-    v_login varchar := btrim(coalesce(U_LOGIN, ''));
-    v_level integer := U_ACCESS_ID;
-    v_active integer := U_KEY_ACTIVE;
+    v_actor record := dbo.admin_level(p_user_id);
+    v_actor_id integer := p_user_id;
+    v_id integer := p_u_id;
+    v_login varchar := btrim(coalesce(p_u_login, ''));
+    v_level integer := p_u_access_id;
+    v_active integer := p_u_key_active;
     v_target dbo.USERS%ROWTYPE;
 BEGIN
     IF v_actor.msg IS NOT NULL THEN
@@ -133,8 +133,8 @@ BEGIN
     END IF;
     BEGIN
         UPDATE dbo.USERS u
-        SET U_LOGIN = v_login, U_NAME = btrim(coalesce(Proc_Upd_USER.U_NAME, '')),
-            U_FAMALY = btrim(coalesce(Proc_Upd_USER.U_FAMALY, '')), U_ACCESS_ID = v_level,
+        SET U_LOGIN = v_login, U_NAME = btrim(coalesce(p_u_name, '')),
+            U_FAMALY = btrim(coalesce(p_u_famaly, '')), U_ACCESS_ID = v_level,
             U_KEY_ACTIVE = v_active
         WHERE u.U_ID = v_id;
     EXCEPTION
@@ -150,14 +150,14 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Upd_Psw_USER(U_ID integer, U_PASSWORD varchar, USER_ID integer)
+CREATE FUNCTION dbo.Proc_Upd_Psw_USER(p_u_id integer, p_u_password varchar, p_user_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_actor record := dbo.admin_level(USER_ID);
-    v_id integer := U_ID;
+    v_actor record := dbo.admin_level(p_user_id);
+    v_id integer := p_u_id;
     v_level integer;
 BEGIN
     IF v_actor.msg IS NOT NULL THEN
@@ -170,10 +170,10 @@ BEGIN
     IF v_level > v_actor.level THEN
         RETURN QUERY VALUES (0, 1, 'Недостаточно прав для этого действия!'::varchar); RETURN;
     END IF;
-    IF dbo.password_refusal(U_PASSWORD) IS NOT NULL THEN
-        RETURN QUERY VALUES (0, 2, dbo.password_refusal(U_PASSWORD)); RETURN;
+    IF dbo.password_refusal(p_u_password) IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, dbo.password_refusal(p_u_password)); RETURN;
     END IF;
-    UPDATE dbo.USERS u SET U_PSW_HASH = dbo.password_hash(U_PASSWORD)
+    UPDATE dbo.USERS u SET U_PSW_HASH = dbo.password_hash(p_u_password)
     WHERE u.U_ID = v_id;
     -- all but the session of this connection, whose user is the one acting
     DELETE FROM dbo.USER_SESSIONS s
@@ -183,16 +183,16 @@ BEGIN
 END
 $$;
 
--- USER_ID is the user to delete, U_ID the acting administrator.
-CREATE FUNCTION dbo.Proc_Del_USER(USER_ID integer, U_ID integer)
+-- p_user_id is the user to delete, p_u_id the acting administrator.
+CREATE FUNCTION dbo.Proc_Del_USER(p_user_id integer, p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_actor record := dbo.admin_level(U_ID);
-    v_actor_id integer := U_ID;
-    v_id integer := USER_ID;
+    v_actor record := dbo.admin_level(p_u_id);
+    v_actor_id integer := p_u_id;
+    v_id integer := p_user_id;
     v_target dbo.USERS%ROWTYPE;
 BEGIN
     IF v_actor.msg IS NOT NULL THEN

@@ -242,23 +242,23 @@ REVOKE EXECUTE ON FUNCTION
         integer, integer)
 FROM PUBLIC;
 
-CREATE FUNCTION dbo.Proc_Ins_OPERATION(OP_WAGON_ID integer, OP_CHARGE_ID integer,
-                                       OP_ORDER_ID integer, OP_SEALTYPE_ID integer,
-                                       OP_TRACK_NOMER integer, OP_RASCH_NOMER integer,
-                                       OP_MASSA_PRESET double precision,
-                                       OP_EMPTY_REAL double precision,
-                                       OP_TEMPER_SET double precision,
-                                       OP_DENSITY_SET double precision,
-                                       OP_SEAL_NOMER varchar, OP_SEAL_NOMER2 varchar,
-                                       OP_IS_ACTIVE integer, U_ID integer,
-                                       SEAL_REUSE_OK integer DEFAULT 0)
+CREATE FUNCTION dbo.Proc_Ins_OPERATION(p_op_wagon_id integer, p_op_charge_id integer,
+                                       p_op_order_id integer, p_op_sealtype_id integer,
+                                       p_op_track_nomer integer, p_op_rasch_nomer integer,
+                                       p_op_massa_preset double precision,
+                                       p_op_empty_real double precision,
+                                       p_op_temper_set double precision,
+                                       p_op_density_set double precision,
+                                       p_op_seal_nomer varchar, p_op_seal_nomer2 varchar,
+                                       p_op_is_active integer, p_u_id integer,
+                                       p_seal_reuse_ok integer DEFAULT 0)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
-    v_user integer := U_ID;
+    v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
+    v_user integer := p_u_id;
     v_links record;
     v_seal record;
     v_id integer;
@@ -267,24 +267,24 @@ BEGIN
         RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
     END IF;
     v_refusal := coalesce(
-        dbo.operation_refusal(OP_TRACK_NOMER, OP_RASCH_NOMER, OP_MASSA_PRESET, OP_TEMPER_SET,
-                              OP_DENSITY_SET, OP_SEAL_NOMER, OP_IS_ACTIVE),
-        CASE WHEN NOT coalesce(OP_EMPTY_REAL >= 0 AND dbo.finite(OP_EMPTY_REAL), true)
+        dbo.operation_refusal(p_op_track_nomer, p_op_rasch_nomer, p_op_massa_preset, p_op_temper_set,
+                              p_op_density_set, p_op_seal_nomer, p_op_is_active),
+        CASE WHEN NOT coalesce(p_op_empty_real >= 0 AND dbo.finite(p_op_empty_real), true)
              THEN 'Вес тары не может быть отрицательным!' END);
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
     END IF;
-    v_links := dbo.operation_links_refusal(OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID,
-                                           OP_SEALTYPE_ID, OP_MASSA_PRESET, NULL, NULL, NULL);
+    v_links := dbo.operation_links_refusal(p_op_wagon_id, p_op_charge_id, p_op_order_id,
+                                           p_op_sealtype_id, p_op_massa_preset, NULL, NULL, NULL);
     IF v_links.code <> 0 THEN
         RETURN QUERY VALUES (0, v_links.code, v_links.msg); RETURN;
     END IF;
-    v_refusal := dbo.operation_figures_refusal(OP_WAGON_ID, OP_TEMPER_SET, OP_DENSITY_SET,
-                                               OP_EMPTY_REAL, NULL, NULL, NULL, NULL, NULL, NULL);
+    v_refusal := dbo.operation_figures_refusal(p_op_wagon_id, p_op_temper_set, p_op_density_set,
+                                               p_op_empty_real, NULL, NULL, NULL, NULL, NULL, NULL);
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
     END IF;
-    v_seal := dbo.seal_check(NULL, OP_SEALTYPE_ID, OP_SEAL_NOMER, OP_SEAL_NOMER2, SEAL_REUSE_OK);
+    v_seal := dbo.seal_check(NULL, p_op_sealtype_id, p_op_seal_nomer, p_op_seal_nomer2, p_seal_reuse_ok);
     IF v_seal.code <> 0 THEN
         RETURN QUERY VALUES (0, v_seal.code, v_seal.msg); RETURN;
     END IF;
@@ -295,10 +295,10 @@ BEGIN
                                     OP_EMPTY_REAL, OP_TEMPER_SET, OP_DENSITY_SET,
                                     OP_SEAL_NOMER, OP_SEAL_NOMER2, OP_IS_ACTIVE, OP_LSTATE,
                                     OP_DISPO_USER_ID, OP_SEAL_REUSE)
-        VALUES (OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_TRACK_NOMER,
-                OP_RASCH_NOMER, OP_MASSA_PRESET, nullif(OP_EMPTY_REAL, 0), OP_TEMPER_SET,
-                OP_DENSITY_SET, btrim(OP_SEAL_NOMER), btrim(coalesce(OP_SEAL_NOMER2, '')),
-                OP_IS_ACTIVE, 1, v_user, v_seal.reuse)
+        VALUES (p_op_wagon_id, p_op_charge_id, p_op_order_id, p_op_sealtype_id, p_op_track_nomer,
+                p_op_rasch_nomer, p_op_massa_preset, nullif(p_op_empty_real, 0), p_op_temper_set,
+                p_op_density_set, btrim(p_op_seal_nomer), btrim(coalesce(p_op_seal_nomer2, '')),
+                p_op_is_active, 1, v_user, v_seal.reuse)
         RETURNING o.OP_ID INTO v_id;
     EXCEPTION
         WHEN integrity_constraint_violation OR data_exception THEN
@@ -313,31 +313,31 @@ $$;
 
 -- Creation time, number, creator, the times of loading and the filling level
 -- are not changed here: they belong to the database and the control system.
-CREATE FUNCTION dbo.Proc_Upd_OPERATION(OP_ID integer, OP_WAGON_ID integer,
-                                       OP_CHARGE_ID integer, OP_ORDER_ID integer,
-                                       OP_TRACK_NOMER integer, OP_RASCH_NOMER integer,
-                                       OP_MASSA_PRESET double precision,
-                                       OP_EMPTY_REAL double precision,
-                                       OP_TEMPER_SET double precision,
-                                       OP_DISPO_USER_ID integer,
-                                       OP_DENSITY_SET double precision,
-                                       OP_IS_ACTIVE integer, OP_LSTATE integer,
-                                       OP_ERROR integer, OP_TEMPER_LOAD double precision,
-                                       OP_DENSITY_LOAD double precision,
-                                       OP_MASSA_SHIP double precision,
-                                       OP_VOLUM_SHIP double precision,
-                                       OP_MASSA_DELTA double precision,
-                                       OP_VOLUM_DELTA double precision,
-                                       OP_SEALTYPE_ID integer, OP_SEAL_NOMER varchar,
-                                       OP_SEAL_NOMER2 varchar, OP_LEVEL_POS double precision,
-                                       U_ID integer, SEAL_REUSE_OK integer DEFAULT 0)
+CREATE FUNCTION dbo.Proc_Upd_OPERATION(p_op_id integer, p_op_wagon_id integer,
+                                       p_op_charge_id integer, p_op_order_id integer,
+                                       p_op_track_nomer integer, p_op_rasch_nomer integer,
+                                       p_op_massa_preset double precision,
+                                       p_op_empty_real double precision,
+                                       p_op_temper_set double precision,
+                                       p_op_dispo_user_id integer,
+                                       p_op_density_set double precision,
+                                       p_op_is_active integer, p_op_lstate integer,
+                                       p_op_error integer, p_op_temper_load double precision,
+                                       p_op_density_load double precision,
+                                       p_op_massa_ship double precision,
+                                       p_op_volum_ship double precision,
+                                       p_op_massa_delta double precision,
+                                       p_op_volum_delta double precision,
+                                       p_op_sealtype_id integer, p_op_seal_nomer varchar,
+                                       p_op_seal_nomer2 varchar, p_op_level_pos double precision,
+                                       p_u_id integer, p_seal_reuse_ok integer DEFAULT 0)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
-    v_id integer := OP_ID;
+    v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
+    v_id integer := p_op_id;
     v_old dbo.OPERS%ROWTYPE;
     v_links record;
     v_seal record;
@@ -346,9 +346,9 @@ BEGIN
         RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
     END IF;
     v_refusal := coalesce(
-        dbo.operation_refusal(OP_TRACK_NOMER, OP_RASCH_NOMER, OP_MASSA_PRESET, OP_TEMPER_SET,
-                              OP_DENSITY_SET, OP_SEAL_NOMER, OP_IS_ACTIVE),
-        CASE WHEN OP_LSTATE IS NULL OR OP_LSTATE NOT BETWEEN 1 AND 6
+        dbo.operation_refusal(p_op_track_nomer, p_op_rasch_nomer, p_op_massa_preset, p_op_temper_set,
+                              p_op_density_set, p_op_seal_nomer, p_op_is_active),
+        CASE WHEN p_op_lstate IS NULL OR p_op_lstate NOT BETWEEN 1 AND 6
              THEN 'Состояние заказа указано неверно!' END);
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
@@ -357,52 +357,52 @@ BEGIN
     IF NOT FOUND THEN
         RETURN QUERY VALUES (0, 3, 'Заказ не найден!'::varchar); RETURN;
     END IF;
-    v_links := dbo.operation_links_refusal(OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID,
-                                           OP_SEALTYPE_ID, OP_MASSA_PRESET, v_old.OP_WAGON_ID,
+    v_links := dbo.operation_links_refusal(p_op_wagon_id, p_op_charge_id, p_op_order_id,
+                                           p_op_sealtype_id, p_op_massa_preset, v_old.OP_WAGON_ID,
                                            v_old.OP_CHARGE_ID, v_old.OP_ORDER_ID);
     IF v_links.code <> 0 THEN
         RETURN QUERY VALUES (0, v_links.code, v_links.msg); RETURN;
     END IF;
     -- the figures as they would be stored
-    v_refusal := dbo.operation_figures_refusal(OP_WAGON_ID, OP_TEMPER_SET, OP_DENSITY_SET,
-        dbo.sent_value(OP_EMPTY_REAL, v_old.OP_EMPTY_REAL),
-        dbo.sent_value(OP_MASSA_SHIP, v_old.OP_MASSA_SHIP),
-        dbo.sent_value(OP_VOLUM_SHIP, v_old.OP_VOLUM_SHIP),
-        dbo.sent_value(OP_TEMPER_LOAD, v_old.OP_TEMPER_LOAD),
-        dbo.sent_value(OP_DENSITY_LOAD, v_old.OP_DENSITY_LOAD),
-        dbo.sent_value(OP_MASSA_DELTA, v_old.OP_MASSA_DELTA),
-        dbo.sent_value(OP_VOLUM_DELTA, v_old.OP_VOLUM_DELTA));
+    v_refusal := dbo.operation_figures_refusal(p_op_wagon_id, p_op_temper_set, p_op_density_set,
+        dbo.sent_value(p_op_empty_real, v_old.OP_EMPTY_REAL),
+        dbo.sent_value(p_op_massa_ship, v_old.OP_MASSA_SHIP),
+        dbo.sent_value(p_op_volum_ship, v_old.OP_VOLUM_SHIP),
+        dbo.sent_value(p_op_temper_load, v_old.OP_TEMPER_LOAD),
+        dbo.sent_value(p_op_density_load, v_old.OP_DENSITY_LOAD),
+        dbo.sent_value(p_op_massa_delta, v_old.OP_MASSA_DELTA),
+        dbo.sent_value(p_op_volum_delta, v_old.OP_VOLUM_DELTA));
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
     END IF;
-    v_seal := dbo.seal_check(v_id, OP_SEALTYPE_ID, OP_SEAL_NOMER, OP_SEAL_NOMER2, SEAL_REUSE_OK);
+    v_seal := dbo.seal_check(v_id, p_op_sealtype_id, p_op_seal_nomer, p_op_seal_nomer2, p_seal_reuse_ok);
     IF v_seal.code <> 0 THEN
         RETURN QUERY VALUES (0, v_seal.code, v_seal.msg); RETURN;
     END IF;
     BEGIN
         UPDATE dbo.OPERS o
-        SET OP_WAGON_ID = Proc_Upd_OPERATION.OP_WAGON_ID,
-            OP_CHARGE_ID = Proc_Upd_OPERATION.OP_CHARGE_ID,
-            OP_ORDER_ID = Proc_Upd_OPERATION.OP_ORDER_ID,
-            OP_SEALTYPE_ID = Proc_Upd_OPERATION.OP_SEALTYPE_ID,
-            OP_TRACK_NOMER = Proc_Upd_OPERATION.OP_TRACK_NOMER,
-            OP_RASCH_NOMER = Proc_Upd_OPERATION.OP_RASCH_NOMER,
-            OP_MASSA_PRESET = Proc_Upd_OPERATION.OP_MASSA_PRESET,
-            OP_TEMPER_SET = Proc_Upd_OPERATION.OP_TEMPER_SET,
-            OP_DENSITY_SET = Proc_Upd_OPERATION.OP_DENSITY_SET,
-            OP_SEAL_NOMER = btrim(Proc_Upd_OPERATION.OP_SEAL_NOMER),
-            OP_SEAL_NOMER2 = btrim(coalesce(Proc_Upd_OPERATION.OP_SEAL_NOMER2, '')),
+        SET OP_WAGON_ID = p_op_wagon_id,
+            OP_CHARGE_ID = p_op_charge_id,
+            OP_ORDER_ID = p_op_order_id,
+            OP_SEALTYPE_ID = p_op_sealtype_id,
+            OP_TRACK_NOMER = p_op_track_nomer,
+            OP_RASCH_NOMER = p_op_rasch_nomer,
+            OP_MASSA_PRESET = p_op_massa_preset,
+            OP_TEMPER_SET = p_op_temper_set,
+            OP_DENSITY_SET = p_op_density_set,
+            OP_SEAL_NOMER = btrim(p_op_seal_nomer),
+            OP_SEAL_NOMER2 = btrim(coalesce(p_op_seal_nomer2, '')),
             OP_SEAL_REUSE = v_seal.reuse,
-            OP_IS_ACTIVE = Proc_Upd_OPERATION.OP_IS_ACTIVE,
-            OP_LSTATE = Proc_Upd_OPERATION.OP_LSTATE,
-            OP_ERROR = dbo.sent_value(Proc_Upd_OPERATION.OP_ERROR, v_old.OP_ERROR),
-            OP_EMPTY_REAL = dbo.sent_value(Proc_Upd_OPERATION.OP_EMPTY_REAL, v_old.OP_EMPTY_REAL),
-            OP_TEMPER_LOAD = dbo.sent_value(Proc_Upd_OPERATION.OP_TEMPER_LOAD, v_old.OP_TEMPER_LOAD),
-            OP_DENSITY_LOAD = dbo.sent_value(Proc_Upd_OPERATION.OP_DENSITY_LOAD, v_old.OP_DENSITY_LOAD),
-            OP_MASSA_SHIP = dbo.sent_value(Proc_Upd_OPERATION.OP_MASSA_SHIP, v_old.OP_MASSA_SHIP),
-            OP_VOLUM_SHIP = dbo.sent_value(Proc_Upd_OPERATION.OP_VOLUM_SHIP, v_old.OP_VOLUM_SHIP),
-            OP_MASSA_DELTA = dbo.sent_value(Proc_Upd_OPERATION.OP_MASSA_DELTA, v_old.OP_MASSA_DELTA),
-            OP_VOLUM_DELTA = dbo.sent_value(Proc_Upd_OPERATION.OP_VOLUM_DELTA, v_old.OP_VOLUM_DELTA)
+            OP_IS_ACTIVE = p_op_is_active,
+            OP_LSTATE = p_op_lstate,
+            OP_ERROR = dbo.sent_value(p_op_error, v_old.OP_ERROR),
+            OP_EMPTY_REAL = dbo.sent_value(p_op_empty_real, v_old.OP_EMPTY_REAL),
+            OP_TEMPER_LOAD = dbo.sent_value(p_op_temper_load, v_old.OP_TEMPER_LOAD),
+            OP_DENSITY_LOAD = dbo.sent_value(p_op_density_load, v_old.OP_DENSITY_LOAD),
+            OP_MASSA_SHIP = dbo.sent_value(p_op_massa_ship, v_old.OP_MASSA_SHIP),
+            OP_VOLUM_SHIP = dbo.sent_value(p_op_volum_ship, v_old.OP_VOLUM_SHIP),
+            OP_MASSA_DELTA = dbo.sent_value(p_op_massa_delta, v_old.OP_MASSA_DELTA),
+            OP_VOLUM_DELTA = dbo.sent_value(p_op_volum_delta, v_old.OP_VOLUM_DELTA)
         WHERE o.OP_ID = v_id;
     EXCEPTION
         WHEN integrity_constraint_violation OR data_exception THEN
@@ -416,14 +416,14 @@ $$;
 
 -- An operation may be deleted only while nothing is happening to it and
 -- nothing was shipped under it: inactive, not at the rack, no end of loading.
-CREATE FUNCTION dbo.Proc_Del_OPERATION(OP_ID integer, U_ID integer)
+CREATE FUNCTION dbo.Proc_Del_OPERATION(p_op_id integer, p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_refusal varchar := dbo.acting_user_refusal(U_ID, 2);
-    v_id integer := OP_ID;
+    v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
+    v_id integer := p_op_id;
     v_old dbo.OPERS%ROWTYPE;
 BEGIN
     IF v_refusal IS NOT NULL THEN

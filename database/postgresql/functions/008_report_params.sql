@@ -166,14 +166,14 @@ REVOKE EXECUTE ON FUNCTION dbo.report_param_key_hash(), dbo.report_param_forget(
     dbo.report_param_store(integer, integer, varchar, varchar) FROM PUBLIC;
 
 -- The waybill of one operation: Type_Rep 1 (four-axle) or 2 (eight-axle).
-CREATE FUNCTION dbo.Proc_Upd_Report_Param(Type_Rep integer, OP_ID integer)
+CREATE FUNCTION dbo.Proc_Upd_Report_Param(p_type_rep integer, p_op_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_type integer := Type_Rep;
-    v_op integer := OP_ID;
+    v_type integer := p_type_rep;
+    v_op integer := p_op_id;
 BEGIN
     IF v_type IS NULL OR v_type NOT IN (1, 2) THEN
         PERFORM dbo.report_param_forget();
@@ -189,16 +189,16 @@ END
 $$;
 
 -- The registry of a period: Type_Rep 3, the two bounds as the user typed them.
-CREATE FUNCTION dbo.Proc_Upd_Report_Param2(Type_Rep integer, START_TIME varchar,
-                                           END_TIME varchar)
+CREATE FUNCTION dbo.Proc_Upd_Report_Param2(p_type_rep integer, p_start_time varchar,
+                                           p_end_time varchar)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_type integer := Type_Rep;
-    v_start varchar := btrim(coalesce(START_TIME, ''));
-    v_end varchar := btrim(coalesce(END_TIME, ''));
+    v_type integer := p_type_rep;
+    v_start varchar := btrim(coalesce(p_start_time, ''));
+    v_end varchar := btrim(coalesce(p_end_time, ''));
     v_id integer;
 BEGIN
     IF v_type IS NULL OR v_type <> 3 THEN
@@ -221,7 +221,7 @@ $$;
 -- from now on the connection reads the parameters stored under it. RES_ID is
 -- the stored report type, or 0 with code 1 when this database login stored
 -- nothing under the key; the connection then presents no key.
-CREATE FUNCTION dbo.Proc_REPORT_SESSION(RP_PROOF varchar)
+CREATE FUNCTION dbo.Proc_REPORT_SESSION(p_rp_proof varchar)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
@@ -234,7 +234,7 @@ BEGIN
         -- an empty hash, which no key has, when the proof fits none
         CS_REPORT_KEY_HASH = coalesce((SELECT r.RP_KEY_HASH FROM dbo.REPORT_PARAM r
                                        WHERE r.RP_USER = session_user AND r.RP_KEY_HASH IS NOT NULL
-                                         AND dbo.proof(c.CS_NONCE, r.RP_KEY_HASH) = lower(coalesce(RP_PROOF, ''))
+                                         AND dbo.proof(c.CS_NONCE, r.RP_KEY_HASH) = lower(coalesce(p_rp_proof, ''))
                                        LIMIT 1), ''::bytea)
     WHERE c.CS_TOKEN = (dbo.this_connection()).CS_TOKEN;
     SELECT r.TYPE_REP INTO v_type FROM dbo.REPORT_PARAM r

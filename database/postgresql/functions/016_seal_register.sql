@@ -135,20 +135,20 @@ $$;
 -- The lookup the operation dialogs make before saving, for the operation
 -- OP_ID (0 for a new one): the status row of Proc_Ins_OPERATION's seal check,
 -- without locking and saving anything.
-CREATE FUNCTION dbo.Proc_Find_SEAL_REUSE(OP_ID integer, OP_SEALTYPE_ID integer,
-                                         OP_SEAL_NOMER varchar, OP_SEAL_NOMER2 varchar)
+CREATE FUNCTION dbo.Proc_Find_SEAL_REUSE(p_op_id integer, p_op_sealtype_id integer,
+                                         p_op_seal_nomer varchar, p_op_seal_nomer2 varchar)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql STABLE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_msg varchar := dbo.seal_refusal(OP_SEAL_NOMER, OP_SEAL_NOMER2);
+    v_msg varchar := dbo.seal_refusal(p_op_seal_nomer, p_op_seal_nomer2);
 BEGIN
     IF v_msg IS NOT NULL THEN
         RETURN QUERY VALUES (0, 2, v_msg); RETURN;
     END IF;
-    v_msg := dbo.seal_reuse_text(nullif(Proc_Find_SEAL_REUSE.OP_ID, 0), Proc_Find_SEAL_REUSE.OP_SEALTYPE_ID,
-                                 OP_SEAL_NOMER, OP_SEAL_NOMER2);
+    v_msg := dbo.seal_reuse_text(nullif(p_op_id, 0), p_op_sealtype_id,
+                                 p_op_seal_nomer, p_op_seal_nomer2);
     RETURN QUERY VALUES (0, CASE WHEN v_msg IS NULL THEN 0 ELSE 7 END, coalesce(v_msg, '')::varchar);
 END
 $$;

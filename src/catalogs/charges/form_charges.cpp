@@ -161,7 +161,7 @@ ui::ProcedureCall Form_CHARGES::deleteCall() const
     return { u"Proc_Del_CHARGE"_s, { state().CurrentCharge.CH_ID, state().UserId } };
 }
 
-ui::EditDialog* Form_CHARGES::makeDialog(qint16 mode)
+ui::EditDialog* Form_CHARGES::makeDialog(Module1::DialogMode mode)
 {
     return new Form_Ins_Upd_Charge(*this, mode);
 }

@@ -13,7 +13,7 @@ namespace {
 
 } // namespace
 
-Form_Ins_Upd_Charge::Form_Ins_Upd_Charge(ui::ListWindow& list, qint16 mode)
+Form_Ins_Upd_Charge::Form_Ins_Upd_Charge(ui::ListWindow& list, Module1::DialogMode mode)
     : ui::EditDialog(list, mode, u"Создание загрузки"_s, u"Изменение загрузки"_s)
     , m_ui(std::make_unique<Ui::Form_Ins_Upd_Charge>())
     , m_id(list.state().CurrentCharge.CH_ID)

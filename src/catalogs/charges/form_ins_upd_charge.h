@@ -15,7 +15,7 @@ class Form_Ins_Upd_Charge final : public ui::EditDialog, public ui::TankReceiver
 {
     Q_OBJECT
 public:
-    Form_Ins_Upd_Charge(ui::ListWindow& list, qint16 mode);
+    Form_Ins_Upd_Charge(ui::ListWindow& list, Module1::DialogMode mode);
     ~Form_Ins_Upd_Charge() override;
 
     void receiveTank(const ui::PickedTank& tank, ui::TankSlot slot) override;

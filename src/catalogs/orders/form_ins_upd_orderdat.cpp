@@ -7,7 +7,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-Form_Ins_Upd_OrderDat::Form_Ins_Upd_OrderDat(ui::ListWindow& list, qint16 mode)
+Form_Ins_Upd_OrderDat::Form_Ins_Upd_OrderDat(ui::ListWindow& list, Module1::DialogMode mode)
     : ui::EditDialog(list, mode, u"Создание приказа"_s, u"Изменение приказа"_s)
     , m_ui(std::make_unique<Ui::Form_Ins_Upd_OrderDat>())
     , m_id(list.state().CurrentOrder.OD_ID)

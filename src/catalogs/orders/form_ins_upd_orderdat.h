@@ -13,7 +13,7 @@ class Form_Ins_Upd_OrderDat final : public ui::EditDialog
 {
     Q_OBJECT
 public:
-    Form_Ins_Upd_OrderDat(ui::ListWindow& list, qint16 mode);
+    Form_Ins_Upd_OrderDat(ui::ListWindow& list, Module1::DialogMode mode);
     ~Form_Ins_Upd_OrderDat() override;
 
 private:

@@ -110,7 +110,7 @@ ui::ProcedureCall Form_OrderDat::deleteCall() const
     return { u"Proc_Del_ORDERDAT"_s, { state().CurrentOrder.OD_ID, state().UserId } };
 }
 
-ui::EditDialog* Form_OrderDat::makeDialog(qint16 mode)
+ui::EditDialog* Form_OrderDat::makeDialog(Module1::DialogMode mode)
 {
     return new Form_Ins_Upd_OrderDat(*this, mode);
 }

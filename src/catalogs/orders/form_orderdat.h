@@ -22,7 +22,7 @@ private:
     ui::ListQuery listQuery() const override;
     void storeCurrentRow(const db::Row* row) override;
     ui::ProcedureCall deleteCall() const override;
-    ui::EditDialog* makeDialog(qint16 mode) override;
+    ui::EditDialog* makeDialog(Module1::DialogMode mode) override;
     bool pick(const db::Row& row) override;
     void prepareLoad() override;
     void afterRefresh() override;

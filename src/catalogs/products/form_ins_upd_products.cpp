@@ -8,7 +8,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-Form_Ins_Upd_Products::Form_Ins_Upd_Products(ui::ListWindow& list, qint16 mode)
+Form_Ins_Upd_Products::Form_Ins_Upd_Products(ui::ListWindow& list, Module1::DialogMode mode)
     : ui::EditDialog(list, mode, u"Создание продукта"_s, u"Изменение продукта"_s)
     , m_ui(std::make_unique<Ui::Form_Ins_Upd_Products>())
     , m_id(list.state().CurrentProduct.P_ID)

@@ -72,7 +72,7 @@ ui::ProcedureCall Form_Products::deleteCall() const
     return { u"Proc_Del_PRODUCT"_s, { state().CurrentProduct.P_ID, state().UserId } };
 }
 
-ui::EditDialog* Form_Products::makeDialog(qint16 mode)
+ui::EditDialog* Form_Products::makeDialog(Module1::DialogMode mode)
 {
     return new Form_Ins_Upd_Products(*this, mode);
 }

@@ -6,7 +6,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-Form_Ins_Upd_SealType::Form_Ins_Upd_SealType(ui::ListWindow& list, qint16 mode)
+Form_Ins_Upd_SealType::Form_Ins_Upd_SealType(ui::ListWindow& list, Module1::DialogMode mode)
     : ui::EditDialog(list, mode, u"Создание типа ЗПУ"_s, u"Изменение типа ЗПУ"_s)
     , m_ui(std::make_unique<Ui::Form_Ins_Upd_SealType>())
     , m_id(list.state().CurrentSealType.ST_ID)

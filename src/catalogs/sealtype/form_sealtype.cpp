@@ -58,7 +58,7 @@ ui::ProcedureCall Form_SealType::deleteCall() const
     return { u"Proc_Del_SEALTYPE"_s, { state().CurrentSealType.ST_ID, state().UserId } };
 }
 
-ui::EditDialog* Form_SealType::makeDialog(qint16 mode)
+ui::EditDialog* Form_SealType::makeDialog(Module1::DialogMode mode)
 {
     return new Form_Ins_Upd_SealType(*this, mode);
 }

@@ -8,7 +8,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-Form_Ins_Upd_Tanks::Form_Ins_Upd_Tanks(ui::ListWindow& list, qint16 mode)
+Form_Ins_Upd_Tanks::Form_Ins_Upd_Tanks(ui::ListWindow& list, Module1::DialogMode mode)
     : ui::EditDialog(list, mode, u"Создание резервуара"_s, u"Изменение резервуара"_s)
     , m_ui(std::make_unique<Ui::Form_Ins_Upd_Tanks>())
     , m_id(list.state().CurrentTank.T_ID)

@@ -60,7 +60,7 @@ ui::ProcedureCall Form_Tanks::deleteCall() const
     return { u"Proc_Del_TANK"_s, { state().CurrentTank.T_ID, state().UserId } };
 }
 
-ui::EditDialog* Form_Tanks::makeDialog(qint16 mode)
+ui::EditDialog* Form_Tanks::makeDialog(Module1::DialogMode mode)
 {
     return new Form_Ins_Upd_Tanks(*this, mode);
 }

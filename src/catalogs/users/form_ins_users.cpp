@@ -8,7 +8,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 Form_Ins_Users::Form_Ins_Users(ui::ListWindow& list)
-    : UserDialog(list, Form_Users::Create, u"Создание пользователя"_s)
+    : UserDialog(list, Module1::DialogMode::Create, u"Создание пользователя"_s)
     , m_ui(std::make_unique<Ui::Form_Ins_Users>())
 {
     m_ui->setupUi(this);

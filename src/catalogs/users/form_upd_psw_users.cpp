@@ -7,7 +7,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 Form_Upd_Psw_Users::Form_Upd_Psw_Users(ui::ListWindow& list)
-    : UserDialog(list, Form_Users::Password, u"Изменение пароля"_s)
+    : UserDialog(list, Module1::DialogMode::Password, u"Изменение пароля"_s)
     , m_ui(std::make_unique<Ui::Form_Upd_Psw_Users>())
 {
     m_ui->setupUi(this);

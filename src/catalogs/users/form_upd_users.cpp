@@ -9,7 +9,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 Form_Upd_Users::Form_Upd_Users(ui::ListWindow& list)
-    : UserDialog(list, Form_Users::Edit, u"Изменение пользователя"_s)
+    : UserDialog(list, Module1::DialogMode::Edit, u"Изменение пользователя"_s)
     , m_ui(std::make_unique<Ui::Form_Upd_Users>())
 {
     m_ui->setupUi(this);

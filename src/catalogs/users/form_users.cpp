@@ -41,7 +41,7 @@ Form_Users::Form_Users(ui::AppContext& context, QWidget* parent)
 {
     m_ui->setupUi(this);
     setUpList({ m_ui->DataGrid_Users, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete });
-    connect(m_ui->BTN_PSW, &QPushButton::clicked, this, [this] { openDialog(Password); });
+    connect(m_ui->BTN_PSW, &QPushButton::clicked, this, [this] { openDialog(Module1::DialogMode::Password); });
 }
 
 Form_Users::~Form_Users() = default;
@@ -87,15 +87,15 @@ ui::ProcedureCall Form_Users::deleteCall() const
     return { u"Proc_Del_USER"_s, { state().CurrentUser.U_ID, state().UserId } };
 }
 
-ui::EditDialog* Form_Users::makeDialog(qint16 mode)
+ui::EditDialog* Form_Users::makeDialog(Module1::DialogMode mode)
 {
     const qint32 id = state().CurrentUser.U_ID;
     switch (mode) {
-    case Create:
+    case Module1::DialogMode::Create:
         return new Form_Ins_Users(*this);
-    case Edit:
+    case Module1::DialogMode::Edit:
         return id > builtInAdministrator ? new Form_Upd_Users(*this) : nullptr;
-    case Password:
+    case Module1::DialogMode::Password:
         return id > 0 ? new Form_Upd_Psw_Users(*this) : nullptr;
     default:
         return nullptr;

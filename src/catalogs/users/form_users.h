@@ -18,18 +18,15 @@ public:
     explicit Form_Users(ui::AppContext& context, QWidget* parent = nullptr);
     ~Form_Users() override;
 
-    // The dialogs, each its own window.
-    enum Dialog : qint16 { Create = 1, Edit = 2, Password = 3 };
-
 private:
     QList<ui::ListColumn> columns() const override;
     ui::ListQuery listQuery() const override;
     void storeCurrentRow(const db::Row* row) override;
     ui::ProcedureCall deleteCall() const override;
-    ui::EditDialog* makeDialog(qint16 mode) override;
-    int dialogSlot(qint16 mode) const override { return mode; }
-    // No mode global: each dialog is its own mode.
-    void beforeOpenDialog(qint16) override { }
+    ui::EditDialog* makeDialog(Module1::DialogMode mode) override;
+    int dialogSlot(Module1::DialogMode mode) const override { return static_cast<int>(mode); }
+    // No mode global: each dialog is its own mode and its own window.
+    void beforeOpenDialog(Module1::DialogMode) override { }
     bool accessAllowsChanges() const override { return true; }
     void updateRowControls(bool hasRow) override;
 

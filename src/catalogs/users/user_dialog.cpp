@@ -11,7 +11,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-UserDialog::UserDialog(ui::ListWindow& list, qint16 mode, const QString& caption)
+UserDialog::UserDialog(ui::ListWindow& list, Module1::DialogMode mode, const QString& caption)
     : ui::EditDialog(list, mode, caption, caption)
     , m_userId(list.state().CurrentUser.U_ID)
     , m_heldLevel(list.state().CurrentUser.U_ACCESS_ID)

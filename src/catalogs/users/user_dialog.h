@@ -31,7 +31,7 @@ protected:
         QLineEdit* passwordAgain = nullptr;
     };
 
-    UserDialog(ui::ListWindow& list, qint16 mode, const QString& caption);
+    UserDialog(ui::ListWindow& list, Module1::DialogMode mode, const QString& caption);
     // Called once the dialog's controls exist.
     void setUpFields(const Fields& fields, QPushButton* save, QPushButton* cancel);
 

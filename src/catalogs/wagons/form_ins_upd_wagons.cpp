@@ -11,7 +11,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-Form_Ins_Upd_Wagons::Form_Ins_Upd_Wagons(ui::ListWindow& list, qint16 mode)
+Form_Ins_Upd_Wagons::Form_Ins_Upd_Wagons(ui::ListWindow& list, Module1::DialogMode mode)
     : ui::EditDialog(list, mode, u"Создание цистерны"_s, u"Изменение цистерны"_s)
     , m_ui(std::make_unique<Ui::Form_Ins_Upd_Wagons>())
     , m_id(list.state().CurrentWagon.W_ID)

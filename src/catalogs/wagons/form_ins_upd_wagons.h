@@ -15,7 +15,7 @@ class Form_Ins_Upd_Wagons final : public ui::EditDialog, public ui::WagonTypeRec
 {
     Q_OBJECT
 public:
-    Form_Ins_Upd_Wagons(ui::ListWindow& list, qint16 mode);
+    Form_Ins_Upd_Wagons(ui::ListWindow& list, Module1::DialogMode mode);
     ~Form_Ins_Upd_Wagons() override;
 
     void receiveWagonType(const ui::PickedWagonType& wagonType) override;

@@ -193,7 +193,7 @@ ui::ProcedureCall Form_WAGONS::deleteCall() const
     return { u"Proc_Del_WAGON"_s, { state().CurrentWagon.W_ID, state().UserId } };
 }
 
-ui::EditDialog* Form_WAGONS::makeDialog(qint16 mode)
+ui::EditDialog* Form_WAGONS::makeDialog(Module1::DialogMode mode)
 {
     return new Form_Ins_Upd_Wagons(*this, mode);
 }

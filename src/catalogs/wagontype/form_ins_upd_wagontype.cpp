@@ -9,7 +9,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-Form_Ins_Upd_WagonType::Form_Ins_Upd_WagonType(ui::ListWindow& list, qint16 mode)
+Form_Ins_Upd_WagonType::Form_Ins_Upd_WagonType(ui::ListWindow& list, Module1::DialogMode mode)
     : ui::EditDialog(list, mode, u"Создание типа цистерны"_s, u"Изменение типа цистерны"_s)
     , m_ui(std::make_unique<Ui::Form_Ins_Upd_WagonType>())
     , m_id(list.state().CurrentWagonType.WT_ID)

@@ -13,7 +13,7 @@ class Form_Ins_Upd_WagonType final : public ui::EditDialog
 {
     Q_OBJECT
 public:
-    Form_Ins_Upd_WagonType(ui::ListWindow& list, qint16 mode);
+    Form_Ins_Upd_WagonType(ui::ListWindow& list, Module1::DialogMode mode);
     ~Form_Ins_Upd_WagonType() override;
 
 private:

@@ -98,7 +98,7 @@ ui::ProcedureCall Form_WagonType::deleteCall() const
     return { u"Proc_Del_WAGONTYPE"_s, { state().CurrentWagonType.WT_ID, state().UserId } };
 }
 
-ui::EditDialog* Form_WagonType::makeDialog(qint16 mode)
+ui::EditDialog* Form_WagonType::makeDialog(Module1::DialogMode mode)
 {
     return new Form_Ins_Upd_WagonType(*this, mode);
 }

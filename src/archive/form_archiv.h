@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operation_views/operation_list_columns.h"
 #include "ui/list_window.h"
 #include "ui/period_dialog.h"
 
@@ -24,6 +25,8 @@ public:
 
 private:
     QList<ui::ListColumn> columns() const override;
+    // The product names, the widest texts of the list.
+    int spareWidthColumn() const override { return operation_views::list::ProductName; }
     ui::ListQuery listQuery() const override;
     void storeCurrentRow(const db::Row* row) override;
     void prepareLoad() override;

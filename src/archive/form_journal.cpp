@@ -6,6 +6,7 @@
 #include "db/period.h"
 #include "ui/column_table.h"
 #include "ui/key_filter.h"
+#include "ui/live_updates.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -67,10 +68,32 @@ QList<ui::ListColumn> Form_Journal::columns() const
 
 ui::ListQuery Form_Journal::listQuery() const
 {
-    return { u"dbo.V_Journal_Events"_s,
-        u" WHERE "_s + db::periodCondition(connection(), u"Event_Time"_s) + u" ORDER BY "_s
+    return periodQuery(u"dbo.V_Journal_Events"_s, {}, {});
+}
+
+std::optional<ui::ListWindow::LiveList> Form_Journal::liveList() const
+{
+    // Events never change: a new one goes in by its time, newest first.
+    return LiveList { u"veks_journal"_s, { -1, EventTime, true } };
+}
+
+// The view of the same rows with the identifier that an announcement names.
+ui::ListQuery Form_Journal::liveQuery(const QList<qint64>& ids) const
+{
+    QVariantList params;
+    const QString condition = ui::identifiersCondition(u"JE_ID"_s, ids, params);
+    return periodQuery(u"dbo.V_Journal_Events_Keyed"_s, condition, params);
+}
+
+ui::ListQuery Form_Journal::periodQuery(const QString& view, const QString& condition, QVariantList params) const
+{
+    params.prepend(state().JournalPeriodEnd);
+    params.prepend(state().JournalPeriodStart);
+    return { view,
+        u" WHERE "_s + db::periodCondition(connection(), u"Event_Time"_s)
+            + (condition.isEmpty() ? QString() : u" AND "_s + condition) + u" ORDER BY "_s
             + db::newestFirstOrder(connection(), u"Event_Time"_s),
-        { state().JournalPeriodStart, state().JournalPeriodEnd } };
+        params };
 }
 
 void Form_Journal::prepareLoad()

@@ -25,6 +25,10 @@ public:
 private:
     QList<ui::ListColumn> columns() const override;
     ui::ListQuery listQuery() const override;
+    std::optional<LiveList> liveList() const override;
+    ui::ListQuery liveQuery(const QList<qint64>& ids) const override;
+    // The period's events of `view`, with a further condition where given.
+    ui::ListQuery periodQuery(const QString& view, const QString& condition, QVariantList params) const;
     void storeCurrentRow(const db::Row*) override { }
     void prepareLoad() override;
     void afterRefresh() override;

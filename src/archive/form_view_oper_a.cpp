@@ -10,6 +10,7 @@
 #include "history/form_oper_history.h"
 #include "operation_views/operation_details.h"
 #include "ui/messages.h"
+#include "ui/read_only_boxes.h"
 #include "ui/shipped_deviation_label.h"
 #include "ui/window_registry.h"
 
@@ -54,6 +55,7 @@ Form_View_OPER_A::Form_View_OPER_A(Form_ARCHIV& list)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowCloseButtonHint);
     m_ui->setupUi(this);
+    ui::showReadOnlyBoxesAsText(this);
     connect(m_ui->Comm_Exit, &QPushButton::clicked, this, &Form_View_OPER_A::close);
     connect(m_ui->Comm_History, &QPushButton::clicked, this,
         [this] { openOperationHistory(this, m_list.context(), m_id, m_number); });
@@ -82,8 +84,10 @@ void Form_View_OPER_A::open(Form_ARCHIV& list, qint32 id)
             window->close();
         return;
     }
-    if (fresh)
+    if (fresh) {
         window->setAttribute(Qt::WA_DeleteOnClose);
+        list.placeOwnWindow(window);
+    }
     ui::WindowRegistry::bringToFront(window);
 }
 

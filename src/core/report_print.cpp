@@ -20,6 +20,11 @@ ReportChoice registryChoice()
     return { 3, u"Reestr.fr3"_s };
 }
 
+ReportChoice summaryChoice()
+{
+    return { 4, u"Svodka.fr3"_s };
+}
+
 QString reportPath(const QString& dir, const QString& fileName)
 {
 #ifdef Q_OS_WIN

@@ -20,6 +20,8 @@ struct ReportChoice
 ReportChoice waybillChoice(int wagonSize);
 // "Reestr.fr3", type 3.
 ReportChoice registryChoice();
+// "Svodka.fr3", type 4: the shift summary.
+ReportChoice summaryChoice();
 
 // The folder and the file name joined by the platform's separator, as the
 // messages show the path.

@@ -127,4 +127,14 @@ Parameters connectionParameters(const QString& settingsLine3, QString& error)
     return parameters;
 }
 
+ConnectArrays::ConnectArrays(const Parameters& parameters)
+{
+    for (const auto& [keyword, value] : parameters) {
+        keywords.push_back(keyword.constData());
+        values.push_back(value.constData());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+}
+
 } // namespace db::pq

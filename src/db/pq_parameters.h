@@ -5,6 +5,8 @@
 #include <QPair>
 #include <QString>
 
+#include <vector>
+
 // The libpq connection that lists stream their rows over on PostgreSQL, made
 // from the same ODBC data source as every other connection of the program.
 namespace db::pq {
@@ -20,5 +22,14 @@ using Parameters = QList<QPair<QByteArray, QByteArray>>;
 // string, which win over the data source's. Empty with `error` set when the
 // extra options cannot be read.
 Parameters connectionParameters(const QString& settingsLine3, QString& error);
+
+// The parameters as the two null-ended arrays that libpq's *Params connect
+// functions take; they point into `parameters`, which must outlive them.
+struct ConnectArrays
+{
+    explicit ConnectArrays(const Parameters& parameters);
+    std::vector<const char*> keywords;
+    std::vector<const char*> values;
+};
 
 } // namespace db::pq

@@ -131,15 +131,8 @@ Stream::~Stream()
 QString Stream::open(const Parameters& parameters)
 {
     close();
-    std::vector<const char*> keywords;
-    std::vector<const char*> values;
-    for (const auto& [keyword, value] : parameters) {
-        keywords.push_back(keyword.constData());
-        values.push_back(value.constData());
-    }
-    keywords.push_back(nullptr);
-    values.push_back(nullptr);
-    m_connection = PQconnectdbParams(keywords.data(), values.data(), 0);
+    const ConnectArrays arrays(parameters);
+    m_connection = PQconnectdbParams(arrays.keywords.data(), arrays.values.data(), 0);
     if (!m_connection)
         return u"Нет памяти для соединения с базой данных."_s;
     if (PQstatus(m_connection) != CONNECTION_OK) {

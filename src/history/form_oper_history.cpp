@@ -48,9 +48,6 @@ void openOperationHistory(QWidget* owner, ui::AppContext& context, qint32 operat
         if (open->isVisible() && open->operationId() != operationId)
             open->close();
     }
-    ui::WindowRegistry::openOwned<Form_OPER_HISTORY>(owner, [&] {
-        auto* window = new Form_OPER_HISTORY(context, operationId, operationNumber, owner);
-        window->move(owner->frameGeometry().topLeft() + QPoint(30, 30));
-        return window;
-    });
+    ui::WindowRegistry::openOwned<Form_OPER_HISTORY>(
+        owner, [&] { return new Form_OPER_HISTORY(context, operationId, operationNumber, owner); });
 }

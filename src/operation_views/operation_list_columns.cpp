@@ -7,7 +7,8 @@ namespace {
 using ui::Reads;
 
 // The one-word captions of the track and route columns and the date-times
-// with their seconds need more room than the grid's usual widths give.
+// with their seconds need more room than the grid's usual widths give; the
+// product takes what the grid has left.
 constexpr ui::ColumnSpec columnTable[] = {
     { Number, u"OP_NOMER", u"№", 1000, Qt::AlignLeft, Reads::Integer },
     { WagonNumber, u"W_NOMER", u"Цистерна", 1200, Qt::AlignHCenter },
@@ -17,11 +18,11 @@ constexpr ui::ColumnSpec columnTable[] = {
     { Tare, u"OP_W_EMPTY", u"Тара, кг", 1100, Qt::AlignRight, Reads::Number },
     { ShippedMass, u"OP_MASSA_SHIP", u"Отгружено, кг", 1700, Qt::AlignRight, Reads::Number },
     { GrossMass, u"OP_MASSA_BRUTTO", u"Вес брутто, кг", 1600, Qt::AlignRight, Reads::Number },
-    { EndTime, u"OP_END_TIME", u"Дата налива", 2400, Qt::AlignLeft, Reads::DateTime },
+    { EndTime, u"OP_END_TIME", u"Дата налива", 2100, Qt::AlignLeft, Reads::DateTime },
     { ChargeNumber, u"CH_NOMER", u"№ загрузки", 1000 },
     { Track, u"OP_TRACK_NOMER", u"Путь", 600, Qt::AlignHCenter, Reads::Integer },
     { Route, u"OP_RASCH_NOMER", u"Маршрут", 1000, Qt::AlignHCenter, Reads::Integer },
-    { DispoDate, u"OP_DISPO_DATE", u"Дата создания", 2400, Qt::AlignLeft, Reads::DateTime },
+    { DispoDate, u"OP_DISPO_DATE", u"Дата создания", 2100, Qt::AlignLeft, Reads::DateTime },
     { Id, u"OP_ID", {}, 0, Qt::AlignLeft, Reads::Integer },
     { WagonId, u"OP_WAGON_ID", {}, 0, Qt::AlignLeft, Reads::Integer },
     { ChargeId, u"OP_CHARGE_ID", {}, 0, Qt::AlignLeft, Reads::Integer },

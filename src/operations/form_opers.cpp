@@ -9,9 +9,11 @@
 #include "operation_views/operation_list_columns.h"
 #include "operations/form_ins_oper.h"
 #include "operations/form_period_oper.h"
+#include "operations/form_svodka.h"
 #include "operations/form_time.h"
 #include "operations/form_upd_oper.h"
 #include "ui/key_filter.h"
+#include "ui/live_updates.h"
 #include "ui/report_printing.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -68,6 +70,7 @@ Form_OPERS::Form_OPERS(ui::AppContext& context, QWidget* parent)
     connect(m_ui->Comm_PERIOD, &QPushButton::clicked, this, &Form_OPERS::openPeriod);
     connect(m_ui->Comm_Delivery, &QPushButton::clicked, this, &Form_OPERS::printWaybill);
     connect(m_ui->Comm_Registry, &QPushButton::clicked, this, &Form_OPERS::openRegistry);
+    connect(m_ui->Comm_Svodka, &QPushButton::clicked, this, &Form_OPERS::openSummary);
 }
 
 Form_OPERS::~Form_OPERS() = default;
@@ -93,6 +96,19 @@ ui::ListQuery Form_OPERS::listQuery() const
         params = { current.OperPeriodStart, current.OperPeriodEnd };
     }
     return { view, {}, params, db::KeyedOrder { condition, u"OP_NOMER"_s, u"dbo.V_OPER_KEYS"_s } };
+}
+
+std::optional<ui::ListWindow::LiveList> Form_OPERS::liveList() const
+{
+    return LiveList { u"veks_operations"_s, { Id, Number, false } };
+}
+
+ui::ListQuery Form_OPERS::liveQuery(const QList<qint64>& ids) const
+{
+    ui::ListQuery query = listQuery();
+    query.keyedOrder->condition
+        = u"("_s + query.keyedOrder->condition + u") AND "_s + ui::identifiersCondition(u"OP_ID"_s, ids, query.params);
+    return query;
 }
 
 void Form_OPERS::storeCurrentRow(const db::Row* row)
@@ -133,6 +149,8 @@ void Form_OPERS::updateRowControls(bool hasRow)
     m_ui->BTN_Update->setEnabled(rowChanges);
     m_ui->Comm_Delivery->setEnabled(rowChanges);
     m_ui->Comm_Registry->setEnabled(rowChanges);
+    // Like every print, for the users who may print; with or without a row.
+    m_ui->Comm_Svodka->setEnabled(changesAllowed());
     // Only an inactive operation may be deleted.
     m_ui->BTN_Delete->setEnabled(rowChanges && inactive);
 }
@@ -230,6 +248,11 @@ void Form_OPERS::printWaybill()
 void Form_OPERS::openRegistry()
 {
     openOwned<Form_TIME>([this] { return new Form_TIME(*this); });
+}
+
+void Form_OPERS::openSummary()
+{
+    openOwned<Form_SVODKA>([this] { return new Form_SVODKA(*this); });
 }
 
 ui::ProcedureCall Form_OPERS::deleteCall() const

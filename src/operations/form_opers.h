@@ -1,6 +1,7 @@
 #pragma once
 
 #include "module1/module1.h"
+#include "operation_views/operation_list_columns.h"
 #include "ui/list_window.h"
 #include "ui/period_dialog.h"
 
@@ -33,7 +34,11 @@ public:
 
 private:
     QList<ui::ListColumn> columns() const override;
+    // The product names, the widest texts of the list.
+    int spareWidthColumn() const override { return operation_views::list::ProductName; }
     ui::ListQuery listQuery() const override;
+    std::optional<LiveList> liveList() const override;
+    ui::ListQuery liveQuery(const QList<qint64>& ids) const override;
     void storeCurrentRow(const db::Row* row) override;
     ui::ProcedureCall deleteCall() const override;
     ui::EditDialog* makeDialog(Module1::DialogMode mode) override;
@@ -50,6 +55,7 @@ private:
     void openPeriod();
     void printWaybill();
     void openRegistry();
+    void openSummary();
     void setPickerModes(Module1::OperationPick mode);
 
     std::unique_ptr<Ui::Form_OPERS> m_ui;

@@ -11,6 +11,7 @@
 #include "operations/temperature_window.h"
 #include "ui/key_filter.h"
 #include "ui/messages.h"
+#include "ui/read_only_boxes.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -32,20 +33,6 @@ const QStringList& routeItems()
     return items;
 }
 
-// Boxes the user reads but does not type into look like labels with a frame
-// and show the beginning of a text too long for them.
-void lookReadOnly(QWidget* root)
-{
-    for (QLineEdit* box : root->findChildren<QLineEdit*>()) {
-        if (!box->isReadOnly())
-            continue;
-        QPalette palette = box->palette();
-        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-        box->setPalette(palette);
-        QObject::connect(box, &QLineEdit::textChanged, box, [box] { box->setCursorPosition(0); });
-    }
-}
-
 } // namespace
 
 OperationDialog::OperationDialog(
@@ -63,7 +50,7 @@ void OperationDialog::setUpOperationDialog(OperationFrame* frame, QPushButton* s
     m_frame = frame;
     Ui::OperationFrame& controls = frame->ui();
     ui::KeyFilter::measure(controls.Txt_MASSA_PRESET);
-    lookReadOnly(this);
+    ui::showReadOnlyBoxes(this);
     ui::AppContext& app = context();
     connect(
         controls.Comm_Select_Wagon, &QPushButton::clicked, this, [&app] { app.openers.open(ui::WindowKind::Wagons); });
@@ -150,16 +137,8 @@ void OperationDialog::calculatePresetMass()
 void OperationDialog::editTemperature()
 {
     QLineEdit* temperature = frame().Txt_TEMPER_SET;
-    QPushButton* button = frame().Comm_Temper_Repl;
-    // Under its button, leaving the temperature field in sight. The window
-    // system may put the title bar above the point asked for, so the window
-    // also leaves room for a title bar as high as this dialog's.
-    const int titleBar = geometry().top() - frameGeometry().top();
-    ui::WindowRegistry::openOwned<TemperatureWindow>(this, [this, temperature, button, titleBar] {
-        TemperatureWindow* window = makeTemperatureWindow(temperature);
-        window->move(button->mapToGlobal(QPoint(0, button->height() + 4 + titleBar)));
-        return window;
-    });
+    ui::WindowRegistry::openOwned<TemperatureWindow>(
+        this, [this, temperature] { return makeTemperatureWindow(temperature); });
 }
 
 QString OperationDialog::validationMessage() const

@@ -6,7 +6,10 @@
 #include "db/proof.h"
 #include "db/query.h"
 #include "db/row.h"
+#include "ui/shift_summary_rows.h"
+#include "ui/shipment_chart.h"
 
+#include <QBuffer>
 #include <QDir>
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,6 +26,43 @@ ReadData failed(ExitCode code, const QString& message)
 ReadData queryFailed(const QString& error)
 {
     return failed(ExitCode::Database, u"Ошибка при чтении данных отчета:\n"_s + error);
+}
+
+Value textValue(const QString& text)
+{
+    return { db::CellKind::Text, text, false };
+}
+
+// The summary's lines as the rows of its table (the texts the window shows,
+// totals in bold), the shipments outside the tolerance as one text, and the
+// chart as an image the template shows with <img src="{{CHART}}">.
+void fillSummary(ReportData& data, const db::RowStore& shipments)
+{
+    const core::ShiftSummary summary = core::summarize(ui::shipmentsOf(shipments));
+    const QStringList names { u"LINE_PRODUCT"_s, u"LINE_ORDER"_s, u"LINE_CARS"_s, u"LINE_NET"_s, u"LINE_VOLUME"_s,
+        u"LINE_STYLE"_s };
+    QList<db::ResultColumn> columns;
+    for (const QString& name : names)
+        columns.append({ name, db::CellKind::Text });
+    data.rows = db::RowStore(columns);
+    for (const core::SummaryLine& line : summary.lines) {
+        for (const QString& text : core::summaryLineTexts(line))
+            data.rows.appendCell(text.toUtf8());
+        data.rows.appendCell(line.kind == core::SummaryLine::Kind::Order ? QByteArray() : "font-weight: bold;");
+    }
+    QStringList outside;
+    for (const core::Shipment& shipment : summary.outside) {
+        outside.append(u"№ %1 (цистерна %2): %3 кг при задании %4 кг, %5 кг (%6 %)"_s.arg(shipment.number)
+                           .arg(shipment.wagon, core::massText(shipment.net), core::massText(shipment.preset),
+                               core::massText(shipment.deviationKg), core::percentText(shipment.deviationPercent)));
+    }
+    data.fields.insert(u"OUTSIDE"_s, textValue(outside.isEmpty() ? u"нет"_s : outside.join(u"; "_s)));
+    data.fields.insert(u"OUTSIDE_COUNT"_s, { db::CellKind::Integer, QString::number(outside.size()), false });
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ui::shipmentChartImage(summary.products, QSize(900, 420)).save(&buffer, "PNG");
+    data.fields.insert(u"CHART"_s, textValue(u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64())));
 }
 
 } // namespace
@@ -79,6 +119,11 @@ ReadData readReportData(const db::Connection& connection, TemplateKind kind, con
         if (waybill.rows.rowCount() == 0)
             return failed(ExitCode::Parameters, u"Заказ, сохраненный для накладной, не найден."_s);
         data.fields.insert(recordOf(waybill.rows, 0));
+    } else if (kind == TemplateKind::Summary) {
+        const db::QueryResult shipments = db::runQuery(connection, ui::shipmentsSelect(u"dbo.V_REPORT_SUMMARY"_s));
+        if (!shipments.ok)
+            return queryFailed(shipments.error);
+        fillSummary(data, shipments.rows);
     } else {
         db::QueryResult registry
             = db::runQuery(connection, u"SELECT * FROM dbo.V_REPORT_REGISTRY ORDER BY OP_END_TIME, OP_NOMER"_s);

@@ -95,8 +95,10 @@ ParsedTemplate parseTemplate(const QString& text)
         parsed.kind = TemplateKind::Waybill;
     else if (*kind == u"registry"_s)
         parsed.kind = TemplateKind::Registry;
+    else if (*kind == u"summary"_s)
+        parsed.kind = TemplateKind::Summary;
     else
-        return { std::nullopt, u"неизвестный вид отчета \""_s + *kind + u"\" (waybill или registry)"_s };
+        return { std::nullopt, u"неизвестный вид отчета \""_s + *kind + u"\" (waybill, registry или summary)"_s };
     const std::optional<QString> orientation = metaContent(text, u"veks-orientation"_s);
     if (orientation && *orientation != u"landscape"_s && *orientation != u"portrait"_s)
         return { std::nullopt,
@@ -108,14 +110,28 @@ ParsedTemplate parseTemplate(const QString& text)
 
 bool printsReportType(TemplateKind kind, int reportType)
 {
-    if (kind == TemplateKind::Waybill)
+    switch (kind) {
+    case TemplateKind::Waybill:
         return reportType == 1 || reportType == 2;
-    return reportType == 3;
+    case TemplateKind::Registry:
+        return reportType == 3;
+    case TemplateKind::Summary:
+        return reportType == 4;
+    }
+    return false;
 }
 
 QString kindName(TemplateKind kind)
 {
-    return kind == TemplateKind::Waybill ? u"накладную"_s : u"реестр"_s;
+    switch (kind) {
+    case TemplateKind::Waybill:
+        return u"накладную"_s;
+    case TemplateKind::Registry:
+        return u"реестр"_s;
+    case TemplateKind::Summary:
+        return u"сводку"_s;
+    }
+    return {};
 }
 
 QString reportTypeName(int reportType)
@@ -127,6 +143,8 @@ QString reportTypeName(int reportType)
         return u"накладная восьмиосной цистерны"_s;
     case 3:
         return u"реестр"_s;
+    case 4:
+        return u"сводка"_s;
     default:
         return u"отчет вида "_s + QString::number(reportType);
     }

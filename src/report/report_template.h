@@ -11,7 +11,7 @@
 namespace report {
 
 // The report templates: HTML for Qt's rich text with placeholders.
-//  - <meta name="veks-report" content="waybill"> (or "registry") says which
+//  - <meta name="veks-report" content="waybill"> (or "registry", "summary") says which
 //    document the template prints;
 //    <meta name="veks-orientation" content="landscape"> turns the page.
 //  - {{FIELD}} or {{FIELD|FORMAT}} is replaced by the value of a field of the
@@ -19,7 +19,7 @@ namespace report {
 //  - {{#ROWS}} ... {{/ROWS}}, once at most, is repeated for every row of the
 //    document's table; inside it the row's fields and {{ROW_NO}} (1, 2, ...),
 //    outside it {{ROW_COUNT}} and {{SUM_FIELD}} of every numeric row field.
-enum class TemplateKind { Waybill, Registry };
+enum class TemplateKind { Waybill, Registry, Summary };
 
 struct Template
 {
@@ -36,9 +36,10 @@ struct ParsedTemplate
 ParsedTemplate parseTemplate(const QString& text);
 
 // Whether a template of this kind prints the stored report type (1 and 2
-// waybills, 3 the registry).
+// waybills, 3 the registry, 4 the shift summary).
 bool printsReportType(TemplateKind kind, int reportType);
-// What a template prints, as in "печатает накладную": "накладную", "реестр".
+// What a template prints, as in "печатает накладную": "накладную", "реестр",
+// "сводку".
 QString kindName(TemplateKind kind);
 QString reportTypeName(int reportType);
 

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -83,6 +84,19 @@ void layOutColumns(QTableView* grid, const QList<ListColumn>& columns)
             grid->setColumnWidth(i, twipsToPixels(width, grid));
     }
     fitHeaderHeight(grid, columns);
+}
+
+void fitColumnsToWidth(QTableView* grid, int column, int widthTwips)
+{
+    const int scrollBar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid->verticalScrollBar());
+    const int reserved = grid->verticalScrollBar()->isVisible() ? 0 : scrollBar;
+    int others = 0;
+    for (int i = 0; i < grid->model()->columnCount(); ++i) {
+        if (i != column && !grid->isColumnHidden(i))
+            others += grid->columnWidth(i);
+    }
+    const int declared = twipsToPixels(widthTwips, grid);
+    grid->setColumnWidth(column, qMax(declared / 2, grid->viewport()->width() - reserved - others));
 }
 
 int currentRow(const QTableView* grid)

@@ -17,6 +17,11 @@ void setUpGrid(QTableView* grid);
 // resets them. Users may widen the columns afterwards.
 void layOutColumns(QTableView* grid, const QList<ListColumn>& columns);
 
+// Widens or narrows `column` so that the visible columns fill the grid's
+// width less a vertical scroll bar, shown or not: the last column never
+// hides under the scroll bar. The column keeps at least half its width.
+void fitColumnsToWidth(QTableView* grid, int column, int widthTwips);
+
 // The grid's current row, or -1 when it stands on none.
 int currentRow(const QTableView* grid);
 void setCurrentRow(QTableView* grid, int row);

@@ -3,11 +3,15 @@
 #include "core/access_rules.h"
 #include "db/command.h"
 #include "db/list_fetch.h"
+#include "db/workstation_settings.h"
 #include "ui/edit_dialog.h"
 #include "ui/grid.h"
 #include "ui/list_model.h"
+#include "ui/live_updates.h"
 #include "ui/messages.h"
+#include "ui/placement.h"
 
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSqlDriver>
@@ -100,7 +104,42 @@ void ListWindow::startFetching()
     connect(m_fetch, &db::ListFetch::columnsArrived, this, &ListWindow::takeColumns);
     connect(m_fetch, &db::ListFetch::blockArrived, this, &ListWindow::takeBlock);
     connect(m_fetch, &db::ListFetch::finished, this, &ListWindow::fetchFinished);
+    setUpLive();
     refresh();
+}
+
+void ListWindow::setUpLive()
+{
+    const std::optional<LiveList> live = liveList();
+    // Announcements are PostgreSQL's; elsewhere a list is as fresh as its last query.
+    if (!live || db::fetchPathOf(m_connection) != db::FetchPath::Libpq || !db::liveListsEnabled(m_connection))
+        return;
+    const auto statement = [this](const QList<qint64>& ids) {
+        const ListQuery query = liveQuery(ids);
+        const QString select
+            = selectStatement(m_model->columns(), query.keyedOrder ? query.from : query.from + query.rest);
+        return LiveUpdates::Statement { query.keyedOrder ? query.keyedOrder->statement(select) : select, query.params };
+    };
+    m_live = new LiveUpdates(state().DbConnectionString, live->channel, statement, this);
+    connect(m_live, &LiveUpdates::rowsRead, this, &ListWindow::applyLiveRows);
+}
+
+bool ListWindow::isLive() const
+{
+    return m_live && m_live->isListening();
+}
+
+void ListWindow::applyLiveRows(db::RowStore& rows, const QSet<qint64>& ids)
+{
+    m_model->applyLive(rows, ids, liveList()->order);
+    // A current row that left gave its place to a neighbour, which the single
+    // selection then holds.
+    QItemSelectionModel* selection = m_controls.grid->selectionModel();
+    const QModelIndex current = selection->currentIndex();
+    if (current.isValid() && !selection->isRowSelected(current.row()))
+        selection->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    loadRow();
+    emit liveRowsApplied();
 }
 
 void ListWindow::refresh(const ListPosition& position)
@@ -108,6 +147,10 @@ void ListWindow::refresh(const ListPosition& position)
     if (!m_fetch)
         return;
     m_fetch->cancel();
+    if (m_live) {
+        m_live->pause();
+        m_live->listen();
+    }
     m_model->clear();
     m_seek = Seek { position, {}, 0 };
     setCurrentRow(m_controls.grid, -1);
@@ -141,7 +184,7 @@ std::optional<db::Row> ListWindow::current() const
     const int row = currentRow(m_controls.grid);
     if (row < 0 || row >= m_model->rowCount())
         return std::nullopt;
-    return db::Row(m_model->store(), row);
+    return m_model->row(row);
 }
 
 void ListWindow::takeColumns(const QList<db::ResultColumn>& result)
@@ -174,6 +217,8 @@ void ListWindow::fetchFinished(const QString& error)
     if (!error.isEmpty())
         m_context.messages.warn(this, titles::attention(), error);
     advanceSeek(true);
+    if (m_live)
+        m_live->resume();
     emit loaded();
 }
 
@@ -277,7 +322,17 @@ void ListWindow::openDialog(Module1::DialogMode mode)
     }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     slot = dialog;
+    // A new record's dialog has no row of the list to leave in sight.
+    placeOwnWindow(dialog, mode != Module1::DialogMode::Create);
     dialog->show();
+}
+
+void ListWindow::placeOwnWindow(QWidget* window, bool keepRowInSight) const
+{
+    QList<QRect> keepClear = openingControls(this);
+    if (const QRect row = currentRowRect(m_controls.grid); keepRowInSight && !row.isEmpty())
+        keepClear.append(row);
+    placeBeside(window, this, keepClear);
 }
 
 void ListWindow::deleteRecord()
@@ -320,6 +375,10 @@ void ListWindow::closeEvent(QCloseEvent* event)
 
 bool ListWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_controls.grid && event->type() == QEvent::Resize) {
+        if (const int column = spareWidthColumn(); column >= 0)
+            fitColumnsToWidth(m_controls.grid, column, m_model->columns().at(column).widthTwips);
+    }
     if (watched == m_controls.grid && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

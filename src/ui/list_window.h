@@ -5,6 +5,7 @@
 #include "db/row.h"
 #include "ui/app_context.h"
 #include "ui/list_columns.h"
+#include "ui/list_model.h"
 
 #include <QHash>
 #include <QPointer>
@@ -19,7 +20,7 @@ class QTableView;
 namespace ui {
 
 class EditDialog;
-class ListModel;
+class LiveUpdates;
 
 // What a list selects its rows from: the source after FROM (a view), then
 // the rest of the statement (condition, order) and its outside values,
@@ -82,13 +83,20 @@ public:
 
     // Re-queries the list; once the rows are in, `position` says which is current.
     void refresh(const ListPosition& position = ListPosition::firstRow());
+    // Places a window the list opens, not shown yet: beside the list, clear
+    // of the button pressed and, when it shows that row, of the current row.
+    void placeOwnWindow(QWidget* window, bool keepRowInSight = true) const;
     // True while rows of the last query are still arriving or a search waits for them.
     bool isLoading() const;
     int rowCount() const;
+    // Whether the list follows the database's announced changes right now.
+    bool isLive() const;
 
 signals:
     // The last query's rows are all in and any search or positioning is done.
     void loaded();
+    // Announced rows were re-read and put in place.
+    void liveRowsApplied();
 
 protected:
     struct Controls
@@ -112,6 +120,9 @@ protected:
     virtual void storeCurrentRow(const db::Row* row) = 0;
     // The column that positioning after a save compares.
     virtual int keyColumn() const { return 0; }
+    // The column that takes the grid's spare width, or gives up what the
+    // others need; -1 for none.
+    virtual int spareWidthColumn() const { return -1; }
     // Lists with a delete button.
     virtual ProcedureCall deleteCall() const { return {}; }
     // Lists with dialogs: the dialog of a mode (1 create, 2 edit, others of
@@ -124,6 +135,16 @@ protected:
     // The picker step for the current row. True when the picker mode names a
     // dialog (whether or not it is open): the list then closes.
     virtual bool pick(const db::Row& row);
+    // A list that follows the rack as it works: the channel its rows' changes
+    // are announced on, and how its re-read rows are placed. Such a list
+    // also gives the query of the rows of given identifiers.
+    struct LiveList
+    {
+        QString channel;
+        LiveOrder order;
+    };
+    virtual std::optional<LiveList> liveList() const { return std::nullopt; }
+    virtual ListQuery liveQuery(const QList<qint64>&) const { return {}; }
     // Whether the change buttons may work, decided when the window loads.
     virtual bool accessAllowsChanges() const;
 
@@ -172,6 +193,8 @@ private:
     void advanceSeek(bool complete);
     void settle(int row, const QString& notFoundMessage);
     void setBusy(bool busy);
+    void setUpLive();
+    void applyLiveRows(db::RowStore& rows, const QSet<qint64>& ids);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -179,6 +202,7 @@ private:
     AppContext& m_context;
     db::Connection m_connection;
     db::ListFetch* m_fetch = nullptr;
+    LiveUpdates* m_live = nullptr;
     ListModel* m_model = nullptr;
     Controls m_controls;
     QHash<int, QPointer<EditDialog>> m_dialogs;

@@ -71,6 +71,17 @@ void startReport(AppContext& context, QWidget* parent)
     }
 }
 
+// A document of a period.
+void printPeriod(AppContext& context, const db::Connection& connection, const core::ReportChoice& choice,
+    const QString& start, const QString& end, QWidget* parent)
+{
+    context.state.WaybillTemplate = choice.templateName;
+    const db::CommandOutcome outcome = db::executeCommand(
+        connection, u"Proc_Upd_Report_Param2"_s, { choice.reportType, core::trimSpaces(start), core::trimSpaces(end) });
+    if (stored(context, outcome, parent))
+        startReport(context, parent);
+}
+
 } // namespace
 
 void printWaybill(
@@ -87,12 +98,13 @@ void printWaybill(
 void printRegistry(
     AppContext& context, const db::Connection& connection, const QString& start, const QString& end, QWidget* parent)
 {
-    const core::ReportChoice choice = core::registryChoice();
-    context.state.WaybillTemplate = choice.templateName;
-    const db::CommandOutcome outcome = db::executeCommand(
-        connection, u"Proc_Upd_Report_Param2"_s, { choice.reportType, core::trimSpaces(start), core::trimSpaces(end) });
-    if (stored(context, outcome, parent))
-        startReport(context, parent);
+    printPeriod(context, connection, core::registryChoice(), start, end, parent);
+}
+
+void printSummary(
+    AppContext& context, const db::Connection& connection, const QString& start, const QString& end, QWidget* parent)
+{
+    printPeriod(context, connection, core::summaryChoice(), start, end, parent);
 }
 
 } // namespace ui

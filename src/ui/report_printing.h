@@ -32,5 +32,8 @@ void printWaybill(
 // The registry of the period, its bounds trimmed and otherwise as typed.
 void printRegistry(
     AppContext& context, const db::Connection& connection, const QString& start, const QString& end, QWidget* parent);
+// The shift summary of the period, likewise.
+void printSummary(
+    AppContext& context, const db::Connection& connection, const QString& start, const QString& end, QWidget* parent);
 
 } // namespace ui

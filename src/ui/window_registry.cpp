@@ -1,5 +1,6 @@
 #include "window_registry.h"
 
+#include <QDialog>
 #include <QScreen>
 
 namespace ui {
@@ -36,6 +37,16 @@ void WindowRegistry::keepClear(QWidget* window, const QRect& area)
 
 void WindowRegistry::place(QWidget* window, QWidget* opener) const
 {
+    const bool mainInSight = m_keepClearWindow && m_keepClearWindow->isVisible() && !m_keepClearWindow->isMinimized();
+    const QRect clear = mainInSight
+        ? QRect(m_keepClearWindow->mapToGlobal(m_keepClearArea.topLeft()), m_keepClearArea.size())
+        : QRect();
+    // A picker leaves its dialog's button in sight, and the dialog too where
+    // the screen has room.
+    if (opener && opener->isVisible() && qobject_cast<QDialog*>(opener)) {
+        placeBeside(window, opener, openingControls(opener), mainInSight ? QList<QRect> { clear } : QList<QRect>());
+        return;
+    }
     QWidget* anchor = opener && opener->isVisible() ? opener : m_keepClearWindow.data();
     if (!anchor || !anchor->isVisible())
         return;
@@ -45,11 +56,10 @@ void WindowRegistry::place(QWidget* window, QWidget* opener) const
     auto fits = [&](const QPoint& topLeft) { return available.contains(QRect(topLeft, size)); };
 
     const QPoint overOpener = anchor->frameGeometry().topLeft() + QPoint(cascade, cascade);
-    if (!m_keepClearWindow || !m_keepClearWindow->isVisible() || m_keepClearWindow->isMinimized()) {
+    if (!mainInSight) {
         window->move(overOpener);
         return;
     }
-    const QRect clear(m_keepClearWindow->mapToGlobal(m_keepClearArea.topLeft()), m_keepClearArea.size());
     const QPoint below(overOpener.x(), clear.bottom() + cascade);
     const QPoint beside(clear.right() + cascade, overOpener.y());
     QPoint chosen = below;

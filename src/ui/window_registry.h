@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/placement.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QPointer>
@@ -10,8 +12,9 @@ namespace ui {
 
 // Keeps the one instance of each top-level window. Opening a window that is
 // open brings it forward; a window that cannot load (no connection) is
-// destroyed without being shown. A new window opens over the window it was
-// opened from, clear of the area the main window keeps for its buttons.
+// destroyed without being shown. A new window opens over the list or the main
+// window it was opened from, clear of the area the main window keeps for its
+// buttons; one opened from a dialog (a picker) opens beside that dialog.
 class WindowRegistry
 {
 public:
@@ -51,7 +54,7 @@ public:
 
     // Opens the owner's own window of this class, or brings it forward when
     // it is open. Such a window (a dialog borrowing the owner's connection)
-    // closes with its owner. A window with a load() of its own (a list) that
+    // closes with its owner and opens beside it. A window with a load() of its own (a list) that
     // cannot load is destroyed without being shown: nullptr.
     template <class T, class Make> static T* openOwned(QWidget* owner, Make make)
     {
@@ -69,6 +72,7 @@ public:
             }
         }
         window->setAttribute(Qt::WA_DeleteOnClose);
+        placeBeside(window, owner, openingControls(owner));
         window->show();
         return window;
     }

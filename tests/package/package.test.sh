@@ -33,7 +33,7 @@ check "nothing of the build is a dependency" "" "$(grep -oE '[a-z0-9.+-]*-dev\b'
 check "without cups the print dialog offers only a PDF file, so it is suggested, as are the failover formation and the backups on the database hosts" \
     "cups, postgresql-15-auto-failover, pgbackrest" "$(dpkg-deb -f "$deb" Suggests)"
 check "the site's templates are conffiles" \
-    "/etc/veks/reports/Reestr.fr3 /etc/veks/reports/Waybill_4.fr3 /etc/veks/reports/Waybill_8.fr3" \
+    "/etc/veks/reports/Reestr.fr3 /etc/veks/reports/Svodka.fr3 /etc/veks/reports/Waybill_4.fr3 /etc/veks/reports/Waybill_8.fr3" \
     "$(dpkg-deb -I "$deb" conffiles | sort | tr '\n' ' ' | sed 's/ $//')"
 
 root=$work/root

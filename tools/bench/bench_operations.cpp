@@ -2,7 +2,7 @@
 // period it proposes, until every row is in its grid; then the same query
 // through a plain QODBC query loop. Prints one line of figures per run.
 
-#include "core/clock.h"
+#include "bench_context.h"
 #include "db/connection.h"
 #include "db/query.h"
 #include "module1/module1.h"
@@ -20,30 +20,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-class FixedClock final : public core::Clock
-{
-public:
-    explicit FixedClock(QDateTime now)
-        : m_now(std::move(now))
-    {
-    }
-    QDateTime now() const override { return m_now; }
-
-private:
-    QDateTime m_now;
-};
-
-// A benchmark has nobody to answer a message box: it prints the message.
-class PrintedMessages final : public ui::Messages
-{
-public:
-    void warn(QWidget*, const QString& title, const QString& text) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-    }
-    bool askYesNo(QWidget*, const QString&, const QString&) override { return false; }
-};
 
 void waitLoaded(const ui::ListWindow& list)
 {
@@ -67,8 +43,8 @@ int main(int argc, char* argv[])
     Module1 state;
     state.reset(QDir::currentPath());
     state.DbConnectionString = arguments.at(1);
-    FixedClock clock(QDateTime(today, QTime(12, 0)));
-    PrintedMessages messages;
+    bench::FixedClock clock(QDateTime(today, QTime(12, 0)));
+    bench::PrintedMessages messages;
     ui::WindowRegistry windows;
     ui::WindowOpeners openers;
     ui::PickTargets pickTargets;

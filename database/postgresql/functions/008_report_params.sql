@@ -188,7 +188,8 @@ BEGIN
 END
 $$;
 
--- The registry of a period: Type_Rep 3, the two bounds as the user typed them.
+-- The registry (Type_Rep 3) or the shift summary (4) of a period, the two
+-- bounds as the user typed them.
 CREATE FUNCTION dbo.Proc_Upd_Report_Param2(p_type_rep integer, p_start_time varchar,
                                            p_end_time varchar)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
@@ -201,7 +202,7 @@ DECLARE
     v_end varchar := btrim(coalesce(p_end_time, ''));
     v_id integer;
 BEGIN
-    IF v_type IS NULL OR v_type <> 3 THEN
+    IF v_type IS NULL OR v_type NOT IN (3, 4) THEN
         PERFORM dbo.report_param_forget();
         RETURN QUERY VALUES (0, 2, 'Тип отчета указан неверно!'::varchar); RETURN;
     END IF;

@@ -6,12 +6,9 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "ui/key_filter.h"
+#include "ui/read_only_boxes.h"
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-} // namespace
 
 Form_Ins_Upd_Charge::Form_Ins_Upd_Charge(ui::ListWindow& list, Module1::DialogMode mode)
     : ui::EditDialog(list, mode, u"Создание загрузки"_s, u"Изменение загрузки"_s)
@@ -19,14 +16,10 @@ Form_Ins_Upd_Charge::Form_Ins_Upd_Charge(ui::ListWindow& list, Module1::DialogMo
     , m_id(list.state().CurrentCharge.CH_ID)
 {
     m_ui->setupUi(this);
-    // The second tank's row keeps its place while it is hidden, so that the
-    // dialog does not change its size with the choice.
-    for (QWidget* widget : std::initializer_list<QWidget*> {
-             m_ui->Label7, m_ui->Txt_CH_T_NOMER2, m_ui->Comm_Select_Tank2, m_ui->Label8, m_ui->Txt_CH_PASSPORT2 }) {
-        QSizePolicy policy = widget->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        widget->setSizePolicy(policy);
-    }
+    // The tank numbers and the product come only from their pickers. The
+    // dialog fits its content: the second tank's rows take room only while
+    // they show.
+    ui::showReadOnlyBoxes(this);
     setUpDialog(m_ui->Comm_Save, m_ui->Comm_Exit);
     ui::KeyFilter::measure(m_ui->Txt_CH_DENSITY15);
     connect(m_ui->Opt_Tank_Two, &QRadioButton::toggled, this, &Form_Ins_Upd_Charge::showSecondTank);

@@ -1,0 +1,72 @@
+#include "shipment_chart.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QCoreApplication>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QLocale>
+#include <QPainter>
+#include <QValueAxis>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace ui {
+
+void showShipments(QChart* chart, const QList<core::SummaryLine>& products)
+{
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes())
+        chart->removeAxis(axis);
+    auto* tonnes = new QBarSet(u"Масса нетто, т"_s);
+    QStringList names;
+    double highest = 0;
+    for (const core::SummaryLine& product : products) {
+        *tonnes << product.net / 1000.0;
+        names.append(product.product);
+        highest = qMax(highest, product.net / 1000.0);
+    }
+    auto* series = new QBarSeries;
+    series->append(tonnes);
+    series->setLabelsVisible(true);
+    series->setLabelsPrecision(4);
+    chart->addSeries(series);
+    auto* categories = new QBarCategoryAxis;
+    categories->append(names);
+    chart->addAxis(categories, Qt::AlignBottom);
+    series->attachAxis(categories);
+    auto* values = new QValueAxis;
+    values->setRange(0, highest > 0 ? highest * 1.15 : 1);
+    values->setLabelFormat(highest > 10 ? u"%.0f"_s : u"%.1f"_s);
+    values->setTitleText(u"т"_s);
+    chart->addAxis(values, Qt::AlignLeft);
+    series->attachAxis(values);
+    chart->setTitle(u"Отгружено по продуктам"_s);
+    chart->legend()->hide();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    // Decimal commas, as everywhere else in the program.
+    chart->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    chart->setLocalizeNumbers(true);
+}
+
+QImage shipmentChartImage(const QList<core::SummaryLine>& products, const QSize& size)
+{
+    QGraphicsScene scene;
+    auto* chart = new QChart;
+    scene.addItem(chart);
+    chart->resize(size);
+    showShipments(chart, products);
+    // The chart makes its axes, labels and title in answer to posted events.
+    QCoreApplication::sendPostedEvents();
+    chart->layout()->activate();
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    scene.render(&painter, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
+    return image;
+}
+
+} // namespace ui

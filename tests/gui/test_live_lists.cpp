@@ -1,0 +1,328 @@
+#include "archive/form_journal.h"
+#include "db/query.h"
+#include "db/row.h"
+#include "module1/module1.h"
+#include "operations/form_opers.h"
+#include "window_fixture.h"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+// The operations list and the journal follow the changes that other
+// processes make (the rack's control system above all) without being queried
+// anew, and stay put while they do; the workstation setting turns it off.
+class TestLiveLists : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void rackChangeInPlace_data();
+    void rackChangeInPlace();
+    void rowComesBackInOrder();
+    void burstEqualsFreshQuery();
+    void setting_data();
+    void setting();
+    void journalEventAtTop();
+
+private:
+    Form_OPERS* openList(const QString& state = {}, const QString& activity = {});
+    QTableView* grid(QWidget* list) { return list->findChild<QTableView*>(); }
+    [[nodiscard]] bool waitLive(ui::ListWindow* list);
+    void standOn(QWidget* list, const QString& number);
+    QString currentNumber(QWidget* list);
+    // Every cell of every row, hidden ones included.
+    QStringList allTexts(QWidget* list);
+    // Runs SQL in a psql process of its own as the rack's control system.
+    [[nodiscard]] bool asRack(const QString& sql);
+    QString operUserId() { return m_fx.db().scalar(u"SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = 'oper'"_s); }
+
+    WindowFixture m_fx { u"live_lists"_s,
+        { u"users.sql"_s, u"wagons.sql"_s, u"sealtypes.sql"_s, u"operations.sql"_s } };
+};
+
+void TestLiveLists::initTestCase()
+{
+    const QString error = m_fx.setUp();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestLiveLists::init()
+{
+    // The journal is for administrators.
+    const bool journal = qstrcmp(QTest::currentTestFunction(), "journalEventAtTop") == 0;
+    const QString error = m_fx.startTest(journal ? u"admin"_s : u"oper"_s);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    m_fx.test().clock.set(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+}
+
+void TestLiveLists::cleanup()
+{
+    m_fx.finishTest();
+}
+
+Form_OPERS* TestLiveLists::openList(const QString& state, const QString& activity)
+{
+    Form_OPERS* list = m_fx.open<Form_OPERS>(ui::WindowKind::Operations);
+    if (!list)
+        return nullptr;
+    if (!activity.isEmpty() && (!chooseItem(list, u"Combo_ACTIVE"_s, activity) || !waitLoaded(list)))
+        return nullptr;
+    if (!state.isEmpty() && (!chooseItem(list, u"Combo_StatusRec"_s, state) || !waitLoaded(list)))
+        return nullptr;
+    return list;
+}
+
+bool TestLiveLists::waitLive(ui::ListWindow* list)
+{
+    if (QTest::qWaitFor([list] { return list->isLive(); }, eventLimit))
+        return true;
+    QTest::qFail("the list never listened", __FILE__, __LINE__);
+    return false;
+}
+
+void TestLiveLists::standOn(QWidget* list, const QString& number)
+{
+    const int row = int(columnTexts(grid(list), 0).indexOf(number));
+    QVERIFY2(row >= 0, qPrintable(number));
+    grid(list)->setCurrentIndex(grid(list)->model()->index(row, 0));
+}
+
+QString TestLiveLists::currentNumber(QWidget* list)
+{
+    QTableView* view = grid(list);
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid() || !view->selectionModel()->isRowSelected(current.row()))
+        return {};
+    return cellText(view, current.row(), 0);
+}
+
+QStringList TestLiveLists::allTexts(QWidget* list)
+{
+    const QAbstractItemModel* model = grid(list)->model();
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells.append(model->index(row, column).data().toString());
+        texts.append(cells.join(u'|'));
+    }
+    return texts;
+}
+
+bool TestLiveLists::asRack(const QString& sql)
+{
+    QProcess psql;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PGOPTIONS"_s, u"-c role=veks_rack"_s);
+    psql.setProcessEnvironment(environment);
+    psql.start(u"psql"_s, { u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-d"_s, m_fx.db().name(), u"-c"_s, sql });
+    const bool ok = psql.waitForFinished(eventLimit) && psql.exitCode() == 0;
+    if (!ok)
+        qWarning("%s", psql.readAllStandardError().constData());
+    return ok;
+}
+
+// The rack selects operation `selected` for loading (its state becomes 6).
+void TestLiveLists::rackChangeInPlace_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("standOn");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("current");
+
+    // Every state of the period: the row stays and shows its new state.
+    QTest::newRow("row changes") << u"Все"_s << u"4"_s << 2 << QStringList { u"2"_s, u"4"_s, u"5"_s } << u"4"_s;
+    // Ready for loading: the selected operation leaves the list.
+    QTest::newRow("another row leaves") << QString() << u"2"_s << 1 << QStringList { u"2"_s } << u"2"_s;
+    QTest::newRow("current row leaves") << QString() << u"1"_s << 1 << QStringList { u"2"_s } << u"2"_s;
+}
+
+void TestLiveLists::rackChangeInPlace()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, standOn);
+    QFETCH(int, selected);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, current);
+
+    Form_OPERS* list = openList(state);
+    QVERIFY(list);
+    QVERIFY(waitLive(list));
+    this->standOn(list, standOn);
+    auto* search = child<QLineEdit>(list, u"Txt_NOMER_SEEK"_s);
+    typeInto(search, u"5001"_s);
+    QSignalSpy applied(list, &ui::ListWindow::liveRowsApplied);
+    QSignalSpy loads(list, &ui::ListWindow::loaded);
+
+    QVERIFY(asRack(u"SELECT * FROM dbo.rack_select_for_loading(%1, %2)"_s.arg(selected).arg(operUserId())));
+    QVERIFY(applied.wait(eventLimit));
+
+    QCOMPARE(columnTexts(grid(list), 0), listed);
+    QCOMPARE(currentNumber(list), current);
+    QCOMPARE(m_fx.state().CurrentOperation.OP_NOMER, current.toInt());
+    QCOMPARE(search->text(), u"5001"_s);
+    QCOMPARE(loads.count(), 0);
+    const int row = int(listed.indexOf(QString::number(selected)));
+    if (row >= 0)
+        QCOMPARE(cellText(grid(list), row, 20), u"6"_s);
+}
+
+// A row that left comes back in its place by number.
+void TestLiveLists::rowComesBackInOrder()
+{
+    Form_OPERS* list = openList(QString(), u"Все"_s);
+    QVERIFY(list);
+    QVERIFY(waitLive(list));
+    QCOMPARE(columnTexts(grid(list), 0), (QStringList { u"1"_s, u"2"_s, u"3"_s }));
+    standOn(list, u"3"_s);
+    QSignalSpy applied(list, &ui::ListWindow::liveRowsApplied);
+    QVERIFY(asRack(u"SELECT * FROM dbo.rack_select_for_loading(2, %1)"_s.arg(operUserId())));
+    QVERIFY(QTest::qWaitFor([&] { return columnTexts(grid(list), 0).size() == 2; }, eventLimit));
+    QVERIFY(m_fx.db().execute(u"UPDATE dbo.OPERS SET OP_LSTATE = 1 WHERE OP_NOMER = 2"_s));
+    QVERIFY(QTest::qWaitFor([&] { return columnTexts(grid(list), 0).size() == 3; }, eventLimit));
+    QCOMPARE(columnTexts(grid(list), 0), (QStringList { u"1"_s, u"2"_s, u"3"_s }));
+    QCOMPARE(currentNumber(list), u"3"_s);
+}
+
+// A thousand changes of their own transactions (states, figures, new and
+// deleted operations) while the list stands on a row of the middle: the list
+// ends as a fresh query shows it, on the same row, scrolled as it was.
+void TestLiveLists::burstEqualsFreshQuery()
+{
+    QVERIFY(
+        m_fx.db().execute(u"INSERT INTO dbo.OPERS (OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, "
+                          "OP_MASSA_PRESET, OP_SEAL_NOMER, OP_IS_ACTIVE, OP_LSTATE, OP_DISPO_DATE, OP_DISPO_USER_ID) "
+                          "SELECT o.OP_WAGON_ID, o.OP_CHARGE_ID, o.OP_ORDER_ID, o.OP_SEALTYPE_ID, 60000 + i, "
+                          "'Л-' || i, i % 2, "
+                          "1, TIMESTAMP '2024-03-15 00:00:00' + i * interval '1 minute', o.OP_DISPO_USER_ID "
+                          "FROM dbo.OPERS o, generate_series(1, 300) i WHERE o.OP_NOMER = 2"_s));
+    Form_OPERS* list = openList(u"Все"_s, u"Все"_s);
+    QVERIFY(list);
+    QVERIFY(waitLive(list));
+    const int shown = grid(list)->model()->rowCount();
+    QVERIFY2(shown > 300, qPrintable(QString::number(shown)));
+    standOn(list, u"150"_s);
+    grid(list)->verticalScrollBar()->setValue(140);
+    const int scrolled = grid(list)->verticalScrollBar()->value();
+
+    // Operation 150 itself stays as it is.
+    const QString burst
+        = u"SELECT CASE WHEN i % 10 = 0 THEN format('DELETE FROM dbo.OPERS WHERE OP_NOMER = %s AND "
+          "OP_IS_ACTIVE = 0', 9 + i % 300) "
+          "WHEN i % 10 = 1 THEN format('INSERT INTO dbo.OPERS (OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, "
+          "OP_SEALTYPE_ID, OP_MASSA_PRESET, OP_SEAL_NOMER, OP_IS_ACTIVE, OP_LSTATE, OP_DISPO_DATE, "
+          "OP_DISPO_USER_ID) SELECT OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, %s, ''Н'', 1, 1, "
+          "OP_DISPO_DATE, "
+          "OP_DISPO_USER_ID FROM dbo.OPERS WHERE OP_NOMER = 2', 70000 + i) "
+          "ELSE format('UPDATE dbo.OPERS SET OP_LSTATE = %s, OP_MASSA_SHIP = %s WHERE OP_NOMER = %s "
+          "AND OP_NOMER <> 150', 1 + i % 6, i, 9 + (i * 7) % 300) END "
+          "FROM generate_series(1, 999) i \\gexec\n"
+          "UPDATE dbo.OPERS SET OP_MASSA_SHIP = 424242 WHERE OP_NOMER = 5;\n"_s;
+    QProcess psql;
+    psql.start(u"psql"_s, { u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-d"_s, m_fx.db().name() });
+    psql.write(burst.toUtf8());
+    psql.closeWriteChannel();
+    // The last change is announced last: once it is in, every one before is.
+    const int row5 = int(columnTexts(grid(list), 0).indexOf(u"5"_s));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const int row = int(columnTexts(grid(list), 0).indexOf(u"5"_s));
+            return row >= 0 && cellText(grid(list), row, 6) == u"424242"_s;
+        },
+        eventLimit));
+    QCOMPARE(psql.state(), QProcess::NotRunning);
+    QCOMPARE(psql.exitCode(), 0);
+    QCOMPARE(columnTexts(grid(list), 0).indexOf(u"5"_s), row5);
+
+    const QStringList live = allTexts(list);
+    QCOMPARE(currentNumber(list), u"150"_s);
+    QCOMPARE(grid(list)->verticalScrollBar()->value(), scrolled);
+    list->refresh();
+    QVERIFY(waitLoaded(list));
+    QCOMPARE(live.size(), allTexts(list).size());
+    QCOMPARE(live, allTexts(list));
+}
+
+void TestLiveLists::setting_data()
+{
+    QTest::addColumn<int>("site");
+    QTest::addColumn<int>("workstation"); // -1: no row of its own
+    QTest::addColumn<bool>("live");
+
+    QTest::newRow("site off") << 0 << -1 << false;
+    QTest::newRow("workstation off") << 1 << 0 << false;
+    QTest::newRow("workstation on") << 0 << 1 << true;
+}
+
+// Off, the list shows what its last query read, as it always did.
+void TestLiveLists::setting()
+{
+    QFETCH(int, site);
+    QFETCH(int, workstation);
+    QFETCH(bool, live);
+
+    Form_OPERS* list = openList();
+    QVERIFY(list);
+    const db::QueryResult login = db::runQuery(list->connection(), u"SELECT session_user::text"_s);
+    QVERIFY(login.ok);
+    list->close();
+    QVERIFY(m_fx.db().execute(u"UPDATE dbo.SETTINGS SET S_VALUE = %1 WHERE S_NAME = 'LIVE_LISTS'"_s.arg(site)));
+    if (workstation >= 0) {
+        QVERIFY(m_fx.db().execute(u"INSERT INTO dbo.WORKSTATION_SETTINGS (WS_LOGIN, S_NAME, S_VALUE) "
+                                  "VALUES ('%1', 'LIVE_LISTS', %2)"_s.arg(db::Row(login.rows, 0).text(0))
+                                      .arg(workstation)));
+    }
+
+    list = openList();
+    QVERIFY(list);
+    QCOMPARE(columnTexts(grid(list), 0), (QStringList { u"1"_s, u"2"_s }));
+    if (live)
+        QVERIFY(waitLive(list));
+    else
+        QVERIFY(!list->isLive());
+    QVERIFY(asRack(u"SELECT * FROM dbo.rack_select_for_loading(1, %1)"_s.arg(operUserId())));
+    if (live) {
+        QVERIFY(QTest::qWaitFor([&] { return columnTexts(grid(list), 0).size() == 1; }, eventLimit));
+    } else {
+        // Well past the moment a live list would have followed.
+        QTest::qWait(1000);
+        QCOMPARE(columnTexts(grid(list), 0), (QStringList { u"1"_s, u"2"_s }));
+        list->refresh();
+        QVERIFY(waitLoaded(list));
+    }
+    QCOMPARE(columnTexts(grid(list), 0), QStringList { u"2"_s });
+}
+
+// A new event of the period goes to the top; one outside it does not show.
+void TestLiveLists::journalEventAtTop()
+{
+    m_fx.test().clock.set(QDateTime::currentDateTime());
+    auto* journal = m_fx.open<Form_Journal>(ui::WindowKind::Journal);
+    QVERIFY(journal);
+    QVERIFY(waitLive(journal));
+    const int before = grid(journal)->model()->rowCount();
+    auto* search = child<QLineEdit>(journal, u"Txt_NOMER_SEEK"_s);
+    typeInto(search, u"73"_s);
+
+    QVERIFY(m_fx.db().execute(u"INSERT INTO dbo.JOURNAL_EVENTS (EVENT_TIME, EVENT_CODE, STATUS_N) "
+                              "VALUES (TIMESTAMP '2001-01-01 00:00:00', 4, 'Давно')"_s));
+    QVERIFY(asRack(u"SELECT * FROM dbo.rack_select_for_loading(1, %1)"_s.arg(operUserId())));
+    QVERIFY(QTest::qWaitFor([&] { return grid(journal)->model()->rowCount() == before + 1; }, eventLimit));
+    QCOMPARE(cellText(grid(journal), 0, 3), u"Выбран для налива"_s);
+    QCOMPARE(cellText(grid(journal), 0, 1), u"50012343"_s);
+    QCOMPARE(search->text(), u"73"_s);
+    QVERIFY(!columnTexts(grid(journal), 3).contains(u"Давно"_s));
+}
+
+QTEST_MAIN(TestLiveLists)
+#include "test_live_lists.moc"

@@ -1,0 +1,130 @@
+// Opens the operations list on "Все" over its period, as a dispatcher would,
+// lets a burst of changes of their own transactions run against the database
+// in another process (psql with the SQL file given) and waits until the list
+// shows the last of them. Prints, in one line:
+//   rows=N settle_ms=S freeze_ms=Z equal=yes|no
+// settle: from the burst's end until the list showed its last change; freeze:
+// the longest the event loop did not run while the burst came in; equal:
+// whether the list then held what a fresh query reads.
+//   bench_live <connection string> <today, YYYY-MM-DD> <burst.sql> <database>
+// The burst's last statement sets OP_MASSA_SHIP of the list's first row to
+// 424242.
+
+#include "bench_context.h"
+#include "module1/module1.h"
+#include "operations/form_opers.h"
+#include "ui/app_context.h"
+#include "ui/list_window.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QTableView>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+void waitUntil(const std::function<bool()>& done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+QStringList allTexts(const QAbstractItemModel& model)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model.columnCount(); ++column)
+            cells.append(model.index(row, column).data().toString());
+        texts.append(cells.join(u'|'));
+    }
+    return texts;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    if (arguments.size() != 5) {
+        std::fprintf(stderr, "usage: bench_live <connection string> <today> <burst.sql> <database>\n");
+        return 2;
+    }
+    Module1 state;
+    state.reset(QDir::currentPath());
+    state.DbConnectionString = arguments.at(1);
+    state.UserAccess = 2;
+    bench::FixedClock clock(QDateTime(QDate::fromString(arguments.at(2), u"yyyy-MM-dd"_s), QTime(12, 0)));
+    bench::PrintedMessages messages;
+    ui::WindowRegistry windows;
+    ui::WindowOpeners openers;
+    ui::PickTargets pickTargets;
+    db::Session session;
+    ui::AppContext context { state, session, clock, messages, windows, openers, pickTargets };
+
+    QLabel mainWindow(u"Учет налива темных нефтепродуктов"_s);
+    mainWindow.show();
+    auto* list = new Form_OPERS(context);
+    list->setAttribute(Qt::WA_DeleteOnClose);
+    if (!list->load())
+        return 1;
+    list->show();
+    waitUntil([list] { return !list->isLoading(); });
+    for (const QString& combo : { u"Combo_ACTIVE"_s, u"Combo_StatusRec"_s }) {
+        auto* box = list->findChild<QComboBox*>(combo);
+        box->setCurrentIndex(0);
+        emit box->activated(0);
+        waitUntil([list] { return !list->isLoading(); });
+    }
+    waitUntil([list] { return list->isLive(); });
+    const QAbstractItemModel& model = *list->findChild<QTableView*>()->model();
+    const QString sentinel = model.index(0, 0).data().toString();
+    const auto sentinelShown = [&] {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (model.index(row, 0).data().toString() == sentinel)
+                return model.index(row, 6).data().toString() == u"424242"_s;
+        }
+        return false;
+    };
+
+    qint64 freeze = 0;
+    QElapsedTimer tick;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { freeze = qMax(freeze, tick.restart()); });
+    tick.start();
+    ticker.start();
+
+    QProcess burst;
+    burst.start(u"psql"_s,
+        { u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-d"_s, arguments.at(4), u"-f"_s, arguments.at(3) });
+    QElapsedTimer settle;
+    QObject::connect(&burst, &QProcess::finished, [&] { settle.start(); });
+    waitUntil([&] { return burst.state() == QProcess::NotRunning && sentinelShown(); });
+    const qint64 settleMs = settle.isValid() ? settle.elapsed() : 0;
+    ticker.stop();
+    if (burst.exitCode() != 0) {
+        std::fprintf(stderr, "%s", burst.readAllStandardError().constData());
+        return 1;
+    }
+
+    const QStringList live = allTexts(model);
+    list->refresh();
+    waitUntil([list] { return !list->isLoading(); });
+    const bool equal = live == allTexts(model);
+    std::printf("rows=%d settle_ms=%lld freeze_ms=%lld equal=%s\n", int(live.size()), static_cast<long long>(settleMs),
+        static_cast<long long>(freeze), equal ? "yes" : "no");
+    list->close();
+    return equal ? 0 : 1;
+}

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Benchmark: a live operations list under a burst of changes. Fills a
+# throw-away cluster with 20,000 operations created within the period the
+# list proposes (yesterday and today), opens the list on "Все" (bench_live)
+# and runs 1,000 changes of their own transactions in another process:
+# states and shipped figures of operations, new operations and deleted ones,
+# as a busy rack and its dispatchers make them. Prints, for each run, how
+# long the list took after the burst to show its last change, the longest the
+# window stood still meanwhile, and whether the list then equalled a fresh
+# query; the last line reads `live-burst freeze_ms=Z settle_ms=S` (medians).
+#   tools/bench/live.sh [runs, default 3]
+set -euo pipefail
+
+veks_root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=tools/setup/packages.sh
+source "$veks_root/tools/setup/packages.sh"
+# shellcheck source=tools/setup/build.sh
+source "$veks_root/tools/setup/build.sh"
+# shellcheck source=tools/setup/cluster.sh
+source "$veks_root/tools/setup/cluster.sh"
+# shellcheck source=tools/setup/odbc.sh
+source "$veks_root/tools/setup/odbc.sh"
+# shellcheck source=tools/setup/schema.sh
+source "$veks_root/tools/setup/schema.sh"
+# shellcheck source=tools/bench/cluster.sh
+source "$veks_root/tools/bench/cluster.sh"
+runs=${1:-3}
+[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [runs]" >&2; exit 2; }
+today=2024-06-15
+start='2024-06-14 00:00:00'
+
+ensure_packages
+build_tree "$veks_root/build/app"
+
+bench_cluster "fsync = off" "synchronous_commit = off"
+
+vpsql -d veks <<SQL
+INSERT INTO dbo.USERS (U_LOGIN, U_FAMALY, U_NAME, U_ACCESS_ID, U_KEY_ACTIVE, U_PSW_HASH)
+VALUES ('bench', 'Диспетчер', 'Тест', 2, 1, public.crypt(md5(random()::text), public.gen_salt('bf', 4)));
+INSERT INTO dbo.SEALTYPE (ST_CODE, ST_NAME) VALUES ('ЗПУ-1', 'Замок-пломба «Клещ-60»');
+INSERT INTO dbo.WAGONTYPE (WT_CODE, WT_NAME, WT_EMPTY, WT_MAXW, WT_LOADW, WT_VOLUME, WT_LOADVOL, WT_SIZE)
+VALUES ('15-1443', 'Цистерна 4-осная', 23700, 93500, 69800, 73.1, 72.6, 1);
+INSERT INTO dbo.WAGONS (W_NOMER, W_TYPE_ID, W_EMPTY_W, W_MAX_W, W_LOAD_W, W_VOLUME, W_LOAD_VOL, W_SIZE)
+SELECT g.n || dbo.wagon_check_digit(g.n), t.WT_ID, 23700, 93500, 69800, 73.1, 72.6, 1
+FROM (SELECT (7000000 + i)::text AS n FROM generate_series(1, 100) AS i) AS g
+JOIN dbo.WAGONTYPE t ON t.WT_CODE = '15-1443';
+INSERT INTO dbo.TANKS (T_NOMER, T_CODE, T_NAME) VALUES (5, 'Р-5', 'Резервуар 5');
+INSERT INTO dbo.PRODUCTS (P_NOMER, P_CODE, P_NAME, P_DENSITY, P_PIPE_NOMER, P_SORT_NOMER)
+VALUES (1, 'М100', 'Мазут топочный М-100', 965, 1, 1);
+INSERT INTO dbo.CHARGES (CH_NOMER, CH_NAME, CH_PRODUCT_ID, CH_DENSITY15, CH_TANK_ID, CH_PASSPORT)
+SELECT '2401', 'Мазут', p.P_ID, 950.5, t.T_ID, 'ПК-1' FROM dbo.TANKS t CROSS JOIN dbo.PRODUCTS p;
+INSERT INTO dbo.ORDERDAT (OD_ORDER_NOMER, OD_ORDER_DATE, OD_DEST_STATION)
+VALUES (1045, DATE '2024-06-05', 'Ярославль-Главный');
+INSERT INTO dbo.OPERS (OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_MASSA_PRESET, OP_TEMPER_SET,
+                       OP_DENSITY_SET, OP_SEAL_NOMER, OP_IS_ACTIVE, OP_LSTATE, OP_DISPO_DATE, OP_DISPO_USER_ID)
+SELECT w.W_ID, c.CH_ID, o.OD_ID, s.ST_ID, 61369, 50, 845.3, 'С-' || g.i, CASE WHEN g.i % 3 = 0 THEN 0 ELSE 1 END,
+       1 + g.i % 6, TIMESTAMP '$start' + g.i * interval '8.64 seconds', u.U_ID
+FROM generate_series(1, 20000) AS g (i)
+JOIN (SELECT W_ID, row_number() OVER (ORDER BY W_ID) - 1 AS k FROM dbo.WAGONS) AS w ON w.k = g.i % 100
+CROSS JOIN dbo.CHARGES c CROSS JOIN dbo.ORDERDAT o CROSS JOIN dbo.SEALTYPE s CROSS JOIN dbo.USERS u
+ORDER BY g.i;
+ANALYZE;
+SQL
+
+# 999 changes, each its own transaction, then the one the list waits for on
+# its first operation (active, so never deleted).
+cat >"$work/burst.sql" <<'SQL'
+SELECT CASE
+    WHEN i % 20 = 0 THEN format('DELETE FROM dbo.OPERS WHERE OP_NOMER = %s AND OP_IS_ACTIVE = 0', 2 + (i * 37) % 20000)
+    WHEN i % 20 = 1 THEN format('INSERT INTO dbo.OPERS (OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, '
+        'OP_MASSA_PRESET, OP_SEAL_NOMER, OP_LSTATE, OP_DISPO_DATE, OP_DISPO_USER_ID) SELECT OP_WAGON_ID, '
+        'OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, %s, ''Н-%s'', 1, OP_DISPO_DATE, '
+        'OP_DISPO_USER_ID FROM dbo.OPERS WHERE OP_NOMER = 1', 60000 + i, i)
+    ELSE format('UPDATE dbo.OPERS SET OP_LSTATE = %s, OP_MASSA_SHIP = %s WHERE OP_NOMER = %s',
+        1 + i % 6, 60000 + i, 2 + (i * 7919) % 20000)
+    END
+FROM generate_series(1, 999) AS i \gexec
+UPDATE dbo.OPERS SET OP_MASSA_SHIP = 424242 WHERE OP_NOMER = 1;
+SQL
+
+freezes=()
+settles=()
+for run in $(seq 1 "$runs"); do
+    vpsql -d veks -c "UPDATE dbo.OPERS SET OP_MASSA_SHIP = NULL WHERE OP_NOMER = 1" >/dev/null
+    figures=$(QT_QPA_PLATFORM=offscreen "$veks_root/build/app/tools/bench/bench_live" to_VEKS "$today" \
+        "$work/burst.sql" veks)
+    echo "run $run: $figures"
+    freezes+=("$(sed -E 's/.*freeze_ms=([0-9]+).*/\1/' <<<"$figures")")
+    settles+=("$(sed -E 's/.*settle_ms=([0-9]+).*/\1/' <<<"$figures")")
+done
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+echo "live-burst freeze_ms=$(median "${freezes[@]}") settle_ms=$(median "${settles[@]}")"

@@ -75,8 +75,9 @@ bool ListWindow::load()
     const QString& connectionString = state().DbConnectionString;
     // Where the data source is known to reach PostgreSQL, the rows come over
     // a connection of their own, so they are asked for while the window's
-    // connection opens.
-    const bool rowsFirst = db::Connection::lastReached(connectionString) == QSqlDriver::PostgreSQL;
+    // connection opens. A live list asks the window's connection whether it
+    // follows announcements before its rows, so that none is missed.
+    const bool rowsFirst = !liveList() && db::Connection::lastReached(connectionString) == QSqlDriver::PostgreSQL;
     m_opening = true;
     const bool opened = m_connection.openWithoutBlocking(connectionString, [this, rowsFirst] {
         if (rowsFirst)

@@ -19,11 +19,12 @@ namespace app {
 
 namespace {
 
-// The templates of the four-axle and the eight-axle waybill and of the registry.
+// The templates of the four-axle and the eight-axle waybill, the registry and
+// the shift summary.
 QStringList templateNames()
 {
     return { core::waybillChoice(1).templateName, core::waybillChoice(2).templateName,
-        core::registryChoice().templateName };
+        core::registryChoice().templateName, core::summaryChoice().templateName };
 }
 
 QString found(bool yes)

@@ -1,12 +1,12 @@
 #include "shipment_chart.h"
 
 #include <QBarCategoryAxis>
-#include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QCoreApplication>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QHorizontalBarSeries>
 #include <QLocale>
 #include <QPainter>
 #include <QValueAxis>
@@ -21,27 +21,34 @@ void showShipments(QChart* chart, const QList<core::SummaryLine>& products)
     for (QAbstractAxis* axis : chart->axes())
         chart->removeAxis(axis);
     auto* tonnes = new QBarSet(u"Масса нетто, т"_s);
+    // The figures stand beyond the bars, on the chart's white.
+    tonnes->setLabelColor(Qt::black);
     QStringList names;
     double highest = 0;
-    for (const core::SummaryLine& product : products) {
-        *tonnes << product.net / 1000.0;
-        names.append(product.product);
-        highest = qMax(highest, product.net / 1000.0);
+    // The axis counts from the bottom: the table's first product goes on top.
+    for (auto product = products.crbegin(); product != products.crend(); ++product) {
+        *tonnes << product->net / 1000.0;
+        names.append(product->product);
+        highest = qMax(highest, product->net / 1000.0);
     }
-    auto* series = new QBarSeries;
+    // Bars across, so that the products' long names read whole beside them.
+    auto* series = new QHorizontalBarSeries;
     series->append(tonnes);
     series->setLabelsVisible(true);
     series->setLabelsPrecision(4);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart->addSeries(series);
     auto* categories = new QBarCategoryAxis;
     categories->append(names);
-    chart->addAxis(categories, Qt::AlignBottom);
+    chart->addAxis(categories, Qt::AlignLeft);
     series->attachAxis(categories);
     auto* values = new QValueAxis;
-    values->setRange(0, highest > 0 ? highest * 1.15 : 1);
+    // Room beyond the longest bar for its label.
+    values->setRange(0, highest > 0 ? highest * 1.2 : 1);
+    values->applyNiceNumbers();
     values->setLabelFormat(highest > 10 ? u"%.0f"_s : u"%.1f"_s);
     values->setTitleText(u"т"_s);
-    chart->addAxis(values, Qt::AlignLeft);
+    chart->addAxis(values, Qt::AlignBottom);
     series->attachAxis(values);
     chart->setTitle(u"Отгружено по продуктам"_s);
     chart->legend()->hide();

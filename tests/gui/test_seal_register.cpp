@@ -186,10 +186,14 @@ COMMIT;
     QVERIFY(psql.waitForStarted());
     psql.write(other.toUtf8());
     psql.closeWriteChannel();
-    QTRY_COMPARE_WITH_TIMEOUT(
-        m_fx.db().scalar(u"SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND database = "
-                         "(SELECT oid FROM pg_database WHERE datname = current_database())"_s),
-        u"1"_s, eventLimit);
+    const auto heldLocks = [this] {
+        return m_fx.db().scalar(u"SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND database = "
+                                "(SELECT oid FROM pg_database WHERE datname = current_database())"_s);
+    };
+    // The other dispatcher holds the number, or has stopped: then say why.
+    QTRY_VERIFY_WITH_TIMEOUT(heldLocks() == u"1"_s || psql.state() == QProcess::NotRunning, eventLimit);
+    QVERIFY2(psql.state() != QProcess::NotRunning,
+        qPrintable(u"the other dispatcher stopped early: "_s + QString::fromUtf8(psql.readAllStandardError())));
 
     m_fx.test().messages.answerNext(true);
     QVERIFY(click(dialog, u"Comm_Save"_s));

@@ -87,6 +87,8 @@ check "it finds the installed report program" "report program: $root/usr/bin/vek
     "$(grep '^report program' <<<"$report")"
 check "the site's templates come before the package's" "$root/etc/veks/reports/Waybill_4.fr3 (found)" \
     "$(grep '^report template: .*Waybill_4' <<<"$report" | sed 's/^report template: //')"
+check "it checks every template the program prints with" "Reestr.fr3 Svodka.fr3 Waybill_4.fr3 Waybill_8.fr3" \
+    "$(grep '^report template: .* (found)$' <<<"$report" | sed 's|.*/\([^/]*\) (found)$|\1|' | sort | xargs)"
 mkdir -p "$home/.config/veks/reports"
 cp "$root/usr/share/veks/reports/Reestr.fr3" "$home/.config/veks/reports/"
 check "the user's own template comes first" "report template: $home/.config/veks/reports/Reestr.fr3 (found)" \

@@ -9,8 +9,11 @@
 #include <QSqlError>
 #include <QThread>
 
+#include <QHash>
+
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,6 +25,33 @@ QString nextConnectionName()
 {
     static std::atomic<quint64> counter { 0 };
     return u"veks-connection-"_s + QString::number(++counter);
+}
+
+// Which DBMS each connection string reached, for the windows that open
+// after it; connections open on threads of their own.
+class ReachedDbms
+{
+public:
+    void remember(const QString& connectionString, QSqlDriver::DbmsType type)
+    {
+        std::lock_guard lock(m_mutex);
+        m_types.insert(connectionString, type);
+    }
+    QSqlDriver::DbmsType of(const QString& connectionString) const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_types.value(connectionString, QSqlDriver::UnknownDbms);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QHash<QString, QSqlDriver::DbmsType> m_types;
+};
+
+ReachedDbms& reachedDbms()
+{
+    static ReachedDbms reached;
+    return reached;
 }
 
 } // namespace
@@ -60,7 +90,7 @@ bool Connection::open(const QString& connectionString)
     return true;
 }
 
-bool Connection::openWithoutBlocking(const QString& connectionString)
+bool Connection::openWithoutBlocking(const QString& connectionString, const std::function<void()>& meanwhile)
 {
     m_connectionString = connectionString;
     QThread* const owner = QThread::currentThread();
@@ -73,10 +103,14 @@ bool Connection::openWithoutBlocking(const QString& connectionString)
     }));
     QEventLoop loop;
     QObject::connect(opener.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    m_opening = true;
     opener->start();
+    if (meanwhile)
+        meanwhile();
     // What the user does meanwhile waits for the window to be there.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     opener->wait();
+    m_opening = false;
     if (!opened)
         return false;
     if (m_session) {
@@ -122,6 +156,8 @@ bool Connection::openDriver(const QString& connectionString) const
     }
     LinkState::reportReachable();
     m_openedAt = LinkState::now();
+    if (const QSqlDriver* driver = db.driver())
+        reachedDbms().remember(connectionString, driver->dbmsType());
     return true;
 }
 
@@ -138,6 +174,17 @@ QString Connection::failure() const
 QSqlDatabase Connection::database() const
 {
     return QSqlDatabase::database(m_name, false);
+}
+
+QSqlDriver::DbmsType Connection::dbmsType() const
+{
+    const QSqlDriver* driver = !m_opening && isOpen() ? database().driver() : nullptr;
+    return driver ? driver->dbmsType() : lastReached(m_connectionString);
+}
+
+QSqlDriver::DbmsType Connection::lastReached(const QString& connectionString)
+{
+    return reachedDbms().of(connectionString);
 }
 
 } // namespace db

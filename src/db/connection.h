@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QString>
+
+#include <functional>
 
 namespace db {
 
@@ -27,7 +30,8 @@ public:
     // The same, with the driver's connecting done on a thread of its own
     // while this thread's event loop goes on (without user input), so that
     // the other windows keep painting and their lists keep arriving.
-    bool openWithoutBlocking(const QString& connectionString);
+    // `meanwhile` runs on this thread once the connecting is under way.
+    bool openWithoutBlocking(const QString& connectionString, const std::function<void()>& meanwhile = {});
     bool isOpen() const;
     // Opens the connection anew with the connection string it was opened
     // with and presents the session again; the object stays the same for
@@ -37,6 +41,12 @@ public:
     QString failure() const;
 
     QSqlDatabase database() const;
+    // The DBMS of the open connection; before it is open, the one that the
+    // last connection opened with the same connection string reached.
+    QSqlDriver::DbmsType dbmsType() const;
+    // The DBMS that the last connection opened with this connection string
+    // reached in this process; UnknownDbms when none has been opened.
+    static QSqlDriver::DbmsType lastReached(const QString& connectionString);
     // When the driver's connection was last opened (LinkState::now()).
     qint64 openedAt() const { return m_openedAt; }
 
@@ -52,6 +62,8 @@ private:
     Session* m_session = nullptr;
     QString m_name;
     QString m_connectionString;
+    // While the driver connects on a thread of its own, this thread leaves it alone.
+    bool m_opening = false;
     mutable qint64 m_openedAt = 0;
     mutable QString m_failure;
 };

@@ -8,6 +8,8 @@
 #include "db/reconnect.h"
 #include "db/result_reader.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSqlDriver>
 #include <QThread>
 
@@ -17,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,9 +30,45 @@ namespace {
 // Rows of the first block, few so that the first screen comes soon; then more.
 constexpr int firstBlockRows = 1000;
 constexpr int nextBlockRows = 10000;
+// A list in the order of a key: how many keys its first screen's rows are
+// read for, a few screens' worth.
+constexpr int firstScreenKeys = 250;
 // How long the owner waits for its worker to let the connection go; a worker
 // held up by the network finishes on its own afterwards.
 constexpr unsigned long shutDownWaitMs = 300;
+
+// Worker threads that outlived their owner, held up by the network; they are
+// joined before the application goes, so that none is still inside a driver
+// when the process ends. Used on the application's thread only.
+class LeftWorkers
+{
+public:
+    static void add(QThread* thread)
+    {
+        std::vector<QPointer<QThread>>& left = threads();
+        if (left.empty())
+            qAddPostRoutine(&LeftWorkers::joinAll);
+        left.emplace_back(thread);
+    }
+
+private:
+    static std::vector<QPointer<QThread>>& threads()
+    {
+        static std::vector<QPointer<QThread>> left;
+        return left;
+    }
+
+    static void joinAll()
+    {
+        for (const QPointer<QThread>& thread : threads()) {
+            if (thread) {
+                thread->wait();
+                delete thread.data();
+            }
+        }
+        threads().clear();
+    }
+};
 
 } // namespace
 
@@ -49,17 +88,29 @@ public:
     // cancelled on the server.
     int next()
     {
-        const int generation = ++m_generation;
         std::lock_guard lock(m_cancelMutex);
+        const int generation = ++m_generation;
         if (m_cancel)
             m_cancel();
         return generation;
     }
 
-    void setCancel(std::function<void()> cancel)
+    // Whether the fetch is still current, and if so, how to stop its
+    // statement from now on: checked and set at once, so that a new fetch
+    // either finds the statement or is seen before it is sent.
+    bool begin(int generation, std::function<void()> cancel)
     {
         std::lock_guard lock(m_cancelMutex);
+        if (!isCurrent(generation))
+            return false;
         m_cancel = std::move(cancel);
+        return true;
+    }
+
+    void endStatement()
+    {
+        std::lock_guard lock(m_cancelMutex);
+        m_cancel = {};
     }
 
     // Runs `deliver` with the owner on its thread, if the fetch is still
@@ -93,7 +144,7 @@ public:
             m_owner,
             [this, owner = m_owner, generation, block] {
                 if (isCurrent(generation))
-                    emit owner->blockArrived(*block);
+                    emit owner->blockArrived(block);
                 --m_blocksOnTheWay;
             },
             Qt::QueuedConnection);
@@ -181,16 +232,31 @@ private:
     class Running
     {
     public:
-        Running(FetchControl& control, std::function<void()> cancel)
+        explicit Running(FetchControl& control)
             : m_control(control)
         {
-            m_control.setCancel(std::move(cancel));
         }
-        ~Running() { m_control.setCancel({}); }
+        ~Running() { m_control.endStatement(); }
 
     private:
         FetchControl& m_control;
     };
+
+    // Sends a statement over libpq unless a newer fetch came; one that comes
+    // while it is on its way stops it. False when nothing is to be read.
+    bool sendStatement(int generation, const QString& sql, const QVariantList& params, QString& error)
+    {
+        if (!m_control->begin(generation, m_stream.canceller()))
+            return false;
+        error = m_stream.send(sql, params);
+        if (error.isEmpty() && !m_control->isCurrent(generation)) {
+            m_stream.stop();
+            return false;
+        }
+        if (error.isEmpty())
+            error = m_stream.awaitColumns();
+        return error.isEmpty();
+    }
 
     QString openAndRead(int generation, const FetchJob& job)
     {
@@ -248,8 +314,10 @@ private:
         const KeyedOrder& order = *job.order;
         QString low;
         QString high;
-        if (QString error = firstKeyRange(order, job.params, low, high); !error.isEmpty() || low.isEmpty())
-            return error.isEmpty() ? streamResult(generation, job.sql, job.params, true) : error;
+        if (QString error = firstKeyRange(generation, order, job.params, low, high); !error.isEmpty() || low.isEmpty())
+            return error.isEmpty() && m_control->isCurrent(generation)
+                ? streamResult(generation, job.sql, job.params, true)
+                : error;
         const QString inRange = u"%1 WHERE (%2) AND %3 >= ? AND %3 <= ? ORDER BY %3"_s;
         const QString after = u"%1 WHERE (%2) AND %3 > ? ORDER BY %3"_s;
         QString error = streamResult(generation, inRange.arg(job.select, order.condition, order.key),
@@ -262,14 +330,15 @@ private:
 
     // The lowest and highest of the first screen's keys as the server writes
     // them; empty when there are none.
-    QString firstKeyRange(const KeyedOrder& order, const QVariantList& params, QString& low, QString& high)
+    QString firstKeyRange(
+        int generation, const KeyedOrder& order, const QVariantList& params, QString& low, QString& high)
     {
-        const Running running(*m_control, m_stream.canceller());
+        const Running running(*m_control);
         const QString sql = u"SELECT min(%2), max(%2) FROM (SELECT %2 FROM %1 WHERE %3 ORDER BY %2 LIMIT "_s.arg(
                                 order.keysFrom, order.key, order.condition)
-            + QString::number(firstBlockRows) + u") AS keys"_s;
-        QString error = m_stream.start(sql, params);
-        if (!error.isEmpty())
+            + QString::number(firstScreenKeys) + u") AS keys"_s;
+        QString error;
+        if (!sendStatement(generation, sql, params, error))
             return error;
         RowStore range(m_stream.columns());
         if (m_stream.fetch(1, range, error) == pq::Stream::Fetched::Failed)
@@ -286,11 +355,9 @@ private:
     // first the owner hears of the result.
     QString streamResult(int generation, const QString& sql, const QVariantList& params, bool withColumns)
     {
-        const Running running(*m_control, m_stream.canceller());
-        if (!m_control->isCurrent(generation))
-            return {};
-        QString error = m_stream.start(sql, params);
-        if (!error.isEmpty() || m_stream.columns().isEmpty())
+        const Running running(*m_control);
+        QString error;
+        if (!sendStatement(generation, sql, params, error) || m_stream.columns().isEmpty())
             return error;
         const QList<ResultColumn> columns = m_stream.columns();
         if (withColumns) {
@@ -305,6 +372,9 @@ private:
         while (m_control->isCurrent(generation)) {
             auto block = std::make_shared<RowStore>(columns);
             const pq::Stream::Fetched fetched = m_stream.fetch(rows, *block, error);
+            // What the block's buffers took beyond its rows goes back before
+            // the block joins the list.
+            block->squeeze();
             m_control->waitForBlocks(generation);
             // The rows that came before a failure stay.
             if (block->rowCount() > 0)
@@ -329,12 +399,13 @@ private:
     QString fetch(int generation, const QString& sql, const QVariantList& params)
     {
         odbc::Statement statement(m_connection);
-        const Running running(*m_control, [handle = statement.handle()] { SQLCancel(handle); });
-        if (!m_control->isCurrent(generation))
+        const Running running(*m_control);
+        if (!m_control->begin(generation, [handle = statement.handle()] { SQLCancel(handle); }))
             return {};
         ResultReader reader(statement, m_postgreSql);
         QString error = reader.execute(sql, params);
-        if (!error.isEmpty() || reader.columns().isEmpty())
+        // A new fetch that came before the statement ran did not stop it.
+        if (!error.isEmpty() || reader.columns().isEmpty() || !m_control->isCurrent(generation))
             return error;
         const QList<ResultColumn> columns = reader.columns();
         m_delivered = true;
@@ -345,8 +416,8 @@ private:
             if (reader.fetch(rows, *block, error) != BlockReader::Fetched::Rows)
                 break;
             m_control->deliver(generation, [block, columns](ListFetch* owner) {
-                RowStore taken(columns);
-                const QString problem = block->takeRows(taken);
+                auto taken = std::make_shared<RowStore>(columns);
+                const QString problem = block->takeRows(*taken);
                 if (problem.isEmpty()) {
                     emit owner->blockArrived(taken);
                     return;
@@ -395,7 +466,8 @@ ListFetch::~ListFetch()
             QThread::currentThread()->quit();
         },
         Qt::QueuedConnection);
-    m_thread->wait(shutDownWaitMs);
+    if (!m_thread->wait(shutDownWaitMs))
+        LeftWorkers::add(m_thread);
 }
 
 void ListFetch::start(const QString& sql, const QVariantList& params)
@@ -434,8 +506,7 @@ QString KeyedOrder::statement(const QString& select) const
 
 FetchPath fetchPathOf(const Connection& connection)
 {
-    const QSqlDriver* driver = connection.database().driver();
-    return driver && driver->dbmsType() == QSqlDriver::PostgreSQL ? FetchPath::Libpq : FetchPath::Odbc;
+    return connection.dbmsType() == QSqlDriver::PostgreSQL ? FetchPath::Libpq : FetchPath::Odbc;
 }
 
 QString listFetchConnectionString(const QString& settingsLine3)

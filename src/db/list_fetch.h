@@ -69,8 +69,8 @@ public:
 signals:
     // The result's columns, before any row.
     void columnsArrived(const QList<db::ResultColumn>& columns);
-    // The next rows; the receiver takes them out of the block.
-    void blockArrived(db::RowStore& block);
+    // The next rows, the receiver's alone: it may take them out of the block.
+    void blockArrived(const std::shared_ptr<db::RowStore>& block);
     // The end of the fetch: an empty text when every row arrived, otherwise
     // the driver's reason (the rows that arrived stay).
     void finished(const QString& error);

@@ -1,7 +1,5 @@
 #include "period.h"
 
-#include <QSqlDriver>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace db {
@@ -10,8 +8,7 @@ namespace {
 
 bool isSqlServer(const Connection& connection)
 {
-    const QSqlDriver* driver = connection.database().driver();
-    return driver && driver->dbmsType() == QSqlDriver::MSSqlServer;
+    return connection.dbmsType() == QSqlDriver::MSSqlServer;
 }
 
 } // namespace

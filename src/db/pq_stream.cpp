@@ -200,7 +200,7 @@ std::function<void()> Stream::canceller() const
     };
 }
 
-QString Stream::start(const QString& sql, const QVariantList& params)
+QString Stream::send(const QString& sql, const QVariantList& params)
 {
     stop();
     m_columns.clear();
@@ -214,6 +214,11 @@ QString Stream::start(const QString& sql, const QVariantList& params)
         || !PQsetSingleRowMode(m_connection))
         return connectionError(m_connection);
     m_running = true;
+    return {};
+}
+
+QString Stream::awaitColumns()
+{
     PGresult* first = next();
     if (!first)
         return connectionError(m_connection);

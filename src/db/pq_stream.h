@@ -38,9 +38,12 @@ public:
     // while the stream is open.
     std::function<void()> canceller() const;
 
-    // Sends the query (its "?" placeholders bound in order) and waits for
-    // its columns; an empty text or the server's reason.
-    QString start(const QString& sql, const QVariantList& params);
+    // Sends the query (its "?" placeholders bound in order) without waiting
+    // for it; an empty text or libpq's reason.
+    QString send(const QString& sql, const QVariantList& params);
+    // Waits for the columns of the query sent; an empty text or the server's
+    // reason.
+    QString awaitColumns();
     const QList<ResultColumn>& columns() const { return m_columns; }
 
     enum class Fetched { Rows, End, Failed };

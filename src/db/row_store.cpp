@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -14,9 +15,9 @@ namespace db {
 
 namespace {
 
-// A block's cell ends are 32-bit offsets into its text. A row that would
-// begin past this much text begins a block of its own, so that no offset
-// wraps while a row of up to 2 GiB more is appended.
+// A block's row starts and cell ends are 32-bit offsets into its text. A row
+// that would begin past this much text begins a block of its own, so that no
+// offset wraps while a row of up to 2 GiB more is appended.
 constexpr std::size_t blockTextLimit = std::size_t(1) << 31;
 
 double parseNumber(QByteArrayView text)
@@ -64,10 +65,12 @@ const RowStore::Block* RowStore::cellOf(int row, int column, qsizetype& cell) co
     return &block;
 }
 
-QByteArrayView RowStore::cellText(const Block& block, qsizetype cell)
+QByteArrayView RowStore::cellText(const Block& block, qsizetype cell) const
 {
-    const quint32 begin = cell == 0 ? 0 : block.ends[cell - 1];
-    return QByteArrayView(block.text.data() + begin, block.ends[cell] - begin);
+    const qsizetype column = cell % columnCount();
+    const char* const row = block.text.data() + block.rowStarts[std::size_t(cell / columnCount())];
+    const quint32 begin = column == 0 ? 0 : block.endOf(cell - 1);
+    return QByteArrayView(row + begin, block.endOf(cell) - begin);
 }
 
 bool RowStore::isNull(int row, int column) const
@@ -174,8 +177,17 @@ RowStore::Block& RowStore::building()
 
 void RowStore::appendMark(Block& block, bool null)
 {
-    const qsizetype cell = block.ends.size();
-    block.ends.push_back(quint32(block.text.size()));
+    const qsizetype cell = block.cellCount();
+    const std::size_t end = block.text.size() - block.rowStarts.back();
+    if (!block.wide && end > std::numeric_limits<quint16>::max()) {
+        block.wideEnds.assign(block.ends.cbegin(), block.ends.cend());
+        block.ends = {};
+        block.wide = true;
+    }
+    if (block.wide)
+        block.wideEnds.push_back(quint32(end));
+    else
+        block.ends.push_back(quint16(end));
     if (cell % 64 == 0)
         block.nulls.push_back(0);
     if (null)
@@ -187,24 +199,36 @@ void RowStore::appendMark(Block& block, bool null)
     }
 }
 
-void RowStore::appendCell(QByteArrayView utf8Text)
+RowStore::Block& RowStore::cellBlock()
 {
     Block& block = building();
+    if (m_nextColumn == 0)
+        block.rowStarts.push_back(quint32(block.text.size()));
+    return block;
+}
+
+void RowStore::appendCell(QByteArrayView utf8Text)
+{
+    Block& block = cellBlock();
     block.text.insert(block.text.end(), utf8Text.begin(), utf8Text.end());
     appendMark(block, false);
 }
 
 void RowStore::appendNull()
 {
-    appendMark(building(), true);
+    appendMark(cellBlock(), true);
 }
 
 void RowStore::reserve(int rows, qsizetype textBytes)
 {
     Block& block = building();
-    const qsizetype cells = block.ends.size() + qsizetype(rows) * columnCount();
+    const qsizetype cells = block.cellCount() + qsizetype(rows) * columnCount();
     block.text.reserve(block.text.size() + textBytes);
-    block.ends.reserve(cells);
+    block.rowStarts.reserve(block.rowStarts.size() + std::size_t(rows));
+    if (block.wide)
+        block.wideEnds.reserve(std::size_t(cells));
+    else
+        block.ends.reserve(std::size_t(cells));
     block.nulls.reserve((cells + 63) / 64);
 }
 
@@ -214,7 +238,9 @@ void RowStore::squeeze()
         return;
     Block& block = m_blocks.back();
     block.text.shrink_to_fit();
+    block.rowStarts.shrink_to_fit();
     block.ends.shrink_to_fit();
+    block.wideEnds.shrink_to_fit();
     block.nulls.shrink_to_fit();
 }
 

@@ -23,8 +23,9 @@ struct ResultColumn
 // The cells of a query result: each cell as its UTF-8 text (numbers in plain
 // decimal, date-times as YYYY-MM-DD HH:MM:SS[.fraction]) with a null mark.
 // Rows are appended in blocks as they arrive and never change; a block is
-// kept as it came (its cells one after another, row by row, a 4-byte end
-// offset and a null bit a cell), so appending one copies nothing.
+// kept as it came (its cells one after another, row by row; a 4-byte start a
+// row, and a cell's end within its row and a null bit a cell), so appending
+// one copies nothing.
 class RowStore
 {
 public:
@@ -75,8 +76,16 @@ private:
         int firstRow = 0;
         int rows = 0;
         std::vector<char> text;
-        std::vector<quint32> ends; // end offset of each cell in `text`
+        std::vector<quint32> rowStarts; // offset of each row in `text`
+        // The end of each cell from the start of its row: 2 bytes while no
+        // row of the block is longer than 64 KiB, 4 bytes from then on.
+        std::vector<quint16> ends;
+        std::vector<quint32> wideEnds;
+        bool wide = false;
         std::vector<quint64> nulls; // a set bit for each NULL cell, 64 cells a word
+
+        quint32 endOf(qsizetype cell) const { return wide ? wideEnds[cell] : ends[cell]; }
+        qsizetype cellCount() const { return qsizetype(wide ? wideEnds.size() : ends.size()); }
     };
 
     // The block and the position of the cell in it; nullptr outside the rows.
@@ -85,11 +94,13 @@ private:
     // none for NULL and outside the rows.
     std::optional<QByteArrayView> valueText(int row, int column) const;
     static bool nullMark(const Block& block, qsizetype cell) { return (block.nulls[cell / 64] >> (cell % 64)) & 1; }
-    static QByteArrayView cellText(const Block& block, qsizetype cell);
+    QByteArrayView cellText(const Block& block, qsizetype cell) const;
     // The first row from `from` on whose cell in `column` matches(null, text).
     template <class Matches> int findRow(int column, int from, Matches matches) const;
     // The block that rows are appended to; a new one where the last is full.
     Block& building();
+    // The block that the next cell goes to, its row begun.
+    Block& cellBlock();
     void appendMark(Block& block, bool null);
 
     QList<ResultColumn> m_columns;

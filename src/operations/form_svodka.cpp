@@ -86,7 +86,8 @@ bool Form_SVODKA::load()
     const db::FetchPath path = db::fetchPathOf(connection);
     m_fetch = new db::ListFetch(line3, path, this);
     connect(m_fetch, &db::ListFetch::columnsArrived, this, [this] { m_shipments.clear(); });
-    connect(m_fetch, &db::ListFetch::blockArrived, this, &Form_SVODKA::takeRows);
+    connect(m_fetch, &db::ListFetch::blockArrived, this,
+        [this](const std::shared_ptr<db::RowStore>& block) { takeRows(*block); });
     connect(m_fetch, &db::ListFetch::finished, this, &Form_SVODKA::readFinished);
     if (path == db::FetchPath::Libpq && db::liveListsEnabled(connection)) {
         const auto statement = [this](const QList<qint64>& ids) {
@@ -130,7 +131,7 @@ void Form_SVODKA::refresh()
         { m_period.start, m_period.end });
 }
 
-void Form_SVODKA::takeRows(db::RowStore& rows)
+void Form_SVODKA::takeRows(const db::RowStore& rows)
 {
     for (int row = 0; row < rows.rowCount(); ++row)
         m_shipments.insert(rows.utf8(row, ui::shipmentIdColumn).toLongLong(), ui::shipmentOf(rows, row));

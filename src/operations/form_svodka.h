@@ -53,7 +53,7 @@ signals:
 private:
     QString periodCondition() const;
     void refresh();
-    void takeRows(db::RowStore& rows);
+    void takeRows(const db::RowStore& rows);
     void readFinished(const QString& error);
     void takeLiveRows(db::RowStore& rows, const QSet<qint64>& ids);
     void showFigures(const core::ShiftSummary& summary);

@@ -62,7 +62,7 @@ void ListModel::reset(const QList<db::ResultColumn>& columns)
     endResetModel();
 }
 
-void ListModel::append(db::RowStore& block)
+void ListModel::append(db::RowStore&& block)
 {
     if (block.rowCount() == 0 || block.columnCount() != m_store.columnCount())
         return;

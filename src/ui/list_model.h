@@ -39,7 +39,7 @@ public:
     // Empties the list for a new result with these columns.
     void reset(const QList<db::ResultColumn>& columns);
     // Appends the block's rows (taking them out of the block).
-    void append(db::RowStore& block);
+    void append(db::RowStore&& block);
     void clear();
     // Puts re-read rows in place: a shown row of the same identifier is
     // replaced, a new one goes where the order puts it, and a shown row of

@@ -14,7 +14,10 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSqlDriver>
 #include <QTableView>
+
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -69,18 +72,41 @@ bool ListWindow::load()
             button->setEnabled(m_changesAllowed);
     }
     prepareLoad();
-    if (!m_connection.openWithoutBlocking(state().DbConnectionString)) {
-        m_context.messages.noConnection(this, m_connection, state().DbConnectionString);
+    const QString& connectionString = state().DbConnectionString;
+    // Where the data source is known to reach PostgreSQL, the rows come over
+    // a connection of their own, so they are asked for while the window's
+    // connection opens. A live list asks the window's connection whether it
+    // follows announcements before its rows, so that none is missed.
+    const bool rowsFirst = !liveList() && db::Connection::lastReached(connectionString) == QSqlDriver::PostgreSQL;
+    m_opening = true;
+    const bool opened = m_connection.openWithoutBlocking(connectionString, [this, rowsFirst] {
+        if (rowsFirst)
+            startFetching();
+    });
+    m_opening = false;
+    if (!opened) {
+        // The window does not open: only the missing connection is said.
+        delete m_fetch;
+        m_fetch = nullptr;
+        m_context.messages.noConnection(this, m_connection, connectionString);
         closing();
         return false;
     }
+    if (!m_fetch)
+        startFetching();
+    else if (m_endWhileOpening)
+        fetchFinished(*std::exchange(m_endWhileOpening, std::nullopt));
+    return true;
+}
+
+void ListWindow::startFetching()
+{
     m_fetch = new db::ListFetch(state().DbConnectionString, db::fetchPathOf(m_connection), this);
     connect(m_fetch, &db::ListFetch::columnsArrived, this, &ListWindow::takeColumns);
     connect(m_fetch, &db::ListFetch::blockArrived, this, &ListWindow::takeBlock);
     connect(m_fetch, &db::ListFetch::finished, this, &ListWindow::fetchFinished);
     setUpLive();
     refresh();
-    return true;
 }
 
 void ListWindow::setUpLive()
@@ -176,14 +202,18 @@ void ListWindow::takeColumns(const QList<db::ResultColumn>& result)
     layOutColumns(m_controls.grid, m_model->columns());
 }
 
-void ListWindow::takeBlock(db::RowStore& block)
+void ListWindow::takeBlock(const std::shared_ptr<db::RowStore>& block)
 {
-    m_model->append(block);
+    m_model->append(std::move(*block));
     advanceSeek(false);
 }
 
 void ListWindow::fetchFinished(const QString& error)
 {
+    if (m_opening) {
+        m_endWhileOpening = error;
+        return;
+    }
     setBusy(false);
     if (!error.isEmpty())
         m_context.messages.warn(this, titles::attention(), error);

@@ -182,10 +182,12 @@ private:
         int scannedRows = 0;
     };
 
+    // The fetch of the window's rows and its first query.
+    void startFetching();
     void loadRow();
     void deleteRecord();
     void takeColumns(const QList<db::ResultColumn>& result);
-    void takeBlock(db::RowStore& block);
+    void takeBlock(const std::shared_ptr<db::RowStore>& block);
     void fetchFinished(const QString& error);
     // Settles the seek on the rows in so far; `complete` when no more come.
     void advanceSeek(bool complete);
@@ -206,6 +208,10 @@ private:
     QHash<int, QPointer<EditDialog>> m_dialogs;
     std::optional<Seek> m_seek;
     bool m_changesAllowed = false;
+    // The window's connection is opening; how a fetch ended meanwhile is
+    // said once it is open.
+    bool m_opening = false;
+    std::optional<QString> m_endWhileOpening;
 };
 
 } // namespace ui

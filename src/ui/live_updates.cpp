@@ -32,7 +32,7 @@ LiveUpdates::LiveUpdates(const QString& settingsLine3, const QString& channel,
     connect(m_fetch, &db::ListFetch::columnsArrived, this,
         [this](const QList<db::ResultColumn>& columns) { m_rows = db::RowStore(columns); });
     connect(m_fetch, &db::ListFetch::blockArrived, this,
-        [this](db::RowStore& block) { m_rows.appendBlock(std::move(block)); });
+        [this](const std::shared_ptr<db::RowStore>& block) { m_rows.appendBlock(std::move(*block)); });
     connect(m_fetch, &db::ListFetch::finished, this, &LiveUpdates::readFinished);
 }
 

@@ -9,9 +9,12 @@
 #include "test_database.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -43,6 +46,7 @@ private slots:
     void keyedOrder();
     void connectionStrings_data();
     void connectionStrings();
+    void passwordFromPgpass();
     void libpqParameters_data();
     void libpqParameters();
     void refusedQuerySaysWhy();
@@ -154,7 +158,7 @@ TestListFetch::Fetched TestListFetch::fetchAll(
     connect(&fetch, &db::ListFetch::columnsArrived,
         [&fetched](const QList<db::ResultColumn>& columns) { fetched.rows = db::RowStore(columns); });
     connect(&fetch, &db::ListFetch::blockArrived,
-        [&fetched](db::RowStore& block) { fetched.rows.appendBlock(std::move(block)); });
+        [&fetched](const std::shared_ptr<db::RowStore>& block) { fetched.rows.appendBlock(std::move(*block)); });
     QSignalSpy finished(&fetch, &db::ListFetch::finished);
     fetch.start(sql, params);
     if (!finished.wait(60000)) {
@@ -288,7 +292,7 @@ void TestListFetch::keyedOrder()
     connect(&fetch, &db::ListFetch::columnsArrived,
         [&fetched](const QList<db::ResultColumn>& columns) { fetched = db::RowStore(columns); });
     connect(&fetch, &db::ListFetch::blockArrived,
-        [&fetched](db::RowStore& block) { fetched.appendBlock(std::move(block)); });
+        [&fetched](const std::shared_ptr<db::RowStore>& block) { fetched.appendBlock(std::move(*block)); });
     QSignalSpy finished(&fetch, &db::ListFetch::finished);
     const QString keys = u"generate_series(-5, %1) AS i"_s.arg(rows + 5);
     fetch.start(
@@ -340,6 +344,37 @@ void TestListFetch::connectionStrings()
     QCOMPARE(fetched.rows.text(0, 1), m_db.name());
     if (connection.contains(u"pqopt"_s))
         QCOMPARE(fetched.rows.text(0, 2), u"veks_pqopt"_s);
+}
+
+// A login whose password only ~/.pgpass holds, the data source naming none:
+// both paths log in with it, and neither does without it.
+void TestListFetch::passwordFromPgpass()
+{
+    const QString password = QString::number(QRandomGenerator::global()->generate64(), 16);
+    QVERIFY2(m_db.execute(u"DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'veks_password_login') "
+                          "THEN CREATE ROLE veks_password_login LOGIN IN ROLE veks_user; END IF; END $$; "
+                          "ALTER ROLE veks_password_login PASSWORD '%1'"_s.arg(password)),
+        qPrintable(m_db.error()));
+    QTemporaryDir home;
+    QFile pgpass(home.filePath(u".pgpass"_s));
+    QVERIFY(pgpass.open(QIODevice::WriteOnly));
+    pgpass.write(u"*:*:*:veks_password_login:%1\n"_s.arg(password).toUtf8());
+    pgpass.close();
+    QVERIFY(pgpass.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    const QByteArray realHome = qgetenv("HOME");
+    const QString login = u"DSN=to_VEKS;UID=veks_password_login"_s;
+    const QString sql = u"SELECT current_user, count(*) FROM dbo.FETCH_CELLS"_s;
+
+    qputenv("HOME", home.path().toUtf8());
+    const Fetched fetched = fetchAll(sql, {}, login);
+    QVERIFY(pgpass.remove());
+    const Fetched refused = fetchAll(sql, {}, login);
+    qputenv("HOME", realHome);
+    QVERIFY2(fetched.error.isEmpty(), qPrintable(fetched.error));
+    QCOMPARE(fetched.rows.text(0, 0), u"veks_password_login"_s);
+    QCOMPARE(fetched.rows.text(0, 1), u"7"_s);
+    QVERIFY(!refused.error.isEmpty());
+    QCOMPARE(refused.rows.rowCount(), 0);
 }
 
 void TestListFetch::libpqParameters_data()
@@ -439,7 +474,8 @@ void TestListFetch::newQueryWhileRowsArrive()
     int finishedCount = 0;
     connect(&fetch, &db::ListFetch::columnsArrived,
         [&rows](const QList<db::ResultColumn>& columns) { rows = db::RowStore(columns); });
-    connect(&fetch, &db::ListFetch::blockArrived, [&rows](db::RowStore& block) { rows.appendBlock(std::move(block)); });
+    connect(&fetch, &db::ListFetch::blockArrived,
+        [&rows](const std::shared_ptr<db::RowStore>& block) { rows.appendBlock(std::move(*block)); });
     connect(&fetch, &db::ListFetch::finished, [&finishedCount] { ++finishedCount; });
     fetch.start(u"SELECT i, 'первый' FROM generate_series(1, 500000) i"_s, {});
     QTRY_VERIFY_WITH_TIMEOUT(rows.rowCount() > 0, eventLimit);
@@ -463,7 +499,8 @@ void TestListFetch::lostConnectionKeepsTheRowsThatArrived()
     QString error;
     connect(&fetch, &db::ListFetch::columnsArrived,
         [&rows](const QList<db::ResultColumn>& columns) { rows = db::RowStore(columns); });
-    connect(&fetch, &db::ListFetch::blockArrived, [&rows](db::RowStore& block) { rows.appendBlock(std::move(block)); });
+    connect(&fetch, &db::ListFetch::blockArrived,
+        [&rows](const std::shared_ptr<db::RowStore>& block) { rows.appendBlock(std::move(*block)); });
     QSignalSpy finished(&fetch, &db::ListFetch::finished);
     fetch.start(u"SELECT i, pg_sleep(CASE WHEN i = 20000 THEN 30 ELSE 0 END) FROM generate_series(1, 30000) i"_s, {});
     QTRY_VERIFY_WITH_TIMEOUT(rows.rowCount() > 0, eventLimit);

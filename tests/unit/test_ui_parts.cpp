@@ -24,6 +24,7 @@ private slots:
     void displayText();
     void findKeyPrefix_data();
     void findKeyPrefix();
+    void rowsOverSixtyFourKib();
     void columnMismatch_data();
     void columnMismatch();
 };
@@ -125,14 +126,11 @@ void TestUiParts::listModel()
         { u"ST_ID"_s, {}, 0, Qt::AlignLeft, ui::Reads::Integer } });
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.reset(codeMassId);
-    db::RowStore first = block(codeMassId, { { u"ЗПУ-1"_s, u"72.6"_s, u"5"_s } });
-    model.append(first);
-    db::RowStore second = block(codeMassId, { { u"ЗПУ-2"_s, QString(), u"6"_s }, { u"ЗПУ-3"_s, u"1"_s, u"7"_s } });
-    model.append(second);
+    model.append(block(codeMassId, { { u"ЗПУ-1"_s, u"72.6"_s, u"5"_s } }));
+    model.append(block(codeMassId, { { u"ЗПУ-2"_s, QString(), u"6"_s }, { u"ЗПУ-3"_s, u"1"_s, u"7"_s } }));
 
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.columnCount(), 3);
-    QCOMPARE(second.rowCount(), 0);
     QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), u"Масса"_s);
     QCOMPARE(model.index(0, 1).data().toString(), u"72.6"_s);
     QCOMPARE(model.index(1, 1).data().toString(), QString());
@@ -196,6 +194,31 @@ void TestUiParts::findKeyPrefix()
     const db::RowStore store = block({ { u"ST_CODE"_s, db::CellKind::Text }, { u"P_NOMER"_s, db::CellKind::Real } },
         { { u"ЗПУ-1"_s, u"7"_s }, { u"ЗПУ-2"_s, u"120"_s }, { u"СПР-3"_s, u"12"_s } });
     QCOMPARE(store.findKeyPrefix(column, typed), found);
+}
+
+// A block keeps a cell's end within its row in two bytes until a row is
+// longer than that: the rows before and after such a row read the same.
+void TestUiParts::rowsOverSixtyFourKib()
+{
+    const QString longText(40000, u'Ж'); // 80,000 bytes
+    QList<QStringList> rows;
+    for (int i = 0; i < 50; ++i)
+        rows.append({ u"ЗПУ-%1"_s.arg(i), i % 3 == 0 ? QString() : QString::number(i), QString::number(i) });
+    rows[20][0] = longText;
+    rows[21] = { QString(), u"65535"_s, longText };
+    db::RowStore store(codeMassId);
+    store.appendBlock(block(codeMassId, rows.mid(0, 30)));
+    store.appendBlock(block(codeMassId, rows.mid(30)));
+    QCOMPARE(store.rowCount(), 50);
+    for (int row = 0; row < rows.size(); ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QString& want = rows.at(row).at(column);
+            QCOMPARE(store.isNull(row, column), want.isNull());
+            QCOMPARE(store.text(row, column), want.isNull() ? QString() : want);
+        }
+    }
+    QCOMPARE(store.findKeyPrefix(0, u"ЗПУ-2"_s, 21), 22);
+    QCOMPARE(store.findInteger(2, 49), 49);
 }
 
 void TestUiParts::columnMismatch_data()

@@ -10,6 +10,7 @@
 
 #include "archive/form_archiv.h"
 #include "catalogs/catalog_windows.h"
+#include "db/connection.h"
 #include "db/period.h"
 #include "module1/module1.h"
 #include "operations/form_opers.h"
@@ -187,9 +188,15 @@ int main(int argc, char* argv[])
         { u"archive"_s, ui::WindowKind::Archive } };
 
     // The program's main window is on the screen before any list opens, so
-    // fonts and styles are loaded by then.
+    // fonts and styles are loaded by then, and its connection, the lamp's,
+    // has reached the database.
     QLabel mainWindow(u"Учет налива темных нефтепродуктов"_s);
     mainWindow.show();
+    db::Connection lampConnection;
+    if (!lampConnection.open(state.DbConnectionString)) {
+        std::fprintf(stderr, "no connection: %s\n", qPrintable(lampConnection.failure()));
+        return 1;
+    }
     QCoreApplication::processEvents();
 
     // The event loop's longest pause, from before the window opens.

@@ -54,9 +54,12 @@ archive_sql="SELECT $operation_columns FROM dbo.V_OPERS_A
 
 # Active tank cars up to <count>: numbers 6000001.. with their check digits.
 # The tables are vacuumed after filling, as autovacuum soon leaves them, so
-# that no run meets its work half done.
+# that no run meets its work half done. The cluster commits asynchronously,
+# and vacuum marks no page all-visible whose rows' commit is not on disk yet:
+# a fill commits synchronously, so that index-only scans read no table.
 fill_wagons() {
     vpsql -d veks <<SQL
+SET synchronous_commit = on;
 INSERT INTO dbo.WAGONTYPE (WT_CODE, WT_NAME, WT_EMPTY, WT_MAXW, WT_LOADW, WT_VOLUME, WT_LOADVOL, WT_SIZE)
 VALUES ('15-1443', 'Цистерна 4-осная', 23700, 93500, 69800, 73.1, 72.6, 1) ON CONFLICT DO NOTHING;
 INSERT INTO dbo.WAGONS (W_NOMER, W_TYPE_ID, W_EMPTY_W, W_MAX_W, W_LOAD_W, W_VOLUME, W_LOAD_VOL, W_SIZE,
@@ -76,6 +79,7 @@ SQL
 # moment.
 fill_journal() {
     vpsql -d veks <<SQL
+SET synchronous_commit = on;
 INSERT INTO dbo.USERS (U_LOGIN, U_FAMALY, U_NAME, U_ACCESS_ID, U_PSW_HASH) VALUES
     ('bench1', 'Иванов', 'Петр', 2, '-'), ('bench2', 'Смирнова', 'Анна', 2, '-') ON CONFLICT DO NOTHING;
 INSERT INTO dbo.JOURNAL_EVENTS (EVENT_TIME, EVENT_CODE, OP_ID, OP_NOMER, W_NOMER, STATUS_N, U_ID,
@@ -99,6 +103,7 @@ SQL
 # the two days before $today, each loaded 100 minutes after it was created.
 fill_operations() {
     vpsql -d veks <<SQL
+SET synchronous_commit = on;
 INSERT INTO dbo.USERS (U_LOGIN, U_FAMALY, U_NAME, U_ACCESS_ID, U_PSW_HASH)
 VALUES ('bench1', 'Иванов', 'Петр', 2, '-') ON CONFLICT DO NOTHING;
 INSERT INTO dbo.SEALTYPE (ST_CODE, ST_NAME) VALUES ('ЗПУ-1', 'Замок-пломба «Клещ-60»');

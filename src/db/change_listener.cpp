@@ -133,6 +133,7 @@ void ChangeListener::readInput()
         PGresult* result = PQgetResult(m_connection);
         if (!result) {
             m_state = State::Listening;
+            emit listening();
             break;
         }
         const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;

@@ -24,8 +24,12 @@ public:
     // Connects and listens, unless it does already or is on its way.
     void start();
     bool isListening() const { return m_state == State::Listening; }
+    // Connecting or subscribing: listening() or stopped() follows.
+    bool isStarting() const { return m_state == State::Connecting || m_state == State::Subscribing; }
 
 signals:
+    // The subscription took effect: every change committed from now on is announced.
+    void listening();
     // The identifier that an announcement carried.
     void announced(qint64 id);
     // The connection could not be made or broke; nothing is announced until

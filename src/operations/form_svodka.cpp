@@ -110,7 +110,7 @@ QString Form_SVODKA::periodCondition() const
 
 bool Form_SVODKA::isLoading() const
 {
-    return m_fetch && m_fetch->isRunning();
+    return (m_fetch && m_fetch->isRunning()) || (m_live && m_live->awaitsListening());
 }
 
 void Form_SVODKA::applyPeriod(const core::PeriodBounds& bounds)
@@ -122,13 +122,19 @@ void Form_SVODKA::applyPeriod(const core::PeriodBounds& bounds)
 void Form_SVODKA::refresh()
 {
     m_ui->Txt_Period->setText(ui::periodLabelText(m_period));
+    m_fetch->cancel();
+    m_shipments.clear();
+    const auto fetch = [this] {
+        m_fetch->start(ui::shipmentsSelect(u"dbo.V_SHIFT_SUMMARY"_s) + u" WHERE "_s + periodCondition(),
+            { m_period.start, m_period.end });
+    };
+    // As in the lists: the snapshot after the subscription.
     if (m_live) {
         m_live->pause();
-        m_live->listen();
+        m_live->listen(fetch);
+    } else {
+        fetch();
     }
-    m_shipments.clear();
-    m_fetch->start(ui::shipmentsSelect(u"dbo.V_SHIFT_SUMMARY"_s) + u" WHERE "_s + periodCondition(),
-        { m_period.start, m_period.end });
 }
 
 void Form_SVODKA::takeRows(const db::RowStore& rows)

@@ -148,10 +148,8 @@ void ListWindow::refresh(const ListPosition& position)
     if (!m_fetch)
         return;
     m_fetch->cancel();
-    if (m_live) {
+    if (m_live)
         m_live->pause();
-        m_live->listen();
-    }
     m_model->clear();
     m_seek = Seek { position, {}, 0 };
     setCurrentRow(m_controls.grid, -1);
@@ -159,10 +157,18 @@ void ListWindow::refresh(const ListPosition& position)
     afterRefresh();
     const ListQuery query = listQuery();
     setBusy(true);
-    if (query.keyedOrder)
-        m_fetch->start(selectStatement(m_model->columns(), query.from), *query.keyedOrder, query.params);
+    const auto fetch = [this, query] {
+        if (query.keyedOrder)
+            m_fetch->start(selectStatement(m_model->columns(), query.from), *query.keyedOrder, query.params);
+        else
+            m_fetch->start(selectStatement(m_model->columns(), query.from + query.rest), query.params);
+    };
+    // The rows' snapshot comes after the subscription, so that a change
+    // committed between the two is announced rather than missed.
+    if (m_live)
+        m_live->listen(fetch);
     else
-        m_fetch->start(selectStatement(m_model->columns(), query.from + query.rest), query.params);
+        fetch();
 }
 
 bool ListWindow::isLoading() const

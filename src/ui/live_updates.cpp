@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace ui {
@@ -26,8 +28,10 @@ LiveUpdates::LiveUpdates(const QString& settingsLine3, const QString& channel,
     m_merge.setSingleShot(true);
     connect(&m_merge, &QTimer::timeout, this, &LiveUpdates::readDue);
     connect(m_listener, &db::ChangeListener::announced, this, &LiveUpdates::announced);
-    connect(m_listener, &db::ChangeListener::stopped, this, [channel](const QString& reason) {
+    connect(m_listener, &db::ChangeListener::listening, this, &LiveUpdates::listenedOrStopped);
+    connect(m_listener, &db::ChangeListener::stopped, this, [this, channel](const QString& reason) {
         core::eventlog::write(u"live list stopped listening on "_s + channel + u": "_s + reason);
+        listenedOrStopped();
     });
     connect(m_fetch, &db::ListFetch::columnsArrived, this,
         [this](const QList<db::ResultColumn>& columns) { m_rows = db::RowStore(columns); });
@@ -38,9 +42,18 @@ LiveUpdates::LiveUpdates(const QString& settingsLine3, const QString& channel,
 
 LiveUpdates::~LiveUpdates() = default;
 
-void LiveUpdates::listen()
+void LiveUpdates::listen(std::function<void()> then)
 {
+    m_afterListening = std::move(then);
     m_listener->start();
+    if (!m_listener->isStarting())
+        listenedOrStopped();
+}
+
+void LiveUpdates::listenedOrStopped()
+{
+    if (const std::function<void()> then = std::exchange(m_afterListening, {}))
+        then();
 }
 
 bool LiveUpdates::isListening() const

@@ -35,8 +35,12 @@ public:
         std::function<Statement(const QList<qint64>&)> statement, QObject* parent);
     ~LiveUpdates() override;
 
-    // Listens, again after a lost connection.
-    void listen();
+    // Listens, again after a lost connection, then calls `then` once the
+    // subscription took effect or failed, so that rows read from then on miss
+    // no announcement. A newer call's `then` replaces one still waiting.
+    void listen(std::function<void()> then);
+    // A `then` waits for the subscription.
+    bool awaitsListening() const { return bool(m_afterListening); }
     bool isListening() const;
     // While the list loads anew nothing is handed over: a re-read under way
     // is given up and its identifiers wait with the others until resume().
@@ -50,6 +54,7 @@ signals:
 
 private:
     void announced(qint64 id);
+    void listenedOrStopped();
     void schedule();
     void readDue();
     void readFinished(const QString& error);
@@ -57,6 +62,7 @@ private:
     db::ChangeListener* m_listener;
     db::ListFetch* m_fetch;
     std::function<Statement(const QList<qint64>&)> m_statement;
+    std::function<void()> m_afterListening;
     QTimer m_merge;
     QElapsedTimer m_sinceRead;
     QSet<qint64> m_pending;

@@ -1,9 +1,16 @@
 #pragma once
 
 #include "core/clock.h"
+#include "db/session.h"
+#include "module1/module1.h"
+#include "ui/app_context.h"
 #include "ui/messages.h"
+#include "ui/pick_targets.h"
+#include "ui/window_openers.h"
+#include "ui/window_registry.h"
 
 #include <QDateTime>
+#include <QDir>
 
 #include <cstdio>
 
@@ -33,6 +40,28 @@ public:
         std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
     }
     bool askYesNo(QWidget*, const QString&, const QString&) override { return false; }
+};
+
+// What main() would hand the windows of a workstation whose user has the
+// access level given, at a fixed time.
+struct Workstation
+{
+    Workstation(const QString& connectionString, const QDateTime& now, qint16 access)
+        : clock(now)
+    {
+        state.reset(QDir::currentPath());
+        state.DbConnectionString = connectionString;
+        state.UserAccess = access;
+    }
+
+    Module1 state;
+    FixedClock clock;
+    PrintedMessages messages;
+    ui::WindowRegistry windows;
+    ui::WindowOpeners openers;
+    ui::PickTargets pickTargets;
+    db::Session session;
+    ui::AppContext context { state, session, clock, messages, windows, openers, pickTargets };
 };
 
 } // namespace bench

@@ -8,18 +8,17 @@
 // from; the archive shows its default month. "Today" is the date given.
 //   bench_lists wagons|journal|operations|archive <connection string> [today, YYYY-MM-DD]
 
+#include "bench_context.h"
+
 #include "archive/form_archiv.h"
 #include "catalogs/catalog_windows.h"
 #include "db/connection.h"
 #include "db/period.h"
-#include "module1/module1.h"
 #include "operations/form_opers.h"
-#include "ui/app_context.h"
 #include "ui/list_window.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
@@ -79,29 +78,6 @@ private:
     }
 
     void storeCurrentRow(const db::Row*) override { }
-};
-
-class FixedClock final : public core::Clock
-{
-public:
-    explicit FixedClock(QDateTime now)
-        : m_now(std::move(now))
-    {
-    }
-    QDateTime now() const override { return m_now; }
-
-private:
-    QDateTime m_now;
-};
-
-class PrintedMessages final : public ui::Messages
-{
-public:
-    void warn(QWidget*, const QString& title, const QString& text) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-    }
-    bool askYesNo(QWidget*, const QString&, const QString&) override { return false; }
 };
 
 // Watches the grid's viewport for its first paint with rows.
@@ -165,17 +141,9 @@ int main(int argc, char* argv[])
     const QString kind = arguments.at(1);
     const QDate today
         = arguments.size() > 3 ? QDate::fromString(arguments.at(3), u"yyyy-MM-dd"_s) : QDate::currentDate();
-    Module1 state;
-    state.reset(QDir::currentPath());
-    state.DbConnectionString = arguments.at(2);
-    state.UserAccess = 3;
-    FixedClock clock(QDateTime(today, QTime(12, 0)));
-    PrintedMessages messages;
-    ui::WindowRegistry windows;
-    ui::WindowOpeners openers;
-    ui::PickTargets pickTargets;
-    db::Session session;
-    ui::AppContext context { state, session, clock, messages, windows, openers, pickTargets };
+    bench::Workstation workstation(arguments.at(2), QDateTime(today, QTime(12, 0)), 3);
+    ui::AppContext& context = workstation.context;
+    ui::WindowOpeners& openers = workstation.openers;
     catalogs::registerCatalogWindows(context);
     openers.setOpener(ui::WindowKind::Journal,
         [&context] { return context.windows.open<JournalList>([&context] { return new JournalList(context); }); });
@@ -193,7 +161,7 @@ int main(int argc, char* argv[])
     QLabel mainWindow(u"Учет налива темных нефтепродуктов"_s);
     mainWindow.show();
     db::Connection lampConnection;
-    if (!lampConnection.open(state.DbConnectionString)) {
+    if (!lampConnection.open(context.state.DbConnectionString)) {
         std::fprintf(stderr, "no connection: %s\n", qPrintable(lampConnection.failure()));
         return 1;
     }

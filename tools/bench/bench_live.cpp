@@ -11,15 +11,12 @@
 // 424242.
 
 #include "bench_context.h"
-#include "module1/module1.h"
 #include "operations/form_opers.h"
-#include "ui/app_context.h"
 #include "ui/list_window.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
@@ -60,17 +57,9 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: bench_live <connection string> <today> <burst.sql> <database>\n");
         return 2;
     }
-    Module1 state;
-    state.reset(QDir::currentPath());
-    state.DbConnectionString = arguments.at(1);
-    state.UserAccess = 2;
-    bench::FixedClock clock(QDateTime(QDate::fromString(arguments.at(2), u"yyyy-MM-dd"_s), QTime(12, 0)));
-    bench::PrintedMessages messages;
-    ui::WindowRegistry windows;
-    ui::WindowOpeners openers;
-    ui::PickTargets pickTargets;
-    db::Session session;
-    ui::AppContext context { state, session, clock, messages, windows, openers, pickTargets };
+    bench::Workstation workstation(
+        arguments.at(1), QDateTime(QDate::fromString(arguments.at(2), u"yyyy-MM-dd"_s), QTime(12, 0)), 2);
+    ui::AppContext& context = workstation.context;
 
     QLabel mainWindow(u"Учет налива темных нефтепродуктов"_s);
     mainWindow.show();

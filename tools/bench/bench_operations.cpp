@@ -5,13 +5,10 @@
 #include "bench_context.h"
 #include "db/connection.h"
 #include "db/query.h"
-#include "module1/module1.h"
 #include "operations/form_opers.h"
-#include "ui/app_context.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTextStream>
 
@@ -40,16 +37,8 @@ int main(int argc, char* argv[])
     const QDate today = QDate::fromString(arguments.at(2), u"yyyy-MM-dd"_s);
     const int runs = arguments.size() > 3 ? arguments.at(3).toInt() : 3;
 
-    Module1 state;
-    state.reset(QDir::currentPath());
-    state.DbConnectionString = arguments.at(1);
-    bench::FixedClock clock(QDateTime(today, QTime(12, 0)));
-    bench::PrintedMessages messages;
-    ui::WindowRegistry windows;
-    ui::WindowOpeners openers;
-    ui::PickTargets pickTargets;
-    db::Session session;
-    ui::AppContext context { state, session, clock, messages, windows, openers, pickTargets };
+    bench::Workstation workstation(arguments.at(1), QDateTime(today, QTime(12, 0)), 0);
+    ui::AppContext& context = workstation.context;
 
     QTextStream out(stdout);
     for (int run = 1; run <= runs; ++run) {
@@ -73,7 +62,7 @@ int main(int argc, char* argv[])
         delete list;
 
         db::Connection connection;
-        connection.open(state.DbConnectionString);
+        connection.open(context.state.DbConnectionString);
         timer.restart();
         const db::QueryResult plain = db::runQuery(connection,
             u"SELECT OP_NOMER, W_NOMER, P_NAME, OD_ORDER_NOMER, OP_MASSA_PRESET, OP_W_EMPTY, OP_MASSA_SHIP, "
@@ -81,7 +70,7 @@ int main(int argc, char* argv[])
             "OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_DISPO_USER_ID, OP_LOAD_USER_ID, OP_LSTATE, "
             "W_SIZE, OP_IS_ACTIVE FROM dbo.V_OPERS WHERE (dbo.dt19(OP_DISPO_DATE) >= ?) AND "
             "(dbo.dt19(OP_DISPO_DATE) <= ?) ORDER BY OP_NOMER"_s,
-            { state.OperPeriodStart, state.OperPeriodEnd });
+            { context.state.OperPeriodStart, context.state.OperPeriodEnd });
         const qint64 qodbc = timer.nsecsElapsed();
         if (!plain.ok) {
             std::fprintf(stderr, "%s\n", qPrintable(plain.error));

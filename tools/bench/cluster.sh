@@ -1,6 +1,17 @@
 # shellcheck shell=bash
-# The throw-away cluster of a benchmark. Sourced by the benchmarks after the
-# set-up libraries (cluster.sh, odbc.sh, schema.sh).
+# The throw-away cluster of a benchmark, with the set-up libraries it and the
+# benchmarks use. Sourced by the benchmarks once they have set $veks_root.
+
+# shellcheck source=tools/setup/packages.sh
+source "${veks_root:?}/tools/setup/packages.sh"
+# shellcheck source=tools/setup/build.sh
+source "$veks_root/tools/setup/build.sh"
+# shellcheck source=tools/setup/cluster.sh
+source "$veks_root/tools/setup/cluster.sh"
+# shellcheck source=tools/setup/odbc.sh
+source "$veks_root/tools/setup/odbc.sh"
+# shellcheck source=tools/setup/schema.sh
+source "$veks_root/tools/setup/schema.sh"
 
 # bench_cluster [postgresql.conf lines...]: a new folder $work, removed on
 # exit, with a cluster in it, the database veks at the schema of the

@@ -12,16 +12,6 @@
 set -euo pipefail
 
 veks_root=$(cd "$(dirname "$0")/../.." && pwd)
-# shellcheck source=tools/setup/packages.sh
-source "$veks_root/tools/setup/packages.sh"
-# shellcheck source=tools/setup/build.sh
-source "$veks_root/tools/setup/build.sh"
-# shellcheck source=tools/setup/cluster.sh
-source "$veks_root/tools/setup/cluster.sh"
-# shellcheck source=tools/setup/odbc.sh
-source "$veks_root/tools/setup/odbc.sh"
-# shellcheck source=tools/setup/schema.sh
-source "$veks_root/tools/setup/schema.sh"
 # shellcheck source=tools/bench/cluster.sh
 source "$veks_root/tools/bench/cluster.sh"
 runs=${1:-3}

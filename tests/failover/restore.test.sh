@@ -42,6 +42,9 @@ cluster_start "$work/pgdata"
 "${backup[@]}" setup "${options[@]}" --pgdata "$work/pgdata" --repo "$work/repo" \
     --socket "$work/sock" --port "$veks_db_port" --db-user "$veks_db_superuser" >/dev/null
 
+# pgBackRest keeps a backup's stop time in whole seconds and restores to a
+# moment only from a backup that stopped in an earlier second.
+sleep 1
 psql -X -q -v ON_ERROR_STOP=1 -d veks -f "$veks_root/tests/db/fixtures/users.sql" \
     -f "$veks_root/tests/db/fixtures/catalog.sql" >/dev/null
 

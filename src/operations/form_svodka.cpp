@@ -16,7 +16,6 @@
 #include "ui/window_registry.h"
 
 #include <QChart>
-#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QSaveFile>
@@ -92,9 +91,9 @@ bool Form_SVODKA::load()
     if (path == db::FetchPath::Libpq && db::liveListsEnabled(connection)) {
         const auto statement = [this](const QList<qint64>& ids) {
             QVariantList params { m_period.start, m_period.end };
-            return ui::LiveUpdates::Statement { ui::shipmentsSelect(u"dbo.V_SHIFT_SUMMARY"_s) + u" WHERE "_s
-                    + periodCondition() + u" AND "_s + ui::identifiersCondition(u"OP_ID"_s, ids, params),
-                params };
+            return ui::LiveUpdates::Statement {
+                periodSelect() + u" AND "_s + ui::identifiersCondition(u"OP_ID"_s, ids, params), params
+            };
         };
         m_live = new ui::LiveUpdates(line3, u"veks_operations"_s, statement, this);
         connect(m_live, &ui::LiveUpdates::rowsRead, this, &Form_SVODKA::takeLiveRows);
@@ -103,9 +102,10 @@ bool Form_SVODKA::load()
     return true;
 }
 
-QString Form_SVODKA::periodCondition() const
+QString Form_SVODKA::periodSelect() const
 {
-    return db::periodCondition(m_list.connection(), u"OP_END_TIME"_s);
+    return ui::shipmentsSelect(u"dbo.V_SHIFT_SUMMARY"_s) + u" WHERE "_s
+        + db::periodCondition(m_list.connection(), u"OP_END_TIME"_s);
 }
 
 bool Form_SVODKA::isLoading() const
@@ -124,10 +124,7 @@ void Form_SVODKA::refresh()
     m_ui->Txt_Period->setText(ui::periodLabelText(m_period));
     m_fetch->cancel();
     m_shipments.clear();
-    const auto fetch = [this] {
-        m_fetch->start(ui::shipmentsSelect(u"dbo.V_SHIFT_SUMMARY"_s) + u" WHERE "_s + periodCondition(),
-            { m_period.start, m_period.end });
-    };
+    const auto fetch = [this] { m_fetch->start(periodSelect(), { m_period.start, m_period.end }); };
     // As in the lists: the snapshot after the subscription.
     if (m_live) {
         m_live->pause();

@@ -51,7 +51,8 @@ signals:
     void figuresShown();
 
 private:
-    QString periodCondition() const;
+    // The shipments of the period, its bounds bound as two values.
+    QString periodSelect() const;
     void refresh();
     void takeRows(const db::RowStore& rows);
     void readFinished(const QString& error);

@@ -16,7 +16,15 @@ void lookReadOnly(QWidget* root, bool framed)
         palette.setColor(QPalette::Base, framed ? palette.color(QPalette::Window) : QColor(Qt::transparent));
         box->setPalette(palette);
         box->setFrame(framed);
-        QObject::connect(box, &QLineEdit::textChanged, box, [box] { box->setCursorPosition(0); });
+        // A value longer than its box shows whole on hovering.
+        const bool ownToolTip = !box->toolTip().isEmpty();
+        const auto show = [box, ownToolTip](const QString& text) {
+            box->setCursorPosition(0);
+            if (!ownToolTip)
+                box->setToolTip(text);
+        };
+        show(box->text());
+        QObject::connect(box, &QLineEdit::textChanged, box, show);
     }
 }
 

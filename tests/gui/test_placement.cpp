@@ -275,6 +275,7 @@ void TestPlacement::archivedOperationReadsAsText()
     number->selectAll();
     QCOMPARE(number->selectedText(), number->text());
     QVERIFY(!number->text().isEmpty());
+    QCOMPARE(number->toolTip(), number->text());
 }
 
 int main(int argc, char** argv)

@@ -37,7 +37,7 @@ using ui::Reads;
 
 constexpr ui::ColumnSpec columnTable[] = {
     { Number, u"W_NOMER", u"№ цистерны", 1500, Qt::AlignHCenter },
-    { TypeCode, u"WT_CODE", u"Тип", 700, Qt::AlignHCenter },
+    { TypeCode, u"WT_CODE", u"Тип", 1100, Qt::AlignHCenter },
     { Empty, u"W_EMPTY_W", u"Вес тары, кг", 1700, Qt::AlignRight, Reads::Number },
     { MaxWeight, u"W_MAX_W", u"Макс.вес брутто, кг", 2100, Qt::AlignRight, Reads::Number },
     { LoadWeight, u"W_LOAD_W", u"Макс.вес нетто, кг", 2000, Qt::AlignRight, Reads::Number },
@@ -45,7 +45,7 @@ constexpr ui::ColumnSpec columnTable[] = {
     { Volume, u"W_VOLUME", u"Объем цистерны, м3", 2000, Qt::AlignRight, Reads::Number },
     { Size, u"W_SIZE", u"Размер", 1000, Qt::AlignHCenter, Reads::Integer },
     { Key, u"W_KEY", u"Блокировка", 1600, Qt::AlignHCenter },
-    { Comment, u"W_COMMENT", u"Комментарий", 3000 },
+    { Comment, u"W_COMMENT", u"Комментарий", 2600 },
     { Id, u"W_ID", {}, 0, Qt::AlignLeft, Reads::Integer },
     { TypeId, u"W_TYPE_ID", {}, 0, Qt::AlignLeft, Reads::Integer },
     { PassNumber, u"W_PASS_NOMER", {}, 0 },

@@ -173,8 +173,10 @@ SELECT res_code FROM dbo.Proc_Ins_OPERATION(
 DO $$
 BEGIN
     FOR i IN 1..1200 LOOP
-        EXIT WHEN EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND NOT granted
-                          AND database = (SELECT oid FROM pg_database WHERE datname = current_database()));
+        EXIT WHEN EXISTS (SELECT 1 FROM pg_locks w JOIN pg_locks h
+                              ON h.pid = pg_backend_pid() AND h.locktype = 'advisory' AND h.granted
+                             AND (w.database, w.classid, w.objid, w.objsubid) = (h.database, h.classid, h.objid, h.objsubid)
+                          WHERE w.locktype = 'advisory' AND NOT w.granted);
         PERFORM pg_sleep(0.05);
     END LOOP;
 END
@@ -182,13 +184,18 @@ $$;
 COMMIT;
 )"_s;
     QProcess psql;
+    // Named, so that the wait below watches this session's lock alone.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PGAPPNAME"_s, u"other dispatcher"_s);
+    psql.setProcessEnvironment(environment);
     psql.start(u"psql"_s, { u"-X"_s, u"-q"_s, u"-At"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-d"_s, m_fx.db().name() });
     QVERIFY(psql.waitForStarted());
     psql.write(other.toUtf8());
     psql.closeWriteChannel();
     const auto heldLocks = [this] {
-        return m_fx.db().scalar(u"SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND database = "
-                                "(SELECT oid FROM pg_database WHERE datname = current_database())"_s);
+        return m_fx.db().scalar(
+            u"SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+            "WHERE l.locktype = 'advisory' AND l.granted AND a.application_name = 'other dispatcher'"_s);
     };
     const auto sessions = [this] {
         return m_fx.db().scalar(

@@ -63,8 +63,9 @@ QString volumeText(double cubicMetres);
 QString percentText(double percent);
 
 // The summary's lines as CSV for a spreadsheet: UTF-8 with its byte order
-// mark, ";" between fields, CRLF after each line, the captions first; a
-// field with ";", a quote or a line break is quoted.
+// mark, ";" between fields, CRLF after each line, the captions first (the
+// lines of core::csvLine: a product or order that reads as a formula is
+// written as text).
 QByteArray summaryCsv(const ShiftSummary& summary);
 
 // The shift under way at `now` when shifts start at the times of `starts`

@@ -70,6 +70,11 @@ void TestShiftSummary::csv()
                                 "\"Мазут; М-100 \"\"экспорт\"\"\";Итого;1;61000;64,100\r\n"
                                 "Всего;;1;61000;64,100\r\n";
     QCOMPARE(csv, expected);
+
+    // A name that a spreadsheet would take for a formula is written as text.
+    shipments = { shipment(1, u"=HYPERLINK(\"http://x\")"_s, u"-1"_s, 61000, 64.1) };
+    const QList<QByteArray> lines = core::summaryCsv(core::summarize(shipments)).split('\n');
+    QCOMPARE(lines.at(1), QByteArray("\"'=HYPERLINK(\"\"http://x\"\")\";'-1;1;61000;64,100\r"));
 }
 
 void TestShiftSummary::currentShift_data()

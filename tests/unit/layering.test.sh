@@ -11,14 +11,15 @@ declare -A below=(
     [core]=""
     [module1]=""
     [db]="core"
-    [ui]="core db module1"
-    [operation_views]="core db module1 ui"
-    [catalogs]="core db module1 ui"
-    [history]="core db module1 ui"
-    [operations]="core db module1 ui history operation_views"
-    [archive]="core db module1 ui history operation_views"
-    [report]="core db ui"
-    [app]="core db module1 ui history operation_views catalogs operations archive"
+    [exchange]="core db"
+    [ui]="core db module1 exchange"
+    [operation_views]="core db module1 exchange ui"
+    [catalogs]="core db module1 exchange ui"
+    [history]="core db module1 exchange ui"
+    [operations]="core db module1 exchange ui history operation_views"
+    [archive]="core db module1 exchange ui history operation_views"
+    [report]="core db exchange ui"
+    [app]="core db module1 exchange ui history operation_views catalogs operations archive"
 )
 status=0
 for folder in "$src"/*/; do

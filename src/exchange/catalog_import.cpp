@@ -73,8 +73,8 @@ std::optional<ExistingRecords> readExisting(
     const QString& connectionString, db::FetchPath path, Catalog catalog, QString* error)
 {
     const CatalogSpec& spec = catalogSpec(catalog);
-    const std::optional<db::RowStore> rows
-        = readView(connectionString, path, u"SELECT "_s + spec.viewColumns.join(u", "_s) + u" FROM "_s + spec.view, error);
+    const std::optional<db::RowStore> rows = readView(
+        connectionString, path, u"SELECT "_s + spec.viewColumns.join(u", "_s) + u" FROM "_s + spec.view, error);
     if (!rows)
         return std::nullopt;
     ExistingRecords existing;
@@ -82,8 +82,8 @@ std::optional<ExistingRecords> readExisting(
     for (int row = 0; row < rows->rowCount(); ++row) {
         QVariantList values;
         for (int slot = 0; slot < valueSlots; ++slot)
-            values.append(storedValue(*rows, row, slot, spec.valueSlots.at(slot).kind,
-                catalog == Catalog::Orders && slot == 1));
+            values.append(
+                storedValue(*rows, row, slot, spec.valueSlots.at(slot).kind, catalog == Catalog::Orders && slot == 1));
         existing.byKey.insert(keyText(values.at(spec.keySlot)), row);
         existing.values.append(values);
         existing.ids.append(qint32(rows->number(row, valueSlots)));
@@ -220,7 +220,8 @@ bool writeRefusedRows(const ImportPlan& plan, const QString& path, bool workbook
 QString summaryText(const ImportPlan& plan, bool stored)
 {
     if (!stored) {
-        return u"Будет создано: %1, изменено: %2, без изменений: %3, отклонено: %4."_s.arg(plan.count(RowAction::Create))
+        return u"Будет создано: %1, изменено: %2, без изменений: %3, отклонено: %4."_s
+            .arg(plan.count(RowAction::Create))
             .arg(plan.count(RowAction::Update))
             .arg(plan.count(RowAction::Unchanged))
             .arg(plan.count(RowAction::Refused));

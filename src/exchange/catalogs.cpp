@@ -72,8 +72,7 @@ QList<Field> figureFields(const QStringList& columns, const QList<int>& valueSlo
     const QList<std::pair<QString, QStringList>> names {
         { u"Вес тары, кг"_s, { u"Вес тары [кг]"_s, u"Тара"_s } },
         { u"Макс.вес брутто, кг"_s, { u"Макс. вес брутто [кг]"_s, u"Вес брутто"_s, u"Брутто"_s } },
-        { u"Макс.вес нетто, кг"_s,
-            { u"Макс. вес нетто [кг]"_s, u"Вес нетто"_s, u"Нетто"_s, u"Грузоподъемность"_s } },
+        { u"Макс.вес нетто, кг"_s, { u"Макс. вес нетто [кг]"_s, u"Вес нетто"_s, u"Нетто"_s, u"Грузоподъемность"_s } },
         { u"Объем взлива, м3"_s, { u"Объем взлива [м3]"_s, u"Взлив"_s } },
         { u"Объем цистерны, м3"_s,
             { u"Объем цистерны [м3]"_s, u"Макс.объем налива [м3]"_s, u"Объем"_s, u"Объем котла"_s } },
@@ -103,10 +102,10 @@ CatalogSpec wagonTypes()
             { u"Размер"_s, SlotKind::Integer, false },
         },
         {
-            { u"WT_NAME"_s, u"Название"_s,
-                { u"Название типа цистерны"_s, u"Название типа"_s, u"Наименование"_s }, FieldKind::Text, Name, 100 },
-            { u"WT_CODE"_s, u"Код"_s, { u"Код типа цистены"_s, u"Код типа цистерны"_s, u"Код типа"_s },
-                FieldKind::Text, Code, 20 },
+            { u"WT_NAME"_s, u"Название"_s, { u"Название типа цистерны"_s, u"Название типа"_s, u"Наименование"_s },
+                FieldKind::Text, Name, 100 },
+            { u"WT_CODE"_s, u"Код"_s, { u"Код типа цистены"_s, u"Код типа цистерны"_s, u"Код типа"_s }, FieldKind::Text,
+                Code, 20 },
         },
         { u"WT_CODE"_s, u"WT_NAME"_s, u"WT_EMPTY"_s, u"WT_MAXW"_s, u"WT_LOADW"_s, u"WT_VOLUME"_s, u"WT_LOADVOL"_s,
             u"WT_SIZE"_s, u"WT_ID"_s },
@@ -145,8 +144,8 @@ CatalogSpec wagons()
             { u"Номер свидетельства"_s, SlotKind::Text, false },
         },
         {
-            { u"W_NOMER"_s, u"№ цистерны"_s, { u"Номер цистерны"_s, u"Номер вагона"_s, u"№ вагона"_s, u"Вагон"_s,
-                                                 u"Цистерна"_s, u"Номер"_s },
+            { u"W_NOMER"_s, u"№ цистерны"_s,
+                { u"Номер цистерны"_s, u"Номер вагона"_s, u"№ вагона"_s, u"Вагон"_s, u"Цистерна"_s, u"Номер"_s },
                 FieldKind::WagonNumber, Number },
             { u"WT_CODE"_s, u"Тип"_s, { u"Тип цистерны"_s, u"Код типа"_s, u"Код типа цистерны"_s }, FieldKind::Text,
                 TypeCode, 20 },
@@ -166,8 +165,8 @@ CatalogSpec wagons()
         { u"W_KEY_ACTIVE"_s, u"Активна"_s, { u"Активная"_s }, FieldKind::Active, Active },
         { u"W_COMMENT"_s, u"Комментарий"_s, { u"Примечание"_s }, FieldKind::Text, Comment, 250 },
         { u"W_PASS_NOMER"_s, u"Номер паспорта"_s, { u"№ паспорта"_s, u"Паспорт"_s }, FieldKind::Text, Passport, 50 },
-        { u"W_ZEUGN_NOMER"_s, u"Номер свидетельства"_s, { u"№ свидетельства"_s, u"Свидетельство"_s },
-            FieldKind::Text, Certificate, 50 },
+        { u"W_ZEUGN_NOMER"_s, u"Номер свидетельства"_s, { u"№ свидетельства"_s, u"Свидетельство"_s }, FieldKind::Text,
+            Certificate, 50 },
     };
     return spec;
 }

@@ -82,7 +82,20 @@ RecordCall recordCall(Catalog catalog, const QVariantList& values, qint32 id, qi
 // The valueSlots of tank cars that a new car takes from its type when the file
 // has no value for them (as the type picker fills the dialog).
 namespace wagon {
-enum Slot { Number, TypeCode, Empty, MaxWeight, LoadWeight, LoadVolume, Volume, Size, Active, Comment, Passport, Certificate };
+enum Slot {
+    Number,
+    TypeCode,
+    Empty,
+    MaxWeight,
+    LoadWeight,
+    LoadVolume,
+    Volume,
+    Size,
+    Active,
+    Comment,
+    Passport,
+    Certificate
+};
 }
 namespace wagonType {
 enum Slot { Code, Name, Empty, MaxWeight, LoadWeight, Volume, LoadVolume, Size };

@@ -129,8 +129,8 @@ bool explainsHeader(Catalog catalog, const QStringList& header)
 
 ColumnMemory::ColumnMemory(QString path)
     : m_path(path.isEmpty()
-              ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/veks/import-columns.ini"_s
-              : std::move(path))
+            ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/veks/import-columns.ini"_s
+            : std::move(path))
 {
 }
 

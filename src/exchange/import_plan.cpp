@@ -37,12 +37,14 @@ bool sameValue(const QVariant& a, const QVariant& b)
 
 int ImportPlan::count(RowAction action) const
 {
-    return int(std::count_if(rows.cbegin(), rows.cend(), [action](const PlanRow& row) { return row.action == action; }));
+    return int(
+        std::count_if(rows.cbegin(), rows.cend(), [action](const PlanRow& row) { return row.action == action; }));
 }
 
 int ImportPlan::count(RowResult result) const
 {
-    return int(std::count_if(rows.cbegin(), rows.cend(), [result](const PlanRow& row) { return row.result == result; }));
+    return int(
+        std::count_if(rows.cbegin(), rows.cend(), [result](const PlanRow& row) { return row.result == result; }));
 }
 
 QString keyText(const QVariant& value)
@@ -94,8 +96,8 @@ std::optional<Catalog> otherCatalogOf(Catalog catalog, const QStringList& header
     return std::nullopt;
 }
 
-ImportPlan makePlan(Catalog catalog, const TableRows& table, const HeaderMapping& mapping,
-    const ExistingRecords& existing)
+ImportPlan makePlan(
+    Catalog catalog, const TableRows& table, const HeaderMapping& mapping, const ExistingRecords& existing)
 {
     const CatalogSpec& spec = catalogSpec(catalog);
     ImportPlan plan;
@@ -116,10 +118,12 @@ ImportPlan makePlan(Catalog catalog, const TableRows& table, const HeaderMapping
         plan.notes.append(u"Столбец «%1» не распознан и не загружается."_s.arg(table.header.at(column)));
     if (columnOfSlot.at(spec.keySlot) < 0) {
         const QString caption = spec.valueSlots.at(spec.keySlot).caption;
-        plan.problem = u"В файле нет столбца «%1»: без него не узнать, какую запись справочника «%2» задает строка."_s
-                           .arg(caption, spec.title);
+        plan.problem
+            = u"В файле нет столбца «%1»: без него не узнать, какую запись справочника «%2» задает строка."_s.arg(
+                caption, spec.title);
         if (const std::optional<Catalog> other = otherCatalogOf(catalog, table.header))
-            plan.problem = u"Это, похоже, файл справочника «%1», а не «%2»."_s.arg(catalogSpec(*other).title, spec.title);
+            plan.problem
+                = u"Это, похоже, файл справочника «%1», а не «%2»."_s.arg(catalogSpec(*other).title, spec.title);
         return plan;
     }
 

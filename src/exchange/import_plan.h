@@ -83,8 +83,8 @@ QString keyText(const QVariant& value);
 // of one, no change, or refused with its reason. Columns the file lacks keep
 // a record's values, and give a new record its defaults (a new tank car the
 // figures of its type).
-ImportPlan makePlan(Catalog catalog, const TableRows& table, const HeaderMapping& mapping,
-    const ExistingRecords& existing);
+ImportPlan makePlan(
+    Catalog catalog, const TableRows& table, const HeaderMapping& mapping, const ExistingRecords& existing);
 
 // A file whose columns are another catalog's: its title, if one explains
 // every column with a header and this catalog does not.

@@ -132,7 +132,8 @@ public:
             worksheet_set_column(m_sheet, lxw_col_t(column), lxw_col_t(column), characters, nullptr);
         }
         for (qsizetype column = 0; column < captions.size(); ++column)
-            check(worksheet_write_string(m_sheet, 0, lxw_col_t(column), captions.at(column).toUtf8().constData(), m_bold));
+            check(worksheet_write_string(
+                m_sheet, 0, lxw_col_t(column), captions.at(column).toUtf8().constData(), m_bold));
         worksheet_freeze_panes(m_sheet, 1, 0);
         m_row = 1;
     }
@@ -181,7 +182,8 @@ public:
         m_workbook = nullptr;
         if (m_failure.isEmpty() && closed != LXW_NO_ERROR)
             m_failure = QString::fromUtf8(lxw_strerror(closed));
-        if (m_failure.isEmpty() && std::rename(QFile::encodeName(m_partial).constData(), QFile::encodeName(m_path).constData()) != 0)
+        if (m_failure.isEmpty()
+            && std::rename(QFile::encodeName(m_partial).constData(), QFile::encodeName(m_path).constData()) != 0)
             m_failure = u"не удается записать файл на место"_s;
         if (!m_failure.isEmpty()) {
             QFile::remove(m_partial);

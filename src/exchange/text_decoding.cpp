@@ -38,21 +38,14 @@ const std::array<char16_t, 128>& windows1251Upper()
     return table;
 }
 
-// Whether the bytes are UTF-8, a character cut off at their end allowed.
+// Whether the bytes are UTF-8, a character cut off at their end allowed
+// (a stateful decoder keeps it for the next piece).
 bool isUtf8(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    // The conversion runs when its result becomes a text.
     const QString text = decoder.decode(bytes);
-    if (!decoder.hasError())
-        return true;
-    // Stateless decoding calls a cut-off character an error: try without the last three bytes.
-    for (qsizetype cut = 1; cut <= 3 && cut < bytes.size(); ++cut) {
-        QStringDecoder shorter(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        (void)shorter.decode(bytes.first(bytes.size() - cut));
-        if (!shorter.hasError())
-            return true;
-    }
-    return false;
+    return !decoder.hasError();
 }
 
 bool hasBinaryControls(QStringView text)
@@ -76,9 +69,9 @@ TextDecoder::TextDecoder(Encoding encoding, int markLength)
     : m_encoding(encoding)
     , m_markLength(markLength)
     // Stateful: a character may be split between two pieces.
-    , m_unicode(encoding == Encoding::Utf8 ? QStringDecoder::Utf8
+    , m_unicode(encoding == Encoding::Utf8           ? QStringDecoder::Utf8
               : encoding == Encoding::Utf16BigEndian ? QStringDecoder::Utf16BE
-                                                       : QStringDecoder::Utf16LE)
+                                                     : QStringDecoder::Utf16LE)
 {
 }
 

@@ -215,8 +215,8 @@ std::unique_ptr<XlsxSource> XlsxSource::open(
     if (!error->isEmpty())
         return nullptr;
     const QString base = workbookPath;
-    const QString relsPath = base.left(base.lastIndexOf(u'/') + 1) + u"_rels/"_s + base.mid(base.lastIndexOf(u'/') + 1)
-        + u".rels"_s;
+    const QString relsPath
+        = base.left(base.lastIndexOf(u'/') + 1) + u"_rels/"_s + base.mid(base.lastIndexOf(u'/') + 1) + u".rels"_s;
     const QHash<QString, QString> parts = relationships(readPart(archive, relsPath, error), base);
     if (!error->isEmpty())
         return nullptr;

@@ -53,7 +53,7 @@ Form_Journal::Form_Journal(ui::AppContext& context, QWidget* parent)
     m_ui->setupUi(this);
     // A dialog's frame, and no entry of its own in the task bar.
     setWindowFlag(Qt::Dialog);
-    setUpList({ m_ui->DataGrid_Journal, nullptr, nullptr, nullptr });
+    setUpList({ m_ui->DataGrid_Journal, nullptr, nullptr, nullptr, m_ui->BTN_Export });
     ui::KeyFilter::digitsAndEnter(m_ui->Txt_NOMER_SEEK);
     connect(m_ui->Txt_NOMER_SEEK, &QLineEdit::returnPressed, this, &Form_Journal::searchNumber);
     connect(m_ui->Comm_PERIOD, &QPushButton::clicked, this, &Form_Journal::openPeriod);

@@ -49,7 +49,7 @@ Form_SEALS::Form_SEALS(ui::AppContext& context, QWidget* parent)
     , m_ui(std::make_unique<Ui::Form_SEALS>())
 {
     m_ui->setupUi(this);
-    setUpList({ m_ui->DataGrid_Seals, nullptr, nullptr, nullptr });
+    setUpList({ m_ui->DataGrid_Seals, nullptr, nullptr, nullptr, m_ui->BTN_Export });
     markRows(Reused);
     connect(m_ui->Txt_SEAL_SEEK, &QLineEdit::returnPressed, this, &Form_SEALS::searchSeal);
     connect(m_ui->Comm_PERIOD, &QPushButton::clicked, this, &Form_SEALS::openPeriod);

@@ -62,7 +62,7 @@ Form_OPERS::Form_OPERS(ui::AppContext& context, QWidget* parent)
     , m_ui(std::make_unique<Ui::Form_OPERS>())
 {
     m_ui->setupUi(this);
-    setUpList({ m_ui->DataGrid_Opers, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete });
+    setUpList({ m_ui->DataGrid_Opers, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete, m_ui->BTN_Export });
     ui::KeyFilter::digitsAndEnter(m_ui->Txt_NOMER_SEEK);
     connect(m_ui->Txt_NOMER_SEEK, &QLineEdit::returnPressed, this, &Form_OPERS::searchNumber);
     connect(m_ui->Combo_StatusRec, &QComboBox::activated, this, &Form_OPERS::chooseState);

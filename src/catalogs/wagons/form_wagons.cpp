@@ -70,7 +70,7 @@ Form_WAGONS::Form_WAGONS(ui::AppContext& context, QWidget* parent)
     , m_ui(std::make_unique<Ui::Form_WAGONS>())
 {
     m_ui->setupUi(this);
-    setUpList({ m_ui->DataGrid_Wagons, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete });
+    setUpList({ m_ui->DataGrid_Wagons, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete, m_ui->BTN_Export, m_ui->BTN_Import });
     ui::KeyFilter::digitsAndEnter(m_ui->Txt_NOMER_SEEK);
     connect(m_ui->Txt_NOMER_SEEK, &QLineEdit::returnPressed, this, &Form_WAGONS::searchNumber);
     connect(m_ui->Combo_ACTIVE, &QComboBox::activated, this, &Form_WAGONS::chooseFilter);
@@ -98,6 +98,11 @@ void Form_WAGONS::prepareLoad()
 void Form_WAGONS::showFilter(qint16 filter)
 {
     m_ui->Combo_ACTIVE->setCurrentIndex(filter - 1);
+}
+
+std::optional<exchange::Catalog> Form_WAGONS::importCatalog() const
+{
+    return exchange::Catalog::Wagons;
 }
 
 QList<ui::ListColumn> Form_WAGONS::columns() const

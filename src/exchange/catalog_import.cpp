@@ -62,6 +62,11 @@ QString stoppedBy(const db::CommandOutcome& outcome)
         : outcome.message;
 }
 
+QString allOrNothingReason()
+{
+    return u"Не сохранено: в файле есть отклоненные строки, а выбрано «Все или ничего»."_s;
+}
+
 bool toStore(const PlanRow& row)
 {
     return row.action == RowAction::Create || row.action == RowAction::Update;
@@ -137,6 +142,17 @@ StoreOutcome storeRows(
     StoreOutcome outcome;
     QSqlDatabase database = connection.database();
     const bool whole = commit == Commit::AllOrNothing;
+    // A row refused already leaves nothing to store of the whole.
+    if (whole && plan.count(RowResult::Refused) > 0) {
+        for (PlanRow& row : plan.rows) {
+            if (toStore(row)) {
+                row.result = RowResult::NotStored;
+                row.reason = allOrNothingReason();
+            }
+        }
+        outcome.rolledBack = true;
+        return outcome;
+    }
     if (whole && !database.transaction()) {
         outcome.stopped = u"Не удается начать транзакцию: "_s + database.lastError().text();
         return outcome;
@@ -186,7 +202,7 @@ StoreOutcome storeRows(
                 if (row.result == RowResult::Created || row.result == RowResult::Updated
                     || row.result == RowResult::Uncertain) {
                     row.result = RowResult::NotStored;
-                    row.reason = u"Не сохранено: в файле есть отклоненные строки, а выбрано «все или ничего»."_s;
+                    row.reason = allOrNothingReason();
                 }
             }
         }

@@ -172,6 +172,8 @@ ImportExit runImport(const ImportArguments& arguments, std::FILE* in, std::FILE*
         return ImportExit::Failed;
     };
     OpenedTable opened = openTable(arguments.file, arguments.sheet);
+    if (opened.source && opened.workbook && arguments.sheet.isEmpty())
+        opened = openTable(arguments.file, sheetFor(arguments.catalog, arguments.file, opened.sheets));
     if (!opened.source)
         return fail(opened.error);
     NoProgress progress;
@@ -241,19 +243,19 @@ ImportExit runImport(const ImportArguments& arguments, std::FILE* in, std::FILE*
         stopped = tryRows(database, answer.userId, plan, progress);
         print(out, summaryText(plan, false) + u" Ничего не сохранено (--dry-run)."_s);
     } else {
-        const StoreOutcome outcome = storeRows(database, answer.userId, plan,
-            arguments.allOrNothing ? Commit::AllOrNothing : Commit::EachRow, progress);
+        const StoreOutcome outcome = storeRows(
+            database, answer.userId, plan, arguments.allOrNothing ? Commit::AllOrNothing : Commit::EachRow, progress);
         stopped = outcome.stopped;
-        print(out, summaryText(plan, true) + (outcome.rolledBack ? u" Ничего не сохранено (--all-or-nothing)."_s : QString()));
+        print(out,
+            summaryText(plan, true) + (outcome.rolledBack ? u" Ничего не сохранено (--all-or-nothing)."_s : QString()));
     }
     printRows(plan, out);
     if (!stopped.isEmpty())
         print(err, u"veks-import: "_s + stopped);
     if (!arguments.refusedFile.isEmpty() && !writeRefusedRows(plan, arguments.refusedFile, opened.workbook, &error))
         print(err, u"veks-import: не удалось записать "_s + arguments.refusedFile + u": "_s + error);
-    const bool allAccepted = plan.count(RowResult::Refused) + plan.count(RowResult::NotStored)
-            + plan.count(RowResult::Uncertain)
-        == 0;
+    const bool allAccepted
+        = plan.count(RowResult::Refused) + plan.count(RowResult::NotStored) + plan.count(RowResult::Uncertain) == 0;
     return finish(allAccepted && stopped.isEmpty() ? ImportExit::Accepted : ImportExit::Refused);
 }
 

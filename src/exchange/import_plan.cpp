@@ -85,6 +85,25 @@ TableRows readRows(TableSource& source, Progress& progress)
     return table;
 }
 
+QString sheetFor(Catalog catalog, const QString& path, const QStringList& sheets)
+{
+    const CatalogSpec& spec = catalogSpec(catalog);
+    for (const QString& sheet : sheets) {
+        OpenedTable opened = openTable(path, sheet);
+        const std::optional<Record> first = opened.source ? opened.source->next() : std::nullopt;
+        if (!first)
+            continue;
+        QStringList header;
+        for (const Cell& cell : first->cells)
+            header.append(cellText(cell));
+        for (int field : mapHeader(catalog, header).fields) {
+            if (field >= 0 && spec.fields.at(field).slot == spec.keySlot)
+                return sheet;
+        }
+    }
+    return sheets.value(0);
+}
+
 std::optional<Catalog> otherCatalogOf(Catalog catalog, const QStringList& header)
 {
     if (explainsHeader(catalog, header))
@@ -146,6 +165,9 @@ ImportPlan makePlan(
             row.values[spec.fields.at(field).slot] = value;
         }
         row.key = keyText(row.values.at(spec.keySlot));
+        // A key that is no valid value is shown as the file has it.
+        if (const int column = columnOfSlot.at(spec.keySlot); row.key.isEmpty() && column < record.cells.size())
+            row.key = core::trimSpaces(cellText(record.cells.at(column)));
         if (!problems.isEmpty())
             row.reason = problems.join(u' ');
         else if (row.key.isEmpty())

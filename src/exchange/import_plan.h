@@ -86,6 +86,10 @@ QString keyText(const QVariant& value);
 ImportPlan makePlan(
     Catalog catalog, const TableRows& table, const HeaderMapping& mapping, const ExistingRecords& existing);
 
+// The sheet of a workbook to read when none is chosen: the first whose
+// header has the catalog's key column, or else the first.
+QString sheetFor(Catalog catalog, const QString& path, const QStringList& sheets);
+
 // A file whose columns are another catalog's: its title, if one explains
 // every column with a header and this catalog does not.
 std::optional<Catalog> otherCatalogOf(Catalog catalog, const QStringList& header);

@@ -162,6 +162,13 @@ bool Form_Import::prepare(const QString& sheet, bool askUnknownColumns)
     m_ui->Label2->setVisible(m_workbook);
     if (!opened.sheets.isEmpty() && m_ui->Combo_Sheet->count() == 0)
         m_ui->Combo_Sheet->addItems(opened.sheets);
+    // Without a choice, the sheet that holds this catalog.
+    if (m_workbook && sheet.isEmpty() && opened.source) {
+        const QString fitting = exchange::sheetFor(m_catalog, m_path, opened.sheets);
+        if (fitting != opened.sheets.value(0))
+            opened = exchange::openTable(m_path, fitting);
+        m_ui->Combo_Sheet->setCurrentText(fitting);
+    }
     if (!opened.source)
         return refuse(opened.error);
 
@@ -203,7 +210,8 @@ bool Form_Import::prepare(const QString& sheet, bool askUnknownColumns)
 
 bool Form_Import::askColumns(const QStringList& headers)
 {
-    Form_Import_Columns columns(m_catalog, headers, m_memory.load(m_catalog), isVisible() ? static_cast<QWidget*>(this) : &m_list);
+    Form_Import_Columns columns(
+        m_catalog, headers, m_memory.load(m_catalog), isVisible() ? static_cast<QWidget*>(this) : &m_list);
     if (columns.exec() != QDialog::Accepted)
         return false;
     m_memory.save(m_catalog, columns.choice());
@@ -233,8 +241,8 @@ void Form_Import::chooseColumns()
 void Form_Import::store()
 {
     ProgressDialog progress(this);
-    const exchange::Commit commit = m_ui->Check_All_Or_Nothing->isChecked() ? exchange::Commit::AllOrNothing
-                                                                             : exchange::Commit::EachRow;
+    const exchange::Commit commit
+        = m_ui->Check_All_Or_Nothing->isChecked() ? exchange::Commit::AllOrNothing : exchange::Commit::EachRow;
     const exchange::StoreOutcome outcome
         = exchange::storeRows(m_list.connection(), m_list.state().UserId, m_plan, commit, progress);
     m_stored = true;
@@ -271,8 +279,7 @@ void Form_Import::showPlan()
     if (!m_stopped.isEmpty())
         summary += u' ' + m_stopped;
     m_ui->Label_Summary->setText(summary);
-    const bool toStore
-        = m_plan.count(exchange::RowAction::Create) + m_plan.count(exchange::RowAction::Update) > 0;
+    const bool toStore = m_plan.count(exchange::RowAction::Create) + m_plan.count(exchange::RowAction::Update) > 0;
     m_ui->Comm_Import->setEnabled(!m_stored && toStore);
     m_ui->Combo_Sheet->setEnabled(!m_stored);
     m_ui->Comm_Columns->setEnabled(!m_stored);

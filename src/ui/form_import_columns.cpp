@@ -9,8 +9,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace ui {
 
-Form_Import_Columns::Form_Import_Columns(exchange::Catalog catalog, const QStringList& columns,
-    const exchange::RememberedColumns& chosen, QWidget* parent)
+Form_Import_Columns::Form_Import_Columns(
+    exchange::Catalog catalog, const QStringList& columns, const exchange::RememberedColumns& chosen, QWidget* parent)
     : QDialog(parent)
     , m_ui(std::make_unique<Ui::Form_Import_Columns>())
     , m_columns(columns)

@@ -70,7 +70,8 @@ Form_WAGONS::Form_WAGONS(ui::AppContext& context, QWidget* parent)
     , m_ui(std::make_unique<Ui::Form_WAGONS>())
 {
     m_ui->setupUi(this);
-    setUpList({ m_ui->DataGrid_Wagons, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete, m_ui->BTN_Export, m_ui->BTN_Import });
+    setUpList({ m_ui->DataGrid_Wagons, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete, m_ui->BTN_Export,
+        m_ui->BTN_Import });
     ui::KeyFilter::digitsAndEnter(m_ui->Txt_NOMER_SEEK);
     connect(m_ui->Txt_NOMER_SEEK, &QLineEdit::returnPressed, this, &Form_WAGONS::searchNumber);
     connect(m_ui->Combo_ACTIVE, &QComboBox::activated, this, &Form_WAGONS::chooseFilter);

@@ -35,7 +35,8 @@ Form_WagonType::Form_WagonType(ui::AppContext& context, QWidget* parent)
     , m_ui(std::make_unique<Ui::Form_WagonType>())
 {
     m_ui->setupUi(this);
-    setUpList({ m_ui->DataGrid_WagonType, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete, m_ui->BTN_Export, m_ui->BTN_Import });
+    setUpList({ m_ui->DataGrid_WagonType, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete, m_ui->BTN_Export,
+        m_ui->BTN_Import });
     connect(m_ui->Txt_CODE_SEEK, &QLineEdit::returnPressed, this, &Form_WagonType::searchCode);
     connect(m_ui->Comm_Select, &QPushButton::clicked, this, &Form_WagonType::choose);
 }

@@ -62,6 +62,12 @@ QString stoppedBy(const db::CommandOutcome& outcome)
         : outcome.message;
 }
 
+QString connectionRenewed(qint64 line)
+{
+    return u"Связь с базой данных прервалась и восстановлена: строка %1 могла сохраниться сама по себе, "
+           "без общей транзакции; остальное не сохранено. Загрузите файл снова."_s.arg(line);
+}
+
 QString allOrNothingReason()
 {
     return u"Не сохранено: в файле есть отклоненные строки, а выбрано «Все или ничего»."_s;
@@ -121,10 +127,14 @@ QString tryRows(const db::Connection& connection, qint32 userId, ImportPlan& pla
         if (!progress.advance(i))
             return u"Проверка прервана."_s;
         const RecordCall call = recordCall(plan.catalog, row.values, row.id, row.typeId, userId);
+        const qint64 openedAt = connection.openedAt();
         if (!database.transaction())
             return u"Не удается начать транзакцию: "_s + database.lastError().text();
         const db::CommandOutcome outcome = db::executeCommand(connection, call.procedure, call.params);
         database.rollback();
+        // A connection opened anew before the call had no transaction: the call committed by itself.
+        if (connection.openedAt() != openedAt)
+            return connectionRenewed(row.line);
         if (outcome.kind == db::CommandOutcome::Kind::Refused) {
             row.action = RowAction::Refused;
             row.result = RowResult::Refused;
@@ -158,6 +168,7 @@ StoreOutcome storeRows(
         return outcome;
     }
     progress.begin(u"Загрузка"_s, plan.rows.size());
+    const qint64 openedAt = connection.openedAt();
     bool refused = false;
     qsizetype i = 0;
     for (; i < plan.rows.size(); ++i) {
@@ -170,6 +181,14 @@ StoreOutcome storeRows(
         }
         const RecordCall call = recordCall(plan.catalog, row.values, row.id, row.typeId, userId);
         const db::CommandOutcome answer = db::executeCommand(connection, call.procedure, call.params);
+        if (whole && connection.openedAt() != openedAt) {
+            // The file's transaction went with the old connection; this call committed by itself.
+            row.result = RowResult::Uncertain;
+            row.reason = connectionRenewed(row.line);
+            outcome.stopped = row.reason;
+            ++i;
+            break;
+        }
         if (answer.kind == db::CommandOutcome::Kind::Accepted) {
             row.result = row.action == RowAction::Create ? RowResult::Created : RowResult::Updated;
         } else if (answer.kind == db::CommandOutcome::Kind::Refused) {
@@ -199,8 +218,7 @@ StoreOutcome storeRows(
             database.rollback();
             outcome.rolledBack = true;
             for (PlanRow& row : plan.rows) {
-                if (row.result == RowResult::Created || row.result == RowResult::Updated
-                    || row.result == RowResult::Uncertain) {
+                if (row.result == RowResult::Created || row.result == RowResult::Updated) {
                     row.result = RowResult::NotStored;
                     row.reason = allOrNothingReason();
                 }

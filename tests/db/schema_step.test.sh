@@ -37,12 +37,13 @@ check "and makes the views and functions anew exactly as they were" "$before" "$
 # A parameter renamed since the database was set up, which CREATE OR REPLACE
 # FUNCTION would refuse, reaches it at the next run.
 cp -r "$work/schema" "$work/renamed"
-sed -i 's/p_st_code/ST_CODE/g' "$work/renamed/functions/002_wagons.sql"
+sed -i '/Proc_Ins_SEALTYPE(/,/^\$\$;/ { s/(st_code varchar/(sealtype_code varchar/; s/ALIAS FOR st_code;/ALIAS FOR sealtype_code;/ }' \
+    "$work/renamed/functions/002_wagons.sql"
 veks_schema_dir=$work/renamed migrate >/dev/null
-check "an older parameter name is in the database" "st_code" \
+check "an older parameter name is in the database" "sealtype_code" \
     "$(sql "SELECT proargnames[1] FROM pg_proc WHERE proname = 'proc_ins_sealtype'")"
 migrate >/dev/null
-check "and the renamed one after the next run" "p_st_code" \
+check "and the renamed one after the next run" "st_code" \
     "$(sql "SELECT proargnames[1] FROM pg_proc WHERE proname = 'proc_ins_sealtype'")"
 
 # A function file is the one current text: a change, an addition and a

@@ -186,13 +186,16 @@ REVOKE EXECUTE ON FUNCTION dbo.acting_user_refusal(integer, integer) FROM PUBLIC
 -- days may go on. An accepted login starts no count anew. Every refusal is
 -- recorded in LOGIN_REFUSALS, one row per login, workstation and minute.
 -- A hash of an older cost is made anew at the login that proves the password.
-CREATE FUNCTION dbo.Proc_USER_REGISTRATION(p_u_login varchar, p_u_psw varchar)
+CREATE FUNCTION dbo.Proc_USER_REGISTRATION(u_login varchar, u_psw varchar)
     RETURNS TABLE (RES_U_ID integer, RES_CAPTION varchar, RES_ACCESS integer,
                    RES_CODE integer, RES_MSG varchar, RES_SESSION varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_u_login ALIAS FOR u_login;
+    p_u_psw ALIAS FOR u_psw;
     v_login varchar := coalesce($1, '');
     v_password varchar := coalesce($2, '');
     v_key varchar := lower(btrim(left(v_login, 100)));

@@ -44,13 +44,20 @@ $$;
 
 REVOKE EXECUTE ON FUNCTION dbo.admin_level(integer) FROM PUBLIC;
 
-CREATE FUNCTION dbo.Proc_Ins_USER(p_u_login varchar, p_u_name varchar, p_u_famaly varchar,
-                                  p_u_access_id integer, p_u_password varchar, p_user_id integer)
+CREATE FUNCTION dbo.Proc_Ins_USER(u_login varchar, u_name varchar, u_famaly varchar,
+                                  u_access_id integer, u_password varchar, user_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_u_login ALIAS FOR u_login;
+    p_u_name ALIAS FOR u_name;
+    p_u_famaly ALIAS FOR u_famaly;
+    p_u_access_id ALIAS FOR u_access_id;
+    p_u_password ALIAS FOR u_password;
+    p_user_id ALIAS FOR user_id;
     v_actor record := dbo.admin_level(p_user_id);
     v_login varchar := btrim(coalesce(p_u_login, ''));
     v_level integer := p_u_access_id;
@@ -87,14 +94,22 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Upd_USER(p_u_id integer, p_u_login varchar, p_u_name varchar,
-                                  p_u_famaly varchar, p_u_access_id integer, p_u_key_active integer,
-                                  p_user_id integer)
+CREATE FUNCTION dbo.Proc_Upd_USER(u_id integer, u_login varchar, u_name varchar,
+                                  u_famaly varchar, u_access_id integer, u_key_active integer,
+                                  user_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_u_id ALIAS FOR u_id;
+    p_u_login ALIAS FOR u_login;
+    p_u_name ALIAS FOR u_name;
+    p_u_famaly ALIAS FOR u_famaly;
+    p_u_access_id ALIAS FOR u_access_id;
+    p_u_key_active ALIAS FOR u_key_active;
+    p_user_id ALIAS FOR user_id;
     v_actor record := dbo.admin_level(p_user_id);
     v_actor_id integer := p_user_id;
     v_id integer := p_u_id;
@@ -150,12 +165,16 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Upd_Psw_USER(p_u_id integer, p_u_password varchar, p_user_id integer)
+CREATE FUNCTION dbo.Proc_Upd_Psw_USER(u_id integer, u_password varchar, user_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_u_id ALIAS FOR u_id;
+    p_u_password ALIAS FOR u_password;
+    p_user_id ALIAS FOR user_id;
     v_actor record := dbo.admin_level(p_user_id);
     v_id integer := p_u_id;
     v_level integer;
@@ -184,12 +203,15 @@ END
 $$;
 
 -- p_user_id is the user to delete, p_u_id the acting administrator.
-CREATE FUNCTION dbo.Proc_Del_USER(p_user_id integer, p_u_id integer)
+CREATE FUNCTION dbo.Proc_Del_USER(user_id integer, u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_user_id ALIAS FOR user_id;
+    p_u_id ALIAS FOR u_id;
     v_actor record := dbo.admin_level(p_u_id);
     v_actor_id integer := p_u_id;
     v_id integer := p_user_id;

@@ -242,21 +242,36 @@ REVOKE EXECUTE ON FUNCTION
         integer, integer)
 FROM PUBLIC;
 
-CREATE FUNCTION dbo.Proc_Ins_OPERATION(p_op_wagon_id integer, p_op_charge_id integer,
-                                       p_op_order_id integer, p_op_sealtype_id integer,
-                                       p_op_track_nomer integer, p_op_rasch_nomer integer,
-                                       p_op_massa_preset double precision,
-                                       p_op_empty_real double precision,
-                                       p_op_temper_set double precision,
-                                       p_op_density_set double precision,
-                                       p_op_seal_nomer varchar, p_op_seal_nomer2 varchar,
-                                       p_op_is_active integer, p_u_id integer,
+CREATE FUNCTION dbo.Proc_Ins_OPERATION(op_wagon_id integer, op_charge_id integer,
+                                       op_order_id integer, op_sealtype_id integer,
+                                       op_track_nomer integer, op_rasch_nomer integer,
+                                       op_massa_preset double precision,
+                                       op_empty_real double precision,
+                                       op_temper_set double precision,
+                                       op_density_set double precision,
+                                       op_seal_nomer varchar, op_seal_nomer2 varchar,
+                                       op_is_active integer, u_id integer,
                                        p_seal_reuse_ok integer DEFAULT 0)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_op_wagon_id ALIAS FOR op_wagon_id;
+    p_op_charge_id ALIAS FOR op_charge_id;
+    p_op_order_id ALIAS FOR op_order_id;
+    p_op_sealtype_id ALIAS FOR op_sealtype_id;
+    p_op_track_nomer ALIAS FOR op_track_nomer;
+    p_op_rasch_nomer ALIAS FOR op_rasch_nomer;
+    p_op_massa_preset ALIAS FOR op_massa_preset;
+    p_op_empty_real ALIAS FOR op_empty_real;
+    p_op_temper_set ALIAS FOR op_temper_set;
+    p_op_density_set ALIAS FOR op_density_set;
+    p_op_seal_nomer ALIAS FOR op_seal_nomer;
+    p_op_seal_nomer2 ALIAS FOR op_seal_nomer2;
+    p_op_is_active ALIAS FOR op_is_active;
+    p_u_id ALIAS FOR u_id;
     v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_user integer := p_u_id;
     v_links record;
@@ -313,29 +328,55 @@ $$;
 
 -- Creation time, number, creator, the times of loading and the filling level
 -- are not changed here: they belong to the database and the control system.
-CREATE FUNCTION dbo.Proc_Upd_OPERATION(p_op_id integer, p_op_wagon_id integer,
-                                       p_op_charge_id integer, p_op_order_id integer,
-                                       p_op_track_nomer integer, p_op_rasch_nomer integer,
-                                       p_op_massa_preset double precision,
-                                       p_op_empty_real double precision,
-                                       p_op_temper_set double precision,
-                                       p_op_dispo_user_id integer,
-                                       p_op_density_set double precision,
-                                       p_op_is_active integer, p_op_lstate integer,
-                                       p_op_error integer, p_op_temper_load double precision,
-                                       p_op_density_load double precision,
-                                       p_op_massa_ship double precision,
-                                       p_op_volum_ship double precision,
-                                       p_op_massa_delta double precision,
-                                       p_op_volum_delta double precision,
-                                       p_op_sealtype_id integer, p_op_seal_nomer varchar,
-                                       p_op_seal_nomer2 varchar, p_op_level_pos double precision,
-                                       p_u_id integer, p_seal_reuse_ok integer DEFAULT 0)
+CREATE FUNCTION dbo.Proc_Upd_OPERATION(op_id integer, op_wagon_id integer,
+                                       op_charge_id integer, op_order_id integer,
+                                       op_track_nomer integer, op_rasch_nomer integer,
+                                       op_massa_preset double precision,
+                                       op_empty_real double precision,
+                                       op_temper_set double precision,
+                                       op_dispo_user_id integer,
+                                       op_density_set double precision,
+                                       op_is_active integer, op_lstate integer,
+                                       op_error integer, op_temper_load double precision,
+                                       op_density_load double precision,
+                                       op_massa_ship double precision,
+                                       op_volum_ship double precision,
+                                       op_massa_delta double precision,
+                                       op_volum_delta double precision,
+                                       op_sealtype_id integer, op_seal_nomer varchar,
+                                       op_seal_nomer2 varchar, op_level_pos double precision,
+                                       u_id integer, p_seal_reuse_ok integer DEFAULT 0)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_op_id ALIAS FOR op_id;
+    p_op_wagon_id ALIAS FOR op_wagon_id;
+    p_op_charge_id ALIAS FOR op_charge_id;
+    p_op_order_id ALIAS FOR op_order_id;
+    p_op_track_nomer ALIAS FOR op_track_nomer;
+    p_op_rasch_nomer ALIAS FOR op_rasch_nomer;
+    p_op_massa_preset ALIAS FOR op_massa_preset;
+    p_op_empty_real ALIAS FOR op_empty_real;
+    p_op_temper_set ALIAS FOR op_temper_set;
+    p_op_dispo_user_id ALIAS FOR op_dispo_user_id;
+    p_op_density_set ALIAS FOR op_density_set;
+    p_op_is_active ALIAS FOR op_is_active;
+    p_op_lstate ALIAS FOR op_lstate;
+    p_op_error ALIAS FOR op_error;
+    p_op_temper_load ALIAS FOR op_temper_load;
+    p_op_density_load ALIAS FOR op_density_load;
+    p_op_massa_ship ALIAS FOR op_massa_ship;
+    p_op_volum_ship ALIAS FOR op_volum_ship;
+    p_op_massa_delta ALIAS FOR op_massa_delta;
+    p_op_volum_delta ALIAS FOR op_volum_delta;
+    p_op_sealtype_id ALIAS FOR op_sealtype_id;
+    p_op_seal_nomer ALIAS FOR op_seal_nomer;
+    p_op_seal_nomer2 ALIAS FOR op_seal_nomer2;
+    p_op_level_pos ALIAS FOR op_level_pos;
+    p_u_id ALIAS FOR u_id;
     v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_id integer := p_op_id;
     v_old dbo.OPERS%ROWTYPE;
@@ -416,12 +457,15 @@ $$;
 
 -- An operation may be deleted only while nothing is happening to it and
 -- nothing was shipped under it: inactive, not at the rack, no end of loading.
-CREATE FUNCTION dbo.Proc_Del_OPERATION(p_op_id integer, p_u_id integer)
+CREATE FUNCTION dbo.Proc_Del_OPERATION(op_id integer, u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_op_id ALIAS FOR op_id;
+    p_u_id ALIAS FOR u_id;
     v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_id integer := p_op_id;
     v_old dbo.OPERS%ROWTYPE;

@@ -166,12 +166,15 @@ REVOKE EXECUTE ON FUNCTION dbo.report_param_key_hash(), dbo.report_param_forget(
     dbo.report_param_store(integer, integer, varchar, varchar) FROM PUBLIC;
 
 -- The waybill of one operation: Type_Rep 1 (four-axle) or 2 (eight-axle).
-CREATE FUNCTION dbo.Proc_Upd_Report_Param(p_type_rep integer, p_op_id integer)
+CREATE FUNCTION dbo.Proc_Upd_Report_Param(type_rep integer, op_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_type_rep ALIAS FOR type_rep;
+    p_op_id ALIAS FOR op_id;
     v_type integer := p_type_rep;
     v_op integer := p_op_id;
 BEGIN
@@ -190,13 +193,17 @@ $$;
 
 -- The registry (Type_Rep 3) or the shift summary (4) of a period, the two
 -- bounds as the user typed them.
-CREATE FUNCTION dbo.Proc_Upd_Report_Param2(p_type_rep integer, p_start_time varchar,
-                                           p_end_time varchar)
+CREATE FUNCTION dbo.Proc_Upd_Report_Param2(type_rep integer, start_time varchar,
+                                           end_time varchar)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_type_rep ALIAS FOR type_rep;
+    p_start_time ALIAS FOR start_time;
+    p_end_time ALIAS FOR end_time;
     v_type integer := p_type_rep;
     v_start varchar := btrim(coalesce(p_start_time, ''));
     v_end varchar := btrim(coalesce(p_end_time, ''));

@@ -112,16 +112,18 @@ CREATE VIEW dbo.V_Upd_OPER AS
            d.OD_ORDER_NOMER, d.ST_NAME, d.USER_DS, d.USER_LD, d.CH_DENSITY15, d.T_NOMER
     FROM dbo.OPER_CURRENT_DETAILS d;
 
--- The columns of dbo.V_Upd_OPER, so that both windows read one declaration.
+-- An archived operation: first the 36 columns that readers take by position,
+-- in their order, then the identifiers that dbo.V_Upd_OPER has among them, so
+-- that one declaration, selected by name, reads both.
 CREATE VIEW dbo.V_OPER_ARCHIV AS
-    SELECT d.OP_ID, d.OP_WAGON_ID, d.OP_CHARGE_ID, d.OP_ORDER_ID, d.OP_NOMER, d.OP_TRACK_NOMER,
-           d.OP_RASCH_NOMER, d.OP_MASSA_PRESET, d.OP_EMPTY_REAL, d.OP_TEMPER_SET,
-           d.OP_DENSITY_SET, d.OP_DISPO_DATE, d.OP_DISPO_USER_ID, d.OP_IS_ACTIVE, d.OP_LSTATE,
-           d.OP_ERROR, d.OP_START_TIME, d.OP_END_TIME, d.OP_TEMPER_LOAD, d.OP_DENSITY_LOAD,
-           d.OP_MASSA_SHIP, d.OP_VOLUM_SHIP, d.OP_MASSA_DELTA, d.OP_VOLUM_DELTA,
-           d.OP_SEALTYPE_ID, d.OP_SEAL_NOMER, d.OP_SEAL_NOMER2, d.OP_LEVEL_POS, d.W_NOMER,
-           d.WT_CODE, d.W_EMPTY_W, d.W_LOAD_VOL, d.W_LOAD_W, d.CH_NOMER, d.P_NAME,
-           d.OD_ORDER_NOMER, d.ST_NAME, d.USER_DS, d.USER_LD, d.CH_DENSITY15, d.T_NOMER
+    SELECT d.OP_ID, d.OP_NOMER, d.OP_TRACK_NOMER, d.OP_RASCH_NOMER, d.OP_MASSA_PRESET,
+           d.OP_EMPTY_REAL, d.OP_TEMPER_SET, d.OP_DENSITY_SET, d.OP_DISPO_DATE, d.OP_IS_ACTIVE,
+           d.OP_LSTATE, d.OP_ERROR, d.OP_START_TIME, d.OP_END_TIME, d.OP_TEMPER_LOAD,
+           d.OP_DENSITY_LOAD, d.OP_MASSA_SHIP, d.OP_VOLUM_SHIP, d.OP_MASSA_DELTA, d.OP_VOLUM_DELTA,
+           d.OP_SEAL_NOMER, d.OP_SEAL_NOMER2, d.OP_LEVEL_POS, d.W_NOMER, d.WT_CODE, d.W_EMPTY_W,
+           d.W_LOAD_VOL, d.W_LOAD_W, d.CH_NOMER, d.P_NAME, d.OD_ORDER_NOMER, d.ST_NAME, d.USER_DS,
+           d.USER_LD, d.CH_DENSITY15, d.T_NOMER,
+           d.OP_WAGON_ID, d.OP_CHARGE_ID, d.OP_ORDER_ID, d.OP_DISPO_USER_ID, d.OP_SEALTYPE_ID
     FROM dbo.OPER_DETAILS d
     WHERE d.OP_END_TIME IS NOT NULL;
 

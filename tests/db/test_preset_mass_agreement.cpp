@@ -101,18 +101,22 @@ void TestPresetMassAgreement::everyDemoAndSimulatedOperation()
 }
 
 // Every density from below the table to above it in steps of 0.05 kg/m3,
-// each meeting point of two groups among them, at temperatures from the
-// coldest to the hottest loading.
+// each meeting point of two groups among them, at temperatures from beyond
+// the coldest of the table to beyond its hottest; then volumes the program
+// refuses, over every whole density.
 void TestPresetMassAgreement::databaseCalculationOverTheWholeTable()
 {
-    const QList<Case> grid = cases(m_db.rows(u"SELECT r, t, v, (m).density, (m).mass "
-                                             "FROM (SELECT r, t, v, dbo.preset_mass(r, t, v) AS m "
-                                             "FROM generate_series(12800, 21800) AS i "
-                                             "CROSS JOIN LATERAL (SELECT (i / 20.0)::double precision AS r) AS d "
-                                             "CROSS JOIN unnest(ARRAY[-60, 5, 15, 50, 137.5, 200]::float8[]) AS t "
-                                             "CROSS JOIN unnest(ARRAY[72.6, 137.3]::float8[]) AS v) AS g"_s));
-    QCOMPARE(grid.size(), 9001 * 6 * 2);
-    const QStringList differ = disagreements(grid);
+    const QString grid = u"SELECT r, t, v, (m).density, (m).mass "
+                         "FROM (SELECT r, t, v, dbo.preset_mass(r, t, v) AS m "
+                         "FROM generate_series(%1, %2) AS i "
+                         "CROSS JOIN LATERAL (SELECT (i / %3)::double precision AS r) AS d "
+                         "CROSS JOIN unnest(ARRAY[-37000, -18.1, -18, 5, 15, 50, 137.5, 150, 150.1, 37000]::float8[]) "
+                         "AS t CROSS JOIN unnest(ARRAY[%4]::float8[]) AS v) AS g"_s;
+    const QList<Case> table = cases(m_db.rows(grid.arg(12800).arg(21800).arg(u"20.0"_s, u"72.6, 137.3"_s)));
+    QCOMPARE(table.size(), 9001 * 10 * 2);
+    const QList<Case> volumes = cases(m_db.rows(grid.arg(640).arg(1090).arg(u"1.0"_s, u"0, -72.6, 1e306"_s)));
+    QCOMPARE(volumes.size(), 451 * 10 * 3);
+    const QStringList differ = disagreements(table + volumes);
     QVERIFY2(differ.isEmpty(), qPrintable(u"%1 differ, first: "_s.arg(differ.size()) + differ.mid(0, 5).join(u'\n')));
 }
 

@@ -92,7 +92,7 @@ CREATE VIEW dbo.report_shipment AS
            CASE WHEN dv.outside THEN '*' ELSE '' END::varchar AS OP_MASSA_MARK
     FROM dbo.OPER_DETAILS d
     CROSS JOIN LATERAL dbo.shipped_deviation(d.OP_MASSA_PRESET,
-        CASE WHEN d.OP_END_TIME IS NOT NULL THEN d.OP_MASSA_SHIP + coalesce(d.OP_MASSA_DELTA, 0) END) AS dv
+        CASE WHEN d.OP_END_TIME IS NOT NULL THEN d.OP_MASSA_SHIP END, d.OP_MASSA_DELTA) AS dv
     JOIN dbo.WAGONS w ON w.W_ID = d.OP_WAGON_ID
     JOIN dbo.WAGONTYPE wt ON wt.WT_ID = w.W_TYPE_ID
     JOIN dbo.CHARGES c ON c.CH_ID = d.OP_CHARGE_ID

@@ -115,11 +115,12 @@ CREATE FUNCTION dbo.end_stalled_transactions_once() RETURNS integer
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
-    v_limits record := dbo.transaction_limits();
+    v_limits record;
     v_now timestamptz := clock_timestamp();
     v_stalled record;
     v_ended integer := 0;
 BEGIN
+    SELECT * INTO v_limits FROM dbo.transaction_limits();
     FOR v_stalled IN
         SELECT s.* FROM (
             SELECT a.pid, a.usename, a.client_addr,

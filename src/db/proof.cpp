@@ -12,8 +12,8 @@ namespace db {
 
 QString proofOf(const QString& secret, const QString& nonceHex)
 {
-    const QByteArray clientKey
-        = QMessageAuthenticationCode::hash(QByteArrayLiteral("Client Key"), secret.toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray clientKey = QMessageAuthenticationCode::hash(
+        QByteArrayLiteral("Client Key"), secret.toUtf8(), QCryptographicHash::Sha256);
     const QByteArray storedKey = QCryptographicHash::hash(clientKey, QCryptographicHash::Sha256);
     const QByteArray nonce = QByteArray::fromHex(nonceHex.toLatin1());
     QByteArray proof = QMessageAuthenticationCode::hash(nonce, storedKey, QCryptographicHash::Sha256);

@@ -18,6 +18,7 @@ as_server_user() {
 # cluster_watchdog_conf <data dir>: adds the settings of the watchdog
 # (veks_watchdog_conf in schema.sh) to a cluster made
 # before they were; true when it added them (the server must then restart).
+# shellcheck disable=SC2154 # veks_watchdog_conf comes from schema.sh
 cluster_watchdog_conf() {
     local data=$1 line
     if as_server_user grep -q "^shared_preload_libraries = 'pg_cron'" "$data/postgresql.conf"; then

@@ -12,6 +12,8 @@
 -- the same moment. The user with identifier 1 is the built-in administrator:
 -- only his password can be changed.
 --
+-- A new or renamed login must be of the form of dbo.login_refusal.
+--
 -- A user who is blocked, deleted or given a new password loses his sessions
 -- at once: a program of his that still runs changes nothing more. A new
 -- password of one's own ends one's other sessions only.
@@ -27,13 +29,19 @@ CREATE VIEW dbo.V_USERS AS
 GRANT SELECT ON dbo.V_USERS TO veks_user;
 
 -- The level of an active administrator, or NULL with the refusal in msg.
--- Waits first for any other change of users to end (a lock held to the end
--- of the transaction, the table's oid as its key), so that the check sees it.
+-- A caller that is no active administrator of the session it presented is
+-- refused at once, without any lock; one that is waits for any other change
+-- of users to end (a lock held to the end of the transaction, the table's
+-- oid as its key) and is checked again, so that the check sees that change.
 CREATE FUNCTION dbo.admin_level(p_user_id integer, OUT level integer, OUT msg varchar)
     LANGUAGE plpgsql VOLATILE
     SET search_path = dbo, pg_temp
 AS $$
 BEGIN
+    msg := dbo.acting_user_refusal(p_user_id, 3);
+    IF msg IS NOT NULL THEN
+        RETURN;
+    END IF;
     PERFORM pg_advisory_xact_lock('dbo.USERS'::regclass::oid::bigint);
     msg := dbo.acting_user_refusal(p_user_id, 3);
     IF msg IS NULL THEN
@@ -49,6 +57,7 @@ CREATE FUNCTION dbo.Proc_Ins_USER(u_login varchar, u_name varchar, u_famaly varc
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
+    SET plan_cache_mode = force_generic_plan
 AS $$
 #variable_conflict use_column
 DECLARE
@@ -59,15 +68,15 @@ DECLARE
     p_u_password ALIAS FOR u_password;
     p_user_id ALIAS FOR user_id;
     v_actor record := dbo.admin_level(p_user_id);
-    v_login varchar := btrim(coalesce(p_u_login, ''));
+    v_login varchar := dbo.login_form(p_u_login);
     v_level integer := p_u_access_id;
     v_id integer;
 BEGIN
     IF v_actor.msg IS NOT NULL THEN
         RETURN QUERY VALUES (0, 1, v_actor.msg); RETURN;
     END IF;
-    IF v_login = '' THEN
-        RETURN QUERY VALUES (0, 2, 'Не указан Login пользователя!'::varchar); RETURN;
+    IF dbo.login_refusal(v_login, NULL) IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, dbo.login_refusal(v_login, NULL)); RETURN;
     END IF;
     IF dbo.password_refusal(p_u_password) IS NOT NULL THEN
         RETURN QUERY VALUES (0, 2, dbo.password_refusal(p_u_password)); RETURN;
@@ -113,7 +122,7 @@ DECLARE
     v_actor record := dbo.admin_level(p_user_id);
     v_actor_id integer := p_user_id;
     v_id integer := p_u_id;
-    v_login varchar := btrim(coalesce(p_u_login, ''));
+    v_login varchar := dbo.login_form(p_u_login);
     v_level integer := p_u_access_id;
     v_active integer := p_u_key_active;
     v_target dbo.USERS%ROWTYPE;
@@ -132,8 +141,8 @@ BEGIN
         RETURN QUERY VALUES (0, 1, 'Нельзя назначить уровень доступа выше собственного!'::varchar);
         RETURN;
     END IF;
-    IF v_login = '' THEN
-        RETURN QUERY VALUES (0, 2, 'Не указан Login пользователя!'::varchar); RETURN;
+    IF dbo.login_refusal(v_login, v_id) IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, dbo.login_refusal(v_login, v_id)); RETURN;
     END IF;
     IF NOT EXISTS (SELECT 1 FROM dbo.ACCESS_TYPES a WHERE a.AT_ID = v_level) THEN
         RETURN QUERY VALUES (0, 2, 'Тип доступа указан неверно!'::varchar); RETURN;
@@ -169,6 +178,7 @@ CREATE FUNCTION dbo.Proc_Upd_Psw_USER(u_id integer, u_password varchar, user_id 
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
+    SET plan_cache_mode = force_generic_plan
 AS $$
 #variable_conflict use_column
 DECLARE

@@ -74,6 +74,11 @@ Form_SCHEME* TestRackScheme::openScheme()
         QTest::qFail("the cars never came", __FILE__, __LINE__);
         return nullptr;
     }
+    // A view of other columns than the window declares is said, not misread.
+    if (const auto messages = m_fx.test().messages.messages(); !messages.isEmpty()) {
+        QTest::qFail(qPrintable(messages.first().text), __FILE__, __LINE__);
+        return nullptr;
+    }
     return window;
 }
 

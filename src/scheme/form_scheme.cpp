@@ -114,8 +114,7 @@ void Form_SCHEME::takeColumns(const QList<db::ResultColumn>& result)
         return;
     // Read by position, such rows would put cars where they are not.
     m_fetch->cancel();
-    m_context.messages.warn(this, ui::titles::attention(), mismatch);
-    readFinished({});
+    readFinished(mismatch);
 }
 
 void Form_SCHEME::takeBlock(const db::RowStore& block)
@@ -133,10 +132,18 @@ void Form_SCHEME::takeCars(const db::RowStore& rows, QHash<qint64, scheme::Schem
 
 void Form_SCHEME::readFinished(const QString& error)
 {
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
+        // Part of the rack would look like free posts: the last whole
+        // reading stays, and says so.
+        m_reading.clear();
         m_context.messages.warn(this, ui::titles::attention(), error);
-    m_cars = std::exchange(m_reading, {});
-    showCars();
+        showCars();
+        m_ui->Txt_Status->setText(
+            m_ui->Txt_Status->text() + u"\nСхема не прочитана заново: показано прочитанное прежде."_s);
+    } else {
+        m_cars = std::exchange(m_reading, {});
+        showCars();
+    }
     emit carsRead();
     if (m_live)
         m_live->resume();

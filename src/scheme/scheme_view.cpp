@@ -198,7 +198,7 @@ void SchemeView::relayOut()
     const int largest = std::max(smallestPixels, int(QFontInfo(font()).pixelSize() * largestGrowth));
     m_textPixels = largest;
     for (const PlacedCar& placed : m_geometry.cars) {
-        const SchemeCar& car = m_cars[placed.id];
+        const SchemeCar car = m_cars.value(placed.id);
         const bool alarm = lookOf(car.state).alarm;
         m_textPixels = std::min(m_textPixels,
             fitTexts(font(), m_textPixels, textsOf(car), partsOf(placed.rect, alarm).inside.size(), alarm));
@@ -249,9 +249,8 @@ QString SchemeView::toolTipAt(const QPointF& point) const
         if (post.hiddenLabel.contains(point))
             return u"Ожидают также: "_s + numbers(post.hiddenWaiting);
         if (post.conflict && (post.column.contains(point) || post.label.contains(point))) {
-            return u"Конфликт: на пути %1, маршруте %2 стоят %3 заказа: %4"_s.arg(post.track)
+            return u"Конфликт: на пути %1, маршруте %2 стоят заказы %3"_s.arg(post.track)
                 .arg(post.route)
-                .arg(post.atPost.size())
                 .arg(numbers(post.atPost));
         }
     }

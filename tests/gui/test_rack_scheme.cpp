@@ -25,6 +25,7 @@ private slots:
     void carsPlacedByTrackAndRoute();
     void conflictMarked();
     void followsTheRack();
+    void failedReadKeepsTheRack();
     void carOpens_data();
     void carOpens();
     void textsWholeAtBothScreens_data();
@@ -222,6 +223,26 @@ void TestRackScheme::followsTheRack()
     QCOMPARE(scheme->geometry().indexOf(closing), -1);
     QVERIFY(scheme->geometry().post(1, 2)->atPost.isEmpty());
     QCOMPARE(reads.count(), 0);
+}
+
+// A reading that fails leaves the last whole one in sight, rather than a
+// rack with posts that look free, and says so.
+void TestRackScheme::failedReadKeepsTheRack()
+{
+    Form_SCHEME* window = openScheme();
+    QVERIFY(window);
+    const QList<qint64> shown = window->cars().keys();
+    QCOMPARE(shown.size(), 9);
+    QVERIFY(m_fx.db().execute(u"REVOKE SELECT ON dbo.V_RACK_SCHEME FROM veks_user"_s));
+    QSignalSpy reads(window, &Form_SCHEME::carsRead);
+    QVERIFY(click(window, u"Comm_Refresh"_s));
+    QVERIFY(reads.wait(eventLimit));
+    const QList<ui::MessageRecorder::Message> messages = m_fx.test().messages.take();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().title, u"Внимание!"_s);
+    QCOMPARE(window->cars().keys(), shown);
+    QCOMPARE(view(window)->geometry().cars.size(), 8);
+    QVERIFY(textOf(window, u"Txt_Status"_s).endsWith(u"Схема не прочитана заново: показано прочитанное прежде."_s));
 }
 
 void TestRackScheme::carOpens_data()

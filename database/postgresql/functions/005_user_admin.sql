@@ -12,6 +12,8 @@
 -- the same moment. The user with identifier 1 is the built-in administrator:
 -- only his password can be changed.
 --
+-- A new or renamed login must be of the form of dbo.login_refusal.
+--
 -- A user who is blocked, deleted or given a new password loses his sessions
 -- at once: a program of his that still runs changes nothing more. A new
 -- password of one's own ends one's other sessions only.
@@ -27,13 +29,19 @@ CREATE VIEW dbo.V_USERS AS
 GRANT SELECT ON dbo.V_USERS TO veks_user;
 
 -- The level of an active administrator, or NULL with the refusal in msg.
--- Waits first for any other change of users to end (a lock held to the end
--- of the transaction, the table's oid as its key), so that the check sees it.
+-- A caller that is no active administrator of the session it presented is
+-- refused at once, without any lock; one that is waits for any other change
+-- of users to end (a lock held to the end of the transaction, the table's
+-- oid as its key) and is checked again, so that the check sees that change.
 CREATE FUNCTION dbo.admin_level(p_user_id integer, OUT level integer, OUT msg varchar)
     LANGUAGE plpgsql VOLATILE
     SET search_path = dbo, pg_temp
 AS $$
 BEGIN
+    msg := dbo.acting_user_refusal(p_user_id, 3);
+    IF msg IS NOT NULL THEN
+        RETURN;
+    END IF;
     PERFORM pg_advisory_xact_lock('dbo.USERS'::regclass::oid::bigint);
     msg := dbo.acting_user_refusal(p_user_id, 3);
     IF msg IS NULL THEN
@@ -49,18 +57,19 @@ CREATE FUNCTION dbo.Proc_Ins_USER(p_u_login varchar, p_u_name varchar, p_u_famal
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
+    SET plan_cache_mode = force_generic_plan
 AS $$
 DECLARE
     v_actor record := dbo.admin_level(p_user_id);
-    v_login varchar := btrim(coalesce(p_u_login, ''));
+    v_login varchar := dbo.login_form(p_u_login);
     v_level integer := p_u_access_id;
     v_id integer;
 BEGIN
     IF v_actor.msg IS NOT NULL THEN
         RETURN QUERY VALUES (0, 1, v_actor.msg); RETURN;
     END IF;
-    IF v_login = '' THEN
-        RETURN QUERY VALUES (0, 2, 'Не указан Login пользователя!'::varchar); RETURN;
+    IF dbo.login_refusal(v_login, NULL) IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, dbo.login_refusal(v_login, NULL)); RETURN;
     END IF;
     IF dbo.password_refusal(p_u_password) IS NOT NULL THEN
         RETURN QUERY VALUES (0, 2, dbo.password_refusal(p_u_password)); RETURN;
@@ -98,7 +107,7 @@ DECLARE
     v_actor record := dbo.admin_level(p_user_id);
     v_actor_id integer := p_user_id;
     v_id integer := p_u_id;
-    v_login varchar := btrim(coalesce(p_u_login, ''));
+    v_login varchar := dbo.login_form(p_u_login);
     v_level integer := p_u_access_id;
     v_active integer := p_u_key_active;
     v_target dbo.USERS%ROWTYPE;
@@ -117,8 +126,8 @@ BEGIN
         RETURN QUERY VALUES (0, 1, 'Нельзя назначить уровень доступа выше собственного!'::varchar);
         RETURN;
     END IF;
-    IF v_login = '' THEN
-        RETURN QUERY VALUES (0, 2, 'Не указан Login пользователя!'::varchar); RETURN;
+    IF dbo.login_refusal(v_login, v_id) IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, dbo.login_refusal(v_login, v_id)); RETURN;
     END IF;
     IF NOT EXISTS (SELECT 1 FROM dbo.ACCESS_TYPES a WHERE a.AT_ID = v_level) THEN
         RETURN QUERY VALUES (0, 2, 'Тип доступа указан неверно!'::varchar); RETURN;
@@ -154,6 +163,7 @@ CREATE FUNCTION dbo.Proc_Upd_Psw_USER(p_u_id integer, p_u_password varchar, p_us
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
+    SET plan_cache_mode = force_generic_plan
 AS $$
 DECLARE
     v_actor record := dbo.admin_level(p_user_id);

@@ -416,6 +416,18 @@ $$;
 
 -- An operation may be deleted only while nothing is happening to it and
 -- nothing was shipped under it: inactive, not at the rack, no end of loading.
+-- Why the operation cannot be deleted, or NULL.
+CREATE FUNCTION dbo.operation_delete_refusal(p_op dbo.OPERS) RETURNS varchar
+    LANGUAGE sql IMMUTABLE
+    RETURN CASE
+        WHEN p_op.OP_ID IS NULL THEN 'Заказ не найден!'
+        WHEN p_op.OP_IS_ACTIVE <> 0 THEN 'Активный заказ удалить нельзя!'
+        WHEN p_op.OP_LSTATE IN (2, 6) THEN 'Заказ находится на наливе, удаление невозможно!'
+        WHEN p_op.OP_END_TIME IS NOT NULL THEN 'По заказу произведена отгрузка, удаление невозможно!'
+    END;
+
+REVOKE EXECUTE ON FUNCTION dbo.operation_delete_refusal(dbo.OPERS) FROM PUBLIC;
+
 CREATE FUNCTION dbo.Proc_Del_OPERATION(p_op_id integer, p_u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
@@ -425,25 +437,24 @@ DECLARE
     v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_id integer := p_op_id;
     v_old dbo.OPERS%ROWTYPE;
+    v_locked integer;
 BEGIN
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
     END IF;
-    SELECT * INTO v_old FROM dbo.OPERS o WHERE o.OP_ID = v_id FOR UPDATE;
-    IF NOT FOUND THEN
-        RETURN QUERY VALUES (0, 3, 'Заказ не найден!'::varchar); RETURN;
-    END IF;
-    IF v_old.OP_IS_ACTIVE <> 0 THEN
-        RETURN QUERY VALUES (0, 5, 'Активный заказ удалить нельзя!'::varchar); RETURN;
-    END IF;
-    IF v_old.OP_LSTATE IN (2, 6) THEN
-        RETURN QUERY VALUES (0, 5, 'Заказ находится на наливе, удаление невозможно!'::varchar);
-        RETURN;
-    END IF;
-    IF v_old.OP_END_TIME IS NOT NULL THEN
-        RETURN QUERY VALUES (0, 5, 'По заказу произведена отгрузка, удаление невозможно!'::varchar);
-        RETURN;
-    END IF;
+    -- Read first without a lock, so that a refused delete holds none; a row
+    -- that may go is locked and read again, as another may have changed it.
+    FOR v_locked IN 0..1 LOOP
+        IF v_locked = 0 THEN
+            SELECT * INTO v_old FROM dbo.OPERS o WHERE o.OP_ID = v_id;
+        ELSE
+            SELECT * INTO v_old FROM dbo.OPERS o WHERE o.OP_ID = v_id FOR UPDATE;
+        END IF;
+        v_refusal := dbo.operation_delete_refusal(v_old);
+        IF v_refusal IS NOT NULL THEN
+            RETURN QUERY VALUES (0, CASE WHEN v_old.OP_ID IS NULL THEN 3 ELSE 5 END, v_refusal); RETURN;
+        END IF;
+    END LOOP;
     DELETE FROM dbo.OPERS o WHERE o.OP_ID = v_id;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END

@@ -12,7 +12,7 @@
 -- functions/001_users.sql) and then reads that program's document and no
 -- other. The key opens nothing but the parameters: the report program never
 -- holds the secret. The database computes the key at the login and keeps
--- only its SHA-256 (USER_SESSIONS.US_REPORT_KEY_HASH). A
+-- only its verifier (USER_SESSIONS.US_REPORT_KEY_HASH). A
 -- connection that presents no key reads what was stored last at its
 -- workstation, its database login and address.
 --
@@ -26,10 +26,11 @@ CREATE FUNCTION dbo.report_key(p_secret varchar) RETURNS varchar
     RETURN CASE WHEN coalesce(p_secret, '') <> ''
                 THEN encode(sha256(convert_to('veks-report:' || p_secret, 'UTF8')), 'hex') END;
 
--- What is kept of a report key.
+-- What is kept of a report key: its verifier, from which no proof can be
+-- made (functions/001_users.sql).
 CREATE FUNCTION dbo.report_key_hash(p_key varchar) RETURNS bytea
     LANGUAGE sql IMMUTABLE PARALLEL SAFE
-    RETURN CASE WHEN coalesce(p_key, '') <> '' THEN sha256(convert_to(p_key, 'UTF8')) END;
+    RETURN CASE WHEN coalesce(p_key, '') <> '' THEN dbo.secret_verifier(p_key) END;
 
 -- What is kept of the report key that the calling connection presented;
 -- NULL when it presented none.
@@ -226,6 +227,7 @@ CREATE FUNCTION dbo.Proc_REPORT_SESSION(p_rp_proof varchar)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
+    SET plan_cache_mode = force_generic_plan
 AS $$
 DECLARE
     v_type integer;
@@ -235,7 +237,7 @@ BEGIN
         -- an empty hash, which no key has, when the proof fits none
         CS_REPORT_KEY_HASH = coalesce((SELECT r.RP_KEY_HASH FROM dbo.REPORT_PARAM r
                                        WHERE r.RP_USER = session_user AND r.RP_KEY_HASH IS NOT NULL
-                                         AND dbo.proof(c.CS_NONCE, r.RP_KEY_HASH) = lower(coalesce(p_rp_proof, ''))
+                                         AND dbo.proof_opens(c.CS_NONCE, r.RP_KEY_HASH, p_rp_proof)
                                        LIMIT 1), ''::bytea)
     WHERE c.CS_TOKEN = (dbo.this_connection()).CS_TOKEN;
     SELECT r.TYPE_REP INTO v_type FROM dbo.REPORT_PARAM r

@@ -111,6 +111,13 @@ BEGIN
     IF msg IS NOT NULL THEN
         RETURN;
     END IF;
+    -- a reuse not confirmed is refused before any lock, so that a refusal
+    -- holds none; under the locks it is looked for again
+    code := 7;
+    msg := dbo.seal_reuse_text(p_op_id, p_sealtype_id, p_seal, p_seal2);
+    IF msg IS NOT NULL AND coalesce(p_confirmed, 0) = 0 THEN
+        RETURN;
+    END IF;
     -- in one order, so that two sessions locking the same two numbers
     -- cannot wait for each other
     FOR v_key IN

@@ -18,8 +18,9 @@ declare -A below=(
     [history]="core db module1 exchange ui"
     [operations]="core db module1 exchange ui history operation_views"
     [archive]="core db module1 exchange ui history operation_views"
+    [scheme]="core db module1 exchange ui operation_views"
     [report]="core db exchange ui"
-    [app]="core db module1 exchange ui history operation_views catalogs operations archive"
+    [app]="core db module1 exchange ui history operation_views catalogs operations archive scheme"
 )
 status=0
 for folder in "$src"/*/; do

@@ -133,7 +133,8 @@ void TestExchangeFiles::refusesFiles()
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(content);
     }
-    const QStringList got = lines(path, QLatin1StringView(QTest::currentDataTag()) == "no sheet"_L1 ? u"Цистерны"_s : QString());
+    const QStringList got
+        = lines(path, QLatin1StringView(QTest::currentDataTag()) == "no sheet"_L1 ? u"Цистерны"_s : QString());
     QVERIFY(!got.isEmpty());
     QVERIFY2(got.last().contains(message), qPrintable(got.join(u'\n')));
 }

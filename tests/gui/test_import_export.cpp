@@ -1,6 +1,7 @@
 #include "catalogs/orders/form_orderdat.h"
 #include "catalogs/wagons/form_wagons.h"
 #include "catalogs/wagontype/form_wagontype.h"
+#include "core/wagon_number.h"
 #include "exchange/cell_values.h"
 #include "exchange/table_source.h"
 #include "module1/module1.h"
@@ -13,6 +14,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -35,6 +37,7 @@ private slots:
     void badFilesAreRefused_data();
     void badFilesAreRefused();
     void workbookSheetOfTheCatalog();
+    void cancelStopsAtTheRowUnderWay();
     void exportReadsBack_data();
     void exportReadsBack();
     void roundTripChangesNothing_data();
@@ -322,6 +325,51 @@ void TestImportExport::workbookSheetOfTheCatalog()
     QCOMPARE(m_fx.db().scalar(u"SELECT WT_MAXW || '/' || WT_NAME FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1566'"_s),
         u"93800/Цистерна 4-осная для светлых"_s);
     QCOMPARE(m_fx.db().scalar(u"SELECT WT_MAXW FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1500'"_s), u"180000"_s);
+}
+
+void TestImportExport::cancelStopsAtTheRowUnderWay()
+{
+    // New cars enough for the progress bar to show while they are stored.
+    const int cars = 3000;
+    const QString path = m_dir.filePath(u"много.csv"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\xEF\xBB\xBF№ цистерны;Тип\r\n");
+    for (int i = 1; i <= cars; ++i) {
+        const QString seven = QString::number(5300000 + i);
+        for (int digit = 0; digit <= 9; ++digit) {
+            if (core::IsValidWagonNumber(seven + QString::number(digit))) {
+                file.write((seven + QString::number(digit) + u";15-1443\r\n"_s).toUtf8());
+                break;
+            }
+        }
+    }
+    file.close();
+    auto* list = m_fx.open<Form_WAGONS>(ui::WindowKind::Wagons);
+    QVERIFY(list);
+    ui::Form_Import* window = importInto(list, path);
+    QVERIFY(window);
+    QCOMPARE(summary(window), u"Будет создано: %1, изменено: 0, без изменений: 0, отклонено: 0."_s.arg(cars));
+
+    // "Прервать" once the rows are being stored.
+    QTimer cancel;
+    connect(&cancel, &QTimer::timeout, this, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* progress = qobject_cast<QProgressDialog*>(widget);
+            if (progress && progress->isVisible() && progress->labelText().startsWith(u"Загрузка"_s))
+                progress->cancel();
+        }
+    });
+    cancel.start(20);
+    QVERIFY(click(window, u"Comm_Import"_s));
+    cancel.stop();
+    QVERIFY2(summary(window).contains(u"Загрузка прервана."_s), qPrintable(summary(window)));
+    const int stored = m_fx.db().scalar(u"SELECT count(*) FROM dbo.WAGONS WHERE W_NOMER LIKE '53%'"_s).toInt();
+    QCOMPARE(window->plan().count(exchange::RowResult::Created), stored);
+    QVERIFY(stored < cars);
+    QCOMPARE(window->plan().count(exchange::RowResult::NotStored), cars - stored);
+    // What was stored is in the list; the rest goes to the file of rows not stored.
+    QVERIFY(isEnabled(window, u"Comm_Refused"_s));
 }
 
 void TestImportExport::exportReadsBack_data()

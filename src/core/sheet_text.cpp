@@ -1,6 +1,5 @@
 #include "sheet_text.h"
 
-#include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -8,10 +7,24 @@ namespace core {
 
 namespace {
 
+// -?[0-9]+([.,][0-9]+)?, read by hand: a list's export asks it of millions of cells.
 bool looksLikeNumber(const QString& text)
 {
-    static const QRegularExpression number(u"^-?[0-9]+([.,][0-9]+)?$"_s);
-    return number.match(text).hasMatch();
+    qsizetype i = text.startsWith(u'-') ? 1 : 0;
+    const auto digits = [&text, &i] {
+        const qsizetype from = i;
+        while (i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9')
+            ++i;
+        return i > from;
+    };
+    if (!digits())
+        return false;
+    if (i < text.size() && (text.at(i) == u'.' || text.at(i) == u',')) {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    return i == text.size();
 }
 
 } // namespace

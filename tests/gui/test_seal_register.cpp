@@ -170,6 +170,7 @@ SELECT res_code FROM dbo.Proc_Ins_OPERATION(
     (SELECT W_ID FROM dbo.WAGONS WHERE W_NOMER = '50012509'), (SELECT CH_ID FROM dbo.CHARGES WHERE CH_NOMER = '2401'),
     (SELECT OD_ID FROM dbo.ORDERDAT WHERE OD_ORDER_NOMER = 1045), (SELECT ST_ID FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-1'),
     1, 1, 50000, 0, 50, 845.3, 'С-900', '', 1, (SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = 'admin'));
+\warn holding
 DO $$
 BEGIN
     FOR i IN 1..1200 LOOP
@@ -184,30 +185,22 @@ $$;
 COMMIT;
 )"_s;
     QProcess psql;
-    // Named, so that the wait below watches this session's lock alone.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"PGAPPNAME"_s, u"other dispatcher"_s);
-    psql.setProcessEnvironment(environment);
     psql.start(u"psql"_s, { u"-X"_s, u"-q"_s, u"-At"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-d"_s, m_fx.db().name() });
     QVERIFY(psql.waitForStarted());
     psql.write(other.toUtf8());
     psql.closeWriteChannel();
-    const auto heldLocks = [this] {
-        return m_fx.db().scalar(
-            u"SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-            "WHERE l.locktype = 'advisory' AND l.granted AND a.application_name = 'other dispatcher'"_s);
-    };
-    const auto sessions = [this] {
-        return m_fx.db().scalar(
-            u"SELECT string_agg(concat_ws(' ', state, wait_event_type, wait_event, left(query, 60)), "
-            "' | ') FROM pg_stat_activity WHERE datname = current_database() "
-            "AND pid <> pg_backend_pid()"_s);
-    };
-    // The other dispatcher holds the number, or has stopped: then say why.
-    QTRY_VERIFY2_WITH_TIMEOUT(heldLocks() == u"1"_s || psql.state() == QProcess::NotRunning,
-        qPrintable(u"advisory locks held: "_s + heldLocks() + u"; sessions: "_s + sessions()), eventLimit);
-    QVERIFY2(psql.state() != QProcess::NotRunning,
-        qPrintable(u"the other dispatcher stopped early: "_s + QString::fromUtf8(psql.readAllStandardError())));
+    // The other dispatcher says on its unbuffered error output when it
+    // holds the number, or stops: then it says why.
+    QByteArray said;
+    const bool holding = QTest::qWaitFor(
+        [&] {
+            said += psql.readAllStandardError();
+            return said.contains("holding") || psql.state() == QProcess::NotRunning;
+        },
+        eventLimit);
+    QVERIFY2(holding && said.contains("holding"),
+        qPrintable(u"the other dispatcher does not hold the number: "_s + QString::fromUtf8(said)
+            + QString::fromUtf8(psql.readAllStandardError())));
 
     m_fx.test().messages.answerNext(true);
     QVERIFY(click(dialog, u"Comm_Save"_s));

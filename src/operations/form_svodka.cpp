@@ -6,8 +6,8 @@
 #include "db/list_fetch.h"
 #include "db/period.h"
 #include "db/workstation_settings.h"
-#include "operations/form_opers.h"
 #include "ui/grid.h"
+#include "ui/list_window.h"
 #include "ui/live_updates.h"
 #include "ui/messages.h"
 #include "ui/report_printing.h"
@@ -54,7 +54,7 @@ void fillTable(
 
 } // namespace
 
-Form_SVODKA::Form_SVODKA(Form_OPERS& list)
+Form_SVODKA::Form_SVODKA(ui::ListWindow& list)
     : QWidget(&list, Qt::Window)
     , m_list(list)
     , m_context(list.context())

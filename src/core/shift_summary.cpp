@@ -86,14 +86,14 @@ ShiftSummary summarize(QList<Shipment> shipments)
     return summary;
 }
 
-QString massText(double kilograms)
+QString massText(double kilograms, Digits digits)
 {
-    return decimalComma(kilograms, 0);
+    return withDigits(decimalComma(kilograms, 0), digits);
 }
 
-QString volumeText(double cubicMetres)
+QString volumeText(double cubicMetres, Digits digits)
 {
-    return decimalComma(cubicMetres, 3);
+    return withDigits(decimalComma(cubicMetres, 3), digits);
 }
 
 QString percentText(double percent)
@@ -101,7 +101,7 @@ QString percentText(double percent)
     return decimalComma(percent, 2);
 }
 
-QStringList summaryLineTexts(const SummaryLine& line)
+QStringList summaryLineTexts(const SummaryLine& line, Digits digits)
 {
     QString product = line.product;
     QString order = line.order;
@@ -109,7 +109,7 @@ QStringList summaryLineTexts(const SummaryLine& line)
         order = u"Итого"_s;
     else if (line.kind == SummaryLine::Kind::Total)
         product = u"Всего"_s;
-    return { product, order, QString::number(line.cars), massText(line.net), volumeText(line.volume) };
+    return { product, order, QString::number(line.cars), massText(line.net, digits), volumeText(line.volume, digits) };
 }
 
 QStringList summaryCaptions()
@@ -128,7 +128,7 @@ QByteArray summaryCsv(const ShiftSummary& summary)
     };
     appendLine(summaryCaptions());
     for (const SummaryLine& line : summary.lines)
-        appendLine(summaryLineTexts(line));
+        appendLine(summaryLineTexts(line, Digits::Plain));
     return csv;
 }
 

@@ -465,12 +465,25 @@ void TestPlacement::chargeDialogFitsItsTanks()
 
 void TestPlacement::archivedOperationReadsAsText()
 {
+    // Names as long as a rack's products and seal types have them.
+    QVERIFY(
+        m_fx.db().execute(u"UPDATE dbo.PRODUCTS SET P_NAME = 'Битум нефтяной дорожный БНД 100/130 ' || P_CODE;"
+                          "UPDATE dbo.SEALTYPE SET ST_NAME = 'Стержневое пломбировочное устройство ' || ST_CODE"_s));
     ui::ListWindow* list = openList(ui::WindowKind::Archive);
     QVERIFY(list);
     QVERIFY(list->rowCount() > 0);
     QVERIFY(click(list, u"BTN_View"_s));
     auto* view = openWindow<Form_View_OPER_A>();
     QVERIFY(view);
+    verifyPlaced(view, {});
+    // Every value reads whole: the box ends after its last letter.
+    QVERIFY(textOf(view, u"Txt_P_NAME"_s).startsWith(u"Битум нефтяной дорожный БНД 100/130 "_s));
+    QVERIFY(textOf(view, u"Txt_SealType"_s).startsWith(u"Стержневое пломбировочное устройство "_s));
+    for (QLineEdit* box : view->findChildren<QLineEdit*>()) {
+        const int shown = box->cursorPositionAt(QPoint(box->width() - 1, box->height() / 2));
+        QVERIFY2(shown == box->text().size(),
+            qPrintable(u"%1 shows %2 of \"%3\""_s.arg(box->objectName()).arg(shown).arg(box->text())));
+    }
     auto* number = child<QLineEdit>(view, u"Txt_W_NOMER"_s);
     QVERIFY(number->isReadOnly() && number->isEnabled());
     QVERIFY(!number->hasFrame());

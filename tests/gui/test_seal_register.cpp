@@ -232,12 +232,19 @@ void TestSealRegister::journalPeriodAndSearch()
     QCOMPARE(textOf(journal, u"Txt_Period"_s), u"Записи за период с 2024-03-01 00:00:00 по 2024-03-31 23:59:59"_s);
     QTableView* view = grid(journal);
     // Archived operations 9 and 10 were loaded in February, 12 and 13 later.
-    QCOMPARE(columnTexts(view, 2),
+    QCOMPARE(columnTexts(view, 3),
         (QStringList { u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"7"_s, u"8"_s, u"11"_s }));
     QCOMPARE(columnTexts(view, 1).at(7), u"с-101"_s);
+    // Which seal of its operation each number is, and whether that is archived.
+    QStringList positions(10, u"первое"_s);
+    positions[7] = u"второе"_s;
+    QCOMPARE(columnTexts(view, 2), positions);
+    QStringList places(9, u"текущий"_s);
+    places.append(u"в архиве"_s);
+    QCOMPARE(columnTexts(view, 4), places);
     QCOMPARE(cellText(view, 0, 0), u"Замок-пломба «Клещ-60»"_s);
-    QCOMPARE(cellText(view, 0, 3), u"50012343"_s);
-    QCOMPARE(cellText(view, 0, 6), u"Операторова Анна"_s);
+    QCOMPARE(cellText(view, 0, 5), u"50012343"_s);
+    QCOMPARE(cellText(view, 0, 8), u"Операторова Анна"_s);
     QStringList marked;
     for (int row = 0; row < view->model()->rowCount(); ++row) {
         if (view->model()->index(row, 0).data(Qt::BackgroundRole).isValid())
@@ -250,7 +257,8 @@ void TestSealRegister::journalPeriodAndSearch()
     QTest::keyClick(child<QLineEdit>(journal, u"Txt_SEAL_SEEK"_s), Qt::Key_Return);
     QVERIFY(waitLoaded(journal));
     QCOMPARE(columnTexts(view, 1), QStringList { u"А-110/2"_s });
-    QCOMPARE(columnTexts(view, 2), QStringList { u"10"_s });
+    QCOMPARE(columnTexts(view, 3), QStringList { u"10"_s });
+    QCOMPARE(columnTexts(view, 4), QStringList { u"в архиве"_s });
     QCOMPARE(textOf(journal, u"Txt_Period"_s), u"Пломба № а-110/2 за всё время"_s);
 
     setTextOf(journal, u"Txt_SEAL_SEEK"_s, u"Б-1"_s);
@@ -281,7 +289,7 @@ void TestSealRegister::viewOpensTheOperation()
     QVERIFY(journal);
     QTableView* view = grid(journal);
     const auto selectOperation = [view](const QString& number) {
-        const int row = int(columnTexts(view, 2).indexOf(number));
+        const int row = int(columnTexts(view, 3).indexOf(number));
         view->setCurrentIndex(view->model()->index(row, 0));
         return row >= 0;
     };

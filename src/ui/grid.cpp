@@ -131,9 +131,9 @@ void layOutColumns(QTableView* grid, const QList<ListColumn>& columns)
         if (width > 0)
             grid->setColumnWidth(i, twipsToPixels(width, grid));
     }
-    fitHeaderHeight(grid, columns);
     if (auto* fill = grid->findChild<ColumnFill*>(QString(), Qt::FindDirectChildrenOnly))
         fill->fit();
+    fitHeaderHeight(grid, columns);
 }
 
 void fillWidthWith(QTableView* grid, int column, int widthTwips)

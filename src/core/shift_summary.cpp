@@ -80,14 +80,14 @@ ShiftSummary summarize(QList<Shipment> shipments)
     return summary;
 }
 
-QString massText(double kilograms)
+QString massText(double kilograms, Digits digits)
 {
-    return decimalComma(kilograms, 0);
+    return withDigits(decimalComma(kilograms, 0), digits);
 }
 
-QString volumeText(double cubicMetres)
+QString volumeText(double cubicMetres, Digits digits)
 {
-    return decimalComma(cubicMetres, 3);
+    return withDigits(decimalComma(cubicMetres, 3), digits);
 }
 
 QString percentText(double percent)
@@ -95,7 +95,7 @@ QString percentText(double percent)
     return decimalComma(percent, 2);
 }
 
-QStringList summaryLineTexts(const SummaryLine& line)
+QStringList summaryLineTexts(const SummaryLine& line, Digits digits)
 {
     QString product = line.product;
     QString order = line.order;
@@ -103,7 +103,7 @@ QStringList summaryLineTexts(const SummaryLine& line)
         order = u"Итого"_s;
     else if (line.kind == SummaryLine::Kind::Total)
         product = u"Всего"_s;
-    return { product, order, QString::number(line.cars), massText(line.net), volumeText(line.volume) };
+    return { product, order, QString::number(line.cars), massText(line.net, digits), volumeText(line.volume, digits) };
 }
 
 QStringList summaryCaptions()
@@ -119,7 +119,7 @@ QByteArray summaryCsv(const ShiftSummary& summary)
         captions.append({ caption });
     csv += csvLine(captions);
     for (const SummaryLine& line : summary.lines) {
-        const QStringList texts = summaryLineTexts(line);
+        const QStringList texts = summaryLineTexts(line, Digits::Plain);
         // Product and order are texts; the cars, mass and volume numbers.
         QList<CsvField> fields;
         for (qsizetype i = 0; i < texts.size(); ++i)

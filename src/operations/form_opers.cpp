@@ -217,11 +217,6 @@ void Form_OPERS::searchNumber()
     quickSearch(WagonNumber, m_ui->Txt_NOMER_SEEK->text(), u"Указанный номер вагона не найден!"_s);
 }
 
-void Form_OPERS::clearNumberSearch()
-{
-    m_ui->Txt_NOMER_SEEK->clear();
-}
-
 core::PeriodBounds Form_OPERS::period() const
 {
     return { state().OperPeriodStart, state().OperPeriodEnd };
@@ -236,7 +231,7 @@ void Form_OPERS::applyPeriod(const core::PeriodBounds& bounds)
 
 void Form_OPERS::openPeriod()
 {
-    openOwned<Form_PERIOD_OPER>([this] { return new Form_PERIOD_OPER(*this); });
+    openOwned<Form_PERIOD_OPER>([this] { return new Form_PERIOD_OPER(*this, *this); });
 }
 
 void Form_OPERS::printWaybill()
@@ -268,9 +263,12 @@ void Form_OPERS::beforeOpenDialog(Module1::DialogMode mode)
 
 ui::EditDialog* Form_OPERS::makeDialog(Module1::DialogMode mode)
 {
-    if (mode == Module1::DialogMode::Create)
-        return new Form_Ins_OPER(*this);
-    return new Form_Upd_OPER(*this, m_editRequest ? m_editRequest : state().CurrentOperation.OP_ID);
+    OperationDialog* dialog = mode == Module1::DialogMode::Create
+        ? static_cast<OperationDialog*>(new Form_Ins_OPER(*this))
+        : new Form_Upd_OPER(*this, m_editRequest ? m_editRequest : state().CurrentOperation.OP_ID);
+    // A search typed before the save no longer stands for the list.
+    connect(dialog, &OperationDialog::saved, m_ui->Txt_NOMER_SEEK, &QLineEdit::clear);
+    return dialog;
 }
 
 void Form_OPERS::editOperation(qint32 id)

@@ -45,6 +45,8 @@ void ListWindow::setUpList(const Controls& controls)
     m_model = new ListModel(columns(), this);
     setUpGrid(m_controls.grid);
     m_controls.grid->setModel(m_model);
+    if (const int column = spareWidthColumn(); column >= 0)
+        fillWidthWith(m_controls.grid, column, m_model->columns().at(column).widthTwips);
     layOutColumns(m_controls.grid, m_model->columns());
     m_controls.grid->installEventFilter(this);
     connect(m_controls.grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { loadRow(); });
@@ -348,10 +350,10 @@ void ListWindow::openDialog(Module1::DialogMode mode)
 
 void ListWindow::placeOwnWindow(QWidget* window, bool keepRowInSight) const
 {
-    QList<QRect> keepClear = openingControls(this);
-    if (const QRect row = currentRowRect(m_controls.grid); keepRowInSight && !row.isEmpty())
-        keepClear.append(row);
-    placeBeside(window, this, keepClear);
+    if (keepRowInSight)
+        placeForRow(window, this, m_controls.grid);
+    else
+        placeBeside(window, this, openingControls(this));
 }
 
 void ListWindow::deleteRecord()
@@ -459,10 +461,6 @@ void ListWindow::closeEvent(QCloseEvent* event)
 
 bool ListWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_controls.grid && event->type() == QEvent::Resize) {
-        if (const int column = spareWidthColumn(); column >= 0)
-            fitColumnsToWidth(m_controls.grid, column, m_model->columns().at(column).widthTwips);
-    }
     if (watched == m_controls.grid && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

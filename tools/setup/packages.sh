@@ -9,6 +9,7 @@ veks_packages=(
     postgresql postgresql-contrib postgresql-15-pgtap libtap-parser-sourcehandler-pgtap-perl
     postgresql-15-auto-failover postgresql-15-cron pgbackrest iproute2
     fonts-liberation2 poppler-utils perl
+    xvfb openbox
 )
 
 # Installs what is missing when root; otherwise prints the command and fails.

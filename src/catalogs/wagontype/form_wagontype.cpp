@@ -18,11 +18,11 @@ using ui::Reads;
 constexpr ui::ColumnSpec columnTable[] = {
     { Name, u"WT_NAME", u"Название", 2500 },
     { Code, u"WT_CODE", u"Код", 1000, Qt::AlignHCenter },
-    { LoadVolume, u"WT_LOADVOL", u"Объем взлива, м3", 2500, Qt::AlignRight, Reads::Number },
-    { Volume, u"WT_VOLUME", u"Объем цистерны, м3", 2800, Qt::AlignRight, Reads::Number },
-    { Empty, u"WT_EMPTY", u"Вес тары, кг", 1600, Qt::AlignRight, Reads::Number },
-    { MaxWeight, u"WT_MAXW", u"Макс.вес брутто, кг", 2500, Qt::AlignRight, Reads::Number },
-    { LoadWeight, u"WT_LOADW", u"Макс.вес нетто, кг", 2500, Qt::AlignRight, Reads::Number },
+    { LoadVolume, u"WT_LOADVOL", u"Объем взлива, м3", 2500, Qt::AlignRight, Reads::Quantity },
+    { Volume, u"WT_VOLUME", u"Объем цистерны, м3", 2800, Qt::AlignRight, Reads::Quantity },
+    { Empty, u"WT_EMPTY", u"Вес тары, кг", 1600, Qt::AlignRight, Reads::Quantity },
+    { MaxWeight, u"WT_MAXW", u"Макс.вес брутто, кг", 2500, Qt::AlignRight, Reads::Quantity },
+    { LoadWeight, u"WT_LOADW", u"Макс.вес нетто, кг", 2500, Qt::AlignRight, Reads::Quantity },
     { Size, u"WT_SIZE", u"Размер", 1000, Qt::AlignRight, Reads::Number },
     { Id, u"WT_ID", {}, 0, Qt::AlignLeft, Reads::Integer },
 };

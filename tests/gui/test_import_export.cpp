@@ -397,9 +397,12 @@ void TestImportExport::exportReadsBack()
     for (int row = 0; row < grid->model()->rowCount(); ++row) {
         for (int column = 0; column < 10; ++column) {
             QString shown = cellText(grid, row, column);
-            // Numbers with the decimal comma of the export.
-            if (exchange::decimalNumber(shown) && column >= 2 && column <= 7)
-                shown.replace(u'.', u',');
+            // Numbers as the export writes them: no digit groups, a decimal comma.
+            if (column >= 2 && column <= 7) {
+                shown.remove(QChar(0x00A0));
+                if (exchange::decimalNumber(shown))
+                    shown.replace(u'.', u',');
+            }
             QCOMPARE(rows.at(row + 1).value(column), shown);
         }
     }

@@ -7,7 +7,7 @@ veks_packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-charts-dev libqt6sql6-odbc qt6-translations-l10n libgl-dev
     unixodbc unixodbc-dev odbc-postgresql libpq-dev libssl-dev openssl
     postgresql postgresql-contrib postgresql-15-pgtap libtap-parser-sourcehandler-pgtap-perl
-    postgresql-15-auto-failover pgbackrest iproute2
+    postgresql-15-auto-failover pgbackrest iproute2 jq
     fonts-liberation2 poppler-utils perl
 )
 

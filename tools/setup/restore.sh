@@ -9,9 +9,12 @@
 #
 # DIR must be missing or empty. The restored server does not archive into the
 # repository (the server it was taken from may still do so); once it serves
-# the workstations, run backup.sh setup for it. With --start the script starts
-# it on that socket and port (no TCP) and waits until it has replayed to the
-# target and accepts changes.
+# the workstations, run backup.sh setup for it. A backup of a formation's
+# node (formation.sh) is restored as a server of its own: it waits for no
+# standby before it acknowledges a commit, and finds its certificate in its
+# own folder. With --start the script starts it on that socket and port (no
+# TCP), waits until it has replayed to the target, and proves that it
+# accepts changes with a commit of its own.
 set -euo pipefail
 
 veks_root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -63,6 +66,23 @@ if [ -n "$time" ]; then
 fi
 as_server_user pgbackrest --config="$config" --stanza="$stanza" --pg1-path="$pgdata" \
     --archive-mode=off "${target[@]}" restore
+# A node's settings that a server of its own must not keep; the lines of
+# postgresql.auto.conf come last and win.
+if [ -f "$pgdata/postgresql-auto-failover.conf" ]; then
+    {
+        echo "# Restored from a node of a formation (restore.sh): a server of its own"
+        echo "synchronous_standby_names = ''"
+        if [ -f "$pgdata/server.crt" ] && [ -f "$pgdata/server.key" ]; then
+            echo "ssl_cert_file = 'server.crt'"
+            echo "ssl_key_file = 'server.key'"
+        fi
+    } | as_server_user tee -a "$pgdata/postgresql.auto.conf" >/dev/null
+    # It replays the archive and then takes writes; it follows no primary.
+    as_server_user rm -f "$pgdata/standby.signal"
+    if [ -f "$pgdata/postgresql-auto-failover-standby.conf" ]; then
+        as_server_user truncate -s 0 "$pgdata/postgresql-auto-failover-standby.conf"
+    fi
+fi
 echo "Restored into $pgdata${time:+ up to $time}."
 
 if [ $start = yes ]; then
@@ -81,5 +101,11 @@ if [ $start = yes ]; then
         fi
         sleep 0.3
     done
-    echo "The restored server runs on $socket, port $port."
+    # A commit that waits for nobody: an xid of its own, and nothing stored.
+    if ! written=$(as_server_user timeout 30 psql -X -At -v ON_ERROR_STOP=1 -h "$socket" -p "$port" -U "$db_user" \
+        -d postgres -c "SELECT txid_current()" 2>&1); then
+        echo "$0: the restored server does not accept a change: ${written:-its commit waits}" >&2
+        exit 1
+    fi
+    echo "The restored server runs on $socket, port $port, and accepts changes."
 fi

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTableView>
 #include <QTest>
@@ -32,6 +34,8 @@ private:
     static bool waitForFile(const QString& name, int ms);
     // Refreshes until the list comes whole; false when it did not within the time.
     bool refreshUntilRead(ui::ListWindow* list);
+    // This process's TCP connections to the formation's nodes, as ss shows them.
+    static QStringList connectionsToTheNodes();
 
     TestContext m_test;
     QStringList m_unexpected;
@@ -64,6 +68,24 @@ bool TestFailoverProgram::refreshUntilRead(ui::ListWindow* list)
     return false;
 }
 
+QStringList TestFailoverProgram::connectionsToTheNodes()
+{
+    QProcess ss;
+    ss.start(u"ss"_s, { u"-Htnop"_s, u"state"_s, u"established"_s });
+    if (!ss.waitForFinished(10000))
+        return {};
+    const QString process = u"pid="_s + QString::number(QCoreApplication::applicationPid()) + u',';
+    const QStringList ports = qEnvironmentVariable("VEKS_FAILOVER_PORTS").split(u',');
+    QStringList found;
+    for (const QString& line : QString::fromUtf8(ss.readAllStandardOutput()).split(u'\n')) {
+        // Recv-Q, Send-Q, local address, peer address, process, timer
+        const QStringList fields = line.simplified().split(u' ');
+        if (fields.size() >= 5 && line.contains(process) && ports.contains(fields.at(3).section(u':', -1)))
+            found.append(line.simplified());
+    }
+    return found;
+}
+
 void TestFailoverProgram::goesOnAfterTheFailover()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("VEKS_FAILOVER_WORK"), "run through failover.test.sh");
@@ -83,6 +105,20 @@ void TestFailoverProgram::goesOnAfterTheFailover()
     QVERIFY(dialog);
     typeInto(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s), u"ПФ-1"_s);
     typeInto(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s), u"После отказа"_s);
+
+    // Every connection to the nodes, the windows' and the lists' own, asks
+    // TCP to watch the link: an idle one is probed within 5 s, not the
+    // system's two hours.
+    const QStringList connections = connectionsToTheNodes();
+    qInfo("connections to the nodes: %lld", qint64(connections.size()));
+    QVERIFY2(connections.size() >= 3, qPrintable(connections.join(u'\n')));
+    static const QRegularExpression keepalive(u"timer:\\(keepalive,([0-9.]+)(ms|sec),"_s);
+    for (const QString& connection : connections) {
+        const QRegularExpressionMatch timer = keepalive.match(connection);
+        QVERIFY2(timer.hasMatch(), qPrintable(connection));
+        const double seconds = timer.captured(1).toDouble() / (timer.captured(2) == u"ms"_s ? 1000 : 1);
+        QVERIFY2(seconds <= 5.0, qPrintable(connection));
+    }
     QFile(file(u"program-ready"_s)).open(QIODevice::WriteOnly);
 
     QVERIFY2(waitForFile(u"killed"_s, 120000), "the primary was not killed");

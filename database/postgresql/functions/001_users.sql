@@ -259,7 +259,9 @@ BEGIN
     VALUES (v_key, session_user, v_client, localtimestamp)
     ON CONFLICT ON CONSTRAINT login_places_pkey DO UPDATE SET LP_ACCEPTED = excluded.LP_ACCEPTED;
     DELETE FROM dbo.USER_SESSIONS s
-    WHERE s.US_LAST_USED < localtimestamp - dbo.session_idle() - interval '30 days';
+    WHERE s.US_ID IN (SELECT o.US_ID FROM dbo.USER_SESSIONS o
+                      WHERE o.US_LAST_USED < localtimestamp - dbo.session_idle() - interval '30 days'
+                      FOR UPDATE SKIP LOCKED);
     v_secret := encode(public.gen_random_bytes(32), 'hex');
     INSERT INTO dbo.USER_SESSIONS (US_HASH, US_REPORT_KEY_HASH, US_U_ID, US_DB_USER, US_CLIENT)
     VALUES (dbo.session_hash(v_secret), dbo.report_key_hash(dbo.report_key(v_secret)), v_user.U_ID,
@@ -282,10 +284,15 @@ DECLARE
     v_token varchar := (dbo.this_connection()).CS_TOKEN;
 BEGIN
     IF v_token IS NULL THEN
-        -- the rows of ended server processes, and of this pid's earlier ones
+        -- the rows of ended server processes, and of this pid's earlier ones;
+        -- rows that another connection is removing are left to it, whose
+        -- commit may be waiting for a standby
         DELETE FROM dbo.CONNECTION_SESSIONS c
-        WHERE c.CS_PID = pg_backend_pid()
-           OR NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = c.CS_PID);
+        WHERE c.CS_TOKEN IN (
+            SELECT d.CS_TOKEN FROM dbo.CONNECTION_SESSIONS d
+            WHERE d.CS_PID = pg_backend_pid()
+               OR NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = d.CS_PID)
+            FOR UPDATE SKIP LOCKED);
         v_token := encode(public.gen_random_bytes(32), 'hex');
         INSERT INTO dbo.CONNECTION_SESSIONS (CS_TOKEN, CS_PID) VALUES (v_token, pg_backend_pid());
         -- a session-wide setting, kept after this function returns

@@ -7,6 +7,8 @@
 
 # shellcheck source=tests/db/fixtures/tap.sh
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
+# shellcheck source=tools/setup/cluster.sh
+source "$VEKS_SOURCE_DIR/tools/setup/cluster.sh"
 setup=$VEKS_SOURCE_DIR/tools/setup/formation.sh
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -19,6 +21,11 @@ cleanup() {
         kill -CONT $(cat "$work/frozen") 2>/dev/null || true
     fi
     "$setup" stop --folder "$formation" >/dev/null 2>&1 || true
+    # Servers a test restored into $work/restored-*.
+    local data
+    for data in "$work"/restored-*; do
+        [ -f "$data/postmaster.pid" ] && cluster_stop "$data" 2>/dev/null
+    done
     wait 2>/dev/null || true
     rm -rf "$work"
 }

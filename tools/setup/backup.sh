@@ -35,6 +35,9 @@ set -euo pipefail
 
 veks_root=$(cd "$(dirname "$(readlink -f "$0")")/../.." && pwd)
 source "$veks_root/tools/setup/cluster.sh"
+# The server and psql would take their defaults from these (a server refuses
+# to start with a list of ports in PGPORT); every step names what it uses.
+unset PGHOST PGPORT PGUSER PGDATABASE PGSERVICE PGOPTIONS PGTARGETSESSIONATTRS PGPASSWORD PGDATA
 # shellcheck source=tools/setup/backup_status.sh
 source "$veks_root/tools/setup/backup_status.sh"
 

@@ -20,6 +20,7 @@
 # On one machine, for a demo and for the tests, on free loopback ports:
 #   formation.sh local --folder DIR [--nodes 2|3] [--quick]
 #   formation.sh state --folder DIR
+#   formation.sh autoctl --folder DIR <pg_autoctl command> [--pgdata DIR/servers/nodeN]
 #   formation.sh check --folder DIR [thresholds]
 #   formation.sh stop-node --folder DIR --node N
 #   formation.sh start-node --folder DIR --node N
@@ -49,13 +50,17 @@ source "$veks_root/tools/setup/backup_status.sh"
 # what it connects to.
 unset PGHOST PGPORT PGUSER PGDATABASE PGSERVICE PGOPTIONS PGTARGETSESSIONATTRS PGPASSWORD PGDATA
 
+# The usage: the head of this file, from its "On the hosts" line.
+usage_text() {
+    sed -n '/^# On the hosts/,/^set -euo/p' "$(readlink -f "$0")" | sed -e '$d' -e 's/^# \{0,1\}//'
+}
 usage() {
-    sed -n '9,34p' "$0" | sed 's/^# \{0,1\}//' >&2
+    usage_text >&2
     exit 2
 }
 case ${1:-} in
     -h | --help)
-        sed -n '9,34p' "$0" | sed 's/^# \{0,1\}//'
+        usage_text
         exit 0
         ;;
 esac
@@ -772,17 +777,6 @@ node_service() {
 
 # --- State and check ----------------------------------------------------------
 
-# The nodes as the monitor sees them: name, host:port, the state reported and
-# the one assigned, reachable, the WAL position reported; the primary first.
-show_state() {
-    PGCONNECT_TIMEOUT=5 as_server_user env "${server_env[@]}" psql -X -q -d "$1" -P footer=off -c "
-        SELECT nodename AS node, nodehost || ':' || nodeport AS address, reportedstate AS state,
-               goalstate AS assigned, health = 1 AS reachable, reportedlsn AS wal,
-               date_trunc('second', now() - reporttime) AS reported
-        FROM pgautofailover.node
-        ORDER BY reportedstate::text NOT IN ('primary', 'wait_primary', 'single'), nodeid"
-}
-
 # check_formation <monitor uri> <local pgdata...> [thresholds]: a monitoring
 # plugin's answer, in the convention of Nagios, Icinga and Zabbix: one line
 # with the state and what is wrong, then the performance data after '|';
@@ -812,24 +806,24 @@ check_formation() {
     local level=0 problems=() name reported goal health lsn primary='' primary_lsn=0 standbys=0 in_sync=0 lag=0
     while read -r name reported goal health lsn; do
         [ -n "$name" ] || continue
-        case $reported in
-            primary | wait_primary | single)
-                primary=$name primary_lsn=$lsn
-                [ "$reported" = primary ] || raise 1 "$name is $reported: commits wait for no standby"
-                ;;
-            secondary) standbys=$((standbys + 1)) ;;
-            *) standbys=$((standbys + 1)); raise 1 "$name is $reported" ;;
-        esac
-        [ "$reported" = "$goal" ] || raise 1 "$name goes from $reported to $goal"
+        if [[ " primary wait_primary single " == *" $reported "* && $reported == "$goal" ]]; then
+            primary=$name primary_lsn=$lsn
+            [ "$reported" = primary ] || raise 1 "$name is $reported: commits wait for no standby"
+        elif [ "$reported" = secondary ] && [ "$goal" = secondary ]; then
+            standbys=$((standbys + 1))
+        else
+            standbys=$((standbys + 1))
+            raise 1 "$name is $reported, assigned $goal"
+        fi
         [ "$health" = 1 ] || raise 1 "the monitor does not reach $name"
     done <<<"$nodes"
     while read -r name reported goal health lsn; do
-        [ "$reported" = secondary ] || continue
+        if [ "$reported" != secondary ] || [ "$goal" != secondary ]; then continue; fi
         in_sync=$((in_sync + 1))
         [ -n "$primary" ] && [ $((primary_lsn - lsn)) -gt $lag ] && lag=$((primary_lsn - lsn))
     done <<<"$nodes"
     [ -n "$primary" ] || raise 2 "no node takes writes"
-    [ $in_sync -gt 0 ] || raise 2 "no standby is in sync"
+    [ $in_sync -gt 0 ] || raise 1 "no standby is in sync"
     [ $lag -le "$lag_crit" ] || raise 2 "a standby is $lag bytes behind"
     [ $lag -le "$lag_warn" ] || [ $lag -gt "$lag_crit" ] || raise 1 "a standby is $lag bytes behind"
     local summary="primary $primary, $in_sync of $standbys standbys in sync, lag $lag B" perf
@@ -945,7 +939,15 @@ case $command in
     state)
         folder=$(folder_option "$@")
         load_folder "$folder"
-        show_state "$monitor_uri"
+        autoctl show state --pgdata "$folder/servers/monitor"
+        ;;
+    autoctl)
+        [ $# -ge 2 ] || usage
+        folder=$(folder_option "$1" "$2")
+        shift 2
+        load_folder "$folder"
+        # pg_autoctl names no node of its own here: the first node's folder.
+        (cd /tmp && PGDATA=$folder/servers/node1 autoctl "$@")
         ;;
     check) check_command "$@" ;;
     stop-node | start-node)

@@ -19,6 +19,9 @@ set -euo pipefail
 
 veks_root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$veks_root/tools/setup/cluster.sh"
+# The server and psql would take their defaults from these (a server refuses
+# to start with a list of ports in PGPORT); every step names what it uses.
+unset PGHOST PGPORT PGUSER PGDATABASE PGSERVICE PGOPTIONS PGTARGETSESSIONATTRS PGPASSWORD PGDATA
 
 usage() {
     sed -n '7,8p' "$0" | sed 's/^# \{0,1\}//' >&2
@@ -91,8 +94,12 @@ if [ $start = yes ]; then
     if [ "$(id -u)" -eq 0 ]; then
         chown postgres: "$socket"
     fi
-    as_server_user "$veks_pg_bin/pg_ctl" -D "$pgdata" -l "$pgdata/restore.log" -w -t 120 \
-        -o "-c listen_addresses='' -k $socket -p $port" start >/dev/null
+    if ! as_server_user "$veks_pg_bin/pg_ctl" -D "$pgdata" -l "$pgdata/restore.log" -w -t 120 \
+        -o "-c listen_addresses='' -k $socket -p $port" start >/dev/null; then
+        echo "$0: the restored server did not start; the end of $pgdata/restore.log:" >&2
+        as_server_user tail -n 15 "$pgdata/restore.log" >&2
+        exit 1
+    fi
     deadline=$((SECONDS + 120))
     until [ "$(as_server_user psql -X -At -h "$socket" -p "$port" -U "$db_user" -d postgres -c "SELECT pg_is_in_recovery()" 2>/dev/null)" = f ]; do
         if [ $SECONDS -ge $deadline ]; then
@@ -101,9 +108,10 @@ if [ $start = yes ]; then
         fi
         sleep 0.3
     done
-    # A commit that waits for nobody: an xid of its own, and nothing stored.
-    if ! written=$(as_server_user timeout 30 psql -X -At -v ON_ERROR_STOP=1 -h "$socket" -p "$port" -U "$db_user" \
-        -d postgres -c "SELECT txid_current()" 2>&1); then
+    # A commit that writes WAL, as every change does, and stores nothing that
+    # outlives the connection; it would wait for a standby that is not there.
+    if ! written=$(as_server_user timeout 30 psql -X -At -q -v ON_ERROR_STOP=1 -h "$socket" -p "$port" \
+        -U "$db_user" -d postgres -c "CREATE TEMPORARY TABLE restore_check (checked boolean)" 2>&1); then
         echo "$0: the restored server does not accept a change: ${written:-its commit waits}" >&2
         exit 1
     fi

@@ -37,7 +37,12 @@ trap 'exit 130' INT TERM
 # the nodes' superuser, and the operator's session in $secret.
 start_formation() {
     cc -std=c11 -Wall -Wextra -Werror -o "$work/odbc_call" "$VEKS_SOURCE_DIR/tests/db/odbc_call.c" -lodbc -lcrypto
-    "$setup" local --folder "$formation" "$@" | sed -n '/^\[to_VEKS\]/,$p' >"$work/odbc.ini"
+    if ! "$setup" local --folder "$formation" "$@" >"$work/local.out"; then
+        # The folder goes with the test: its logs are shown now.
+        tail -n 20 "$formation"/*.log >&2
+        return 1
+    fi
+    sed -n '/^\[to_VEKS\]/,$p' "$work/local.out" >"$work/odbc.ini"
     # The ports and process groups of the nodes (node1_port, node1_group, ...).
     # shellcheck source=/dev/null
     source "$formation/formation.env"

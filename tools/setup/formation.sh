@@ -87,9 +87,13 @@ server_pgbackrest() {
     as_server_user env "${server_env[@]}" pgbackrest "$@"
 }
 
-# As the server's user, for a command that setsid runs.
+# As the server's user, for a command that setsid runs: setpriv becomes the
+# command itself, so that the process group's leader is the service and a
+# stop reaches it first (runuser would stay its parent and kill it).
 server_user_prefix=()
-if [ "$(id -u)" -eq 0 ]; then server_user_prefix=(runuser -u postgres --); fi
+if [ "$(id -u)" -eq 0 ]; then
+    server_user_prefix=(setpriv --reuid=postgres --regid=postgres --init-groups -- env HOME="$(getent passwd postgres | cut -d: -f6)")
+fi
 
 # A TCP port on the loopback that nobody listens on now.
 free_port() {
@@ -272,15 +276,21 @@ create_monitor() {
 # create_node <pgdata> <hostname> <port> <monitor uri> <database>
 #             <network partition timeout> <first: yes|no> <server settings...>
 # The first node is a new cluster of init_server, which pg_autoctl takes as
-# it is; the others are copies of the primary, its pg_hba.conf and
-# configuration included.
+# it is, or a stopped cluster that restore.sh restored from a node's backup
+# (a formation restored whole), which archives again; the others are copies
+# of the primary, its pg_hba.conf and configuration included.
 create_node() {
     local pgdata=$1 hostname=$2 port=$3 monitor=$4 database=$5 partition=$6 first=$7
     shift 7
-    if [ "$first" = yes ]; then
+    if [ "$first" = yes ] && [ -f "$pgdata/PG_VERSION" ]; then
+        private_sql "$pgdata" postgres "ALTER SYSTEM RESET archive_mode" >/dev/null
+    elif [ "$first" = yes ]; then
         init_server "$pgdata"
         local settings
         for settings in "$@"; do "$settings" | append_conf "$pgdata"; done
+    elif [ -e "$pgdata" ]; then
+        echo "$0: $pgdata exists; a standby is made anew from the primary into a missing folder." >&2
+        return 1
     fi
     autoctl create postgres --pgctl "$veks_pg_bin/pg_ctl" --pgdata "$pgdata" --pgport "$port" \
         --hostname "$hostname" --listen "$hostname" --dbname "$database" --monitor "$monitor" \
@@ -331,7 +341,8 @@ site_step() {
     done
     if [ -z "$pgdata" ] || [ -z "$hostname" ]; then usage; fi
     local pgpass password
-    pgpass=$(as_server_user bash -c 'echo ~/.pgpass')
+    # shellcheck disable=SC2016 # the server user's home
+    pgpass=${PGPASSFILE:-$(as_server_user bash -c 'echo ~/.pgpass')}
     password=$(random_password)
     if [ "$step" = monitor ]; then
         create_monitor "$pgdata" "$hostname" "$port" site_failover_settings
@@ -727,14 +738,17 @@ service_names() {
     echo monitor
 }
 
-# stop_groups <folder> <name...>: those services, TERM and then KILL.
+# stop_groups <folder> <name...>: those services, as systemd stops them:
+# TERM to the service alone, which stops pg_autoctl and with it the server
+# (a fast shutdown: a smart one would wait for every program to disconnect),
+# then KILL to what is left of its process group.
 stop_groups() {
     local folder=$1 name group
     shift
     for name in "$@"; do
         group=$(sed -n "s/^${name}_group=//p" "$folder/formation.env")
         if [ -n "$group" ]; then
-            kill -TERM -- "-$group" 2>/dev/null || true
+            kill -TERM "$group" 2>/dev/null || true
         fi
     done
     local deadline=$((SECONDS + 30))

@@ -73,4 +73,38 @@ if [ -n "${VEKS_FAILOVER_PROGRAM:-}" ]; then
     sed 's/^/# program: /' "$work/program.log"
     check "the running program goes on after the failover and lists every acknowledged create" 0 "$program_status"
 fi
+
+# The check command as a monitoring system runs it: the state, the exit
+# status (0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN) and the performance data.
+plugin() {
+    local status=0
+    "$setup" check --folder "$formation" "$@" >"$work/plugin.out" 2>&1 || status=$?
+    sed 's/^/# check: /' "$work/plugin.out" >&2
+    echo "$status $(head -n 1 "$work/plugin.out" | cut -d ' ' -f 3)"
+}
+check "check: the lost standby is a warning" "1 WARNING" "$(plugin)"
+check "check: performance data after the state, as monitoring plugins give it" yes \
+    "$(grep -Eq '^VEKS FORMATION WARNING - .* \| lag=[0-9]+B;[0-9]+;[0-9]+;0 .*archive_oldest_waiting=[0-9]+s;300;900;0 backup_age=[0-9]+s;93600;180000;0$' \
+        "$work/plugin.out" && echo yes || echo no)"
+check "check: a backup older than its limit is critical" "2 CRITICAL" "$(plugin --backup-crit 0)"
+check "check: a threshold it cannot read leaves the state unknown" "3 UNKNOWN" "$(plugin --lag-warn much)"
+
+# Archiving that fails on the primary is told by the check and by backup.sh info.
+sql "ALTER SYSTEM SET archive_command = '/bin/false'"
+sql "SELECT pg_reload_conf()" >/dev/null
+sql "CREATE TABLE public.more_wal AS SELECT 1 AS one"
+sql "SELECT pg_switch_wal()" >/dev/null
+deadline=$((SECONDS + 30))
+until [ "$(sql "SELECT failed_count > 0 FROM pg_stat_archiver")" = t ] || [ $SECONDS -ge $deadline ]; do sleep 0.3; done
+check "check: archiving that fails is a warning, with its reason" "1 yes" \
+    "$(plugin | cut -d ' ' -f 1) $(grep -q 'archiving fails' "$work/plugin.out" && echo yes || echo no)"
+status=0
+# shellcheck disable=SC2154 # from formation.env
+"$VEKS_SOURCE_DIR/tools/setup/backup.sh" info --config "$backup_config" >"$work/info.out" 2>&1 || status=$?
+check "backup.sh info fails when archiving fails" "1 yes" \
+    "$status $(grep -q 'FAILED - archiving fails' "$work/info.out" && echo yes || echo no)"
+
+# shellcheck disable=SC2154 # from formation.env
+kill -KILL -- "-$monitor_group"
+check "check: without the monitor the state is unknown" "3 UNKNOWN" "$(plugin)"
 tap_finish

@@ -800,9 +800,19 @@ check_formation() {
     shift 2
     local pgdatas=() lag_warn=16777216 lag_crit=134217728
     while [ $# -gt 0 ]; do
+        if [ $# -lt 2 ]; then
+            echo "VEKS FORMATION UNKNOWN - $1 wants a value"
+            return 3
+        fi
         case $1 in
-            --lag-warn) lag_warn=$(bytes "$2") ;;
-            --lag-crit) lag_crit=$(bytes "$2") ;;
+            --lag-warn | --lag-crit)
+                local size
+                if ! size=$(bytes "$2"); then
+                    echo "VEKS FORMATION UNKNOWN - $1 takes a size such as 16MB: $2"
+                    return 3
+                fi
+                if [ "$1" = --lag-warn ]; then lag_warn=$size; else lag_crit=$size; fi
+                ;;
             --archive-warn | --archive-crit | --backup-warn | --backup-crit)
                 backup_threshold "$1" "$2" 2>/dev/null || { echo "VEKS FORMATION UNKNOWN - $1 takes an age: $2"; return 3; } ;;
             --pgdata) pgdatas+=("$2") ;;
@@ -882,16 +892,16 @@ archive_status_of() {
     archive_status "$socket" "$port"
 }
 
-# bytes <number[kB|MB|GB]>
+# bytes <number[kB|MB|GB]>: the bytes, or nothing for another text.
 bytes() {
     local number=${1%[kMG]B} unit=${1##*[0-9]}
-    [[ $number =~ ^[0-9]{1,12}$ ]] || { echo "VEKS FORMATION UNKNOWN - not a size: $1"; exit 3; }
+    [[ $number =~ ^[0-9]{1,12}$ ]] || return 1
     case $unit in
         '') echo "$number" ;;
         kB) echo $((number * 1024)) ;;
         MB) echo $((number * 1048576)) ;;
         GB) echo $((number * 1073741824)) ;;
-        *) echo "VEKS FORMATION UNKNOWN - not a size: $1"; exit 3 ;;
+        *) return 1 ;;
     esac
 }
 
@@ -903,6 +913,8 @@ raise() {
 
 check_command() {
     local uri='' backup_config=$site_backup_config pgdatas=()
+    # A monitoring system reads a check that breaks as one that knows nothing.
+    trap 'echo "VEKS FORMATION UNKNOWN - the check itself failed (line $LINENO)"; exit 3' ERR
     if [ "${1:-}" = --folder ]; then
         [ $# -ge 2 ] || usage
         local folder node

@@ -41,13 +41,24 @@ unset PGHOST PGPORT PGUSER PGDATABASE PGSERVICE PGOPTIONS PGTARGETSESSIONATTRS P
 # shellcheck source=tools/setup/backup_status.sh
 source "$veks_root/tools/setup/backup_status.sh"
 
+# usage_text [all]: the synopsis of this file's head, under the name it was
+# called by, or the whole head.
+usage_text() {
+    local name
+    name=$(basename "$0")
+    echo "usage: $name setup|run|info [options]"
+    local lines='/^#   backup.sh setup/,/^#   backup.sh info/p'
+    [ -z "${1:-}" ] || lines='2,/^set -euo/p'
+    sed -n "$lines" "$(readlink -f "$0")" |
+        sed -e '/^set -euo/d' -e 's/^# \{0,1\}//' -e "s/backup\.sh/$name/g"
+}
 usage() {
-    sed -n '8,11p' "$0" | sed 's/^# \{0,1\}//' >&2
+    usage_text >&2
     exit 2
 }
 case ${1:-} in
     -h | --help)
-        sed -n '2,33p' "$0" | sed 's/^# \{0,1\}//'
+        usage_text all
         exit 0
         ;;
 esac

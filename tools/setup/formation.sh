@@ -50,9 +50,14 @@ source "$veks_root/tools/setup/backup_status.sh"
 # what it connects to.
 unset PGHOST PGPORT PGUSER PGDATABASE PGSERVICE PGOPTIONS PGTARGETSESSIONATTRS PGPASSWORD PGDATA
 
-# The usage: the head of this file, from its "On the hosts" line.
+# The usage: the head of this file, from its "On the hosts" line, under the
+# name it was called by.
 usage_text() {
-    sed -n '/^# On the hosts/,/^set -euo/p' "$(readlink -f "$0")" | sed -e '$d' -e 's/^# \{0,1\}//'
+    local name
+    name=$(basename "$0")
+    echo "usage: $name monitor|node|run|unit|check|local|state|autoctl|stop-node|start-node|stop [options]"
+    sed -n '/^# On the hosts/,/^set -euo/p' "$(readlink -f "$0")" |
+        sed -e '$d' -e 's/^# \{0,1\}//' -e "s/formation\.sh/$name/g"
 }
 usage() {
     usage_text >&2

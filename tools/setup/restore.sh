@@ -17,16 +17,34 @@
 # accepts changes with a commit of its own.
 set -euo pipefail
 
-veks_root=$(cd "$(dirname "$0")/../.." && pwd)
+# Installed, the command is a link to this file beside its libraries.
+veks_root=$(cd "$(dirname "$(readlink -f "$0")")/../.." && pwd)
 source "$veks_root/tools/setup/cluster.sh"
 # The server and psql would take their defaults from these (a server refuses
 # to start with a list of ports in PGPORT); every step names what it uses.
 unset PGHOST PGPORT PGUSER PGDATABASE PGSERVICE PGOPTIONS PGTARGETSESSIONATTRS PGPASSWORD PGDATA
 
+# usage_text [all]: the synopsis of this file's head, under the name it was
+# called by, or the whole head.
+usage_text() {
+    local name
+    name=$(basename "$0")
+    echo "usage: $name --pgdata DIR [options]"
+    local lines='/^#   restore.sh/,/^#  /p'
+    [ -z "${1:-}" ] || lines='2,/^set -euo/p'
+    sed -n "$lines" "$(readlink -f "$0")" |
+        sed -e '/^set -euo/d' -e 's/^# \{0,1\}//' -e "s/restore\.sh/$name/g"
+}
 usage() {
-    sed -n '7,8p' "$0" | sed 's/^# \{0,1\}//' >&2
+    usage_text >&2
     exit 2
 }
+case ${1:-} in
+    -h | --help)
+        usage_text all
+        exit 0
+        ;;
+esac
 
 config=/etc/pgbackrest/pgbackrest.conf stanza=veks pgdata='' time='' start=no socket='' port=5432 db_user=postgres
 while [ $# -gt 0 ]; do

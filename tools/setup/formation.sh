@@ -246,6 +246,15 @@ small_server_settings() {
         "work_mem = '4MB'" "maintenance_work_mem = '64MB'" "wal_keep_size = '256MB'"
 }
 
+# The settings of the watchdog that ends stalled transactions of the
+# workstations (veks_watchdog_conf of schema.sh), which central-db.sh
+# installs; pg_auto_failover's own preloaded library stays.
+watchdog_settings() {
+    echo "# The watchdog of stalled transactions (formation.sh)"
+    printf '%s\n' "${veks_watchdog_conf[@]}" |
+        sed "s/^shared_preload_libraries = 'pg_cron'$/shared_preload_libraries = 'pg_stat_statements,pg_cron'/"
+}
+
 # archive_settings <pgbackrest config>: every node archives its WAL into the
 # repository of tools/setup/backup.sh once it is primary, from its first
 # start. The lines are the same on every node (an archive command runs in
@@ -378,7 +387,7 @@ TEXT
         first=yes
     fi
     create_node "$pgdata" "$hostname" "$port" "$monitor" "$database" "$site_network_partition_timeout" "$first" \
-        site_archive_settings
+        watchdog_settings site_archive_settings
     echo "The node is set up."
     if [ "$first" = yes ]; then
         local line
@@ -681,7 +690,7 @@ local_formation() {
     local_backup_config=$folder/backup/pgbackrest.conf
     for node in $(seq 1 "$nodes"); do
         local first=no node_settings=()
-        [ "$node" = 1 ] && first=yes node_settings=(small_server_settings local_archive_settings)
+        [ "$node" = 1 ] && first=yes node_settings=(small_server_settings watchdog_settings local_archive_settings)
         logged "$folder/node$node-create.log" create_node "$servers/node$node" "$host" "${ports[node - 1]}" "$uri" \
             veks "$partition" "$first" "${node_settings[@]}"
         if [ "$first" = yes ]; then

@@ -938,8 +938,8 @@ check_command() {
         # shellcheck disable=SC2154 # from formation.env
         uri=$monitor_uri
         for node in $(seq 1 "$nodes"); do pgdatas+=(--pgdata "$folder/servers/node$node"); done
-        check_formation "$uri" "$backup_config" "${pgdatas[@]}" "$@"
-        return
+        check_formation "$uri" "$backup_config" "${pgdatas[@]}" "$@" || return $?
+        return 0
     fi
     local args=() pgdata=''
     while [ $# -gt 0 ]; do
@@ -959,7 +959,7 @@ check_command() {
         echo "VEKS FORMATION UNKNOWN - no pg_autoctl configuration for $pgdata (run it as the postgres user)"
         return 3
     fi
-    check_formation "$uri" "$backup_config" "${args[@]}"
+    check_formation "$uri" "$backup_config" "${args[@]}" || return $?
 }
 
 [ $# -ge 1 ] || usage

@@ -1,16 +1,10 @@
 #include "app/program_windows.h"
-#include "catalogs/sealtype/form_ins_upd_sealtype.h"
-#include "catalogs/sealtype/form_sealtype.h"
 #include "db/reconnect.h"
-#include "gui_helpers.h"
 #include "module1/module1.h"
+#include "program_fixture.h"
 #include "work_folder.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QLineEdit>
-#include <QTest>
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,12 +22,6 @@ private slots:
     void reportsTheHungServerAndGoesOn();
 
 private:
-    static QString file(const QString& name) { return QDir(qEnvironmentVariable("VEKS_FAILOVER_WORK")).filePath(name); }
-    static bool waitForFile(const QString& name, int ms)
-    {
-        return QTest::qWaitFor([&] { return QFile::exists(file(name)); }, ms);
-    }
-
     TestContext m_test;
 };
 
@@ -47,17 +35,12 @@ void TestHungProgram::reportsTheHungServerAndGoesOn()
     app::registerProgramWindows(m_test.context);
     const QString error = startSession(m_test, u"to_VEKS"_s, u"t_oper"_s);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    auto* sealTypes = qobject_cast<Form_SealType*>(m_test.openers.open(ui::WindowKind::SealTypes));
-    QVERIFY(sealTypes);
-    QVERIFY(waitLoaded(sealTypes));
-    QVERIFY(click(sealTypes, u"BTN_Insert"_s));
-    auto* dialog = openWindow<Form_Ins_Upd_SealType>();
+    Form_SealType* sealTypes = nullptr;
+    auto* dialog = failover::sealTypeBeingCreated(m_test, sealTypes, u"ЗВС-1"_s, u"Во время зависания"_s);
     QVERIFY(dialog);
-    typeInto(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s), u"ЗВС-1"_s);
-    typeInto(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s), u"Во время зависания"_s);
-    QFile(file(u"program-ready"_s)).open(QIODevice::WriteOnly);
+    failover::tell(u"program-ready"_s);
 
-    QVERIFY2(waitForFile(u"froze"_s, 120000), "the primary was not frozen");
+    QVERIFY2(failover::waitForFile(u"froze"_s, 120000), "the primary was not frozen");
     // The save waits on the hung server; the window's timers go on meanwhile.
     int ticks = 0;
     QTimer ticker;
@@ -78,9 +61,9 @@ void TestHungProgram::reportsTheHungServerAndGoesOn()
     QVERIFY2(ticks >= ms / 200, "the window's event loop stood still while the save waited");
     // Nothing was saved, and the dialog keeps what was typed.
     QCOMPARE(openWindow<Form_Ins_Upd_SealType>(), dialog);
-    QFile(file(u"program-reported"_s)).open(QIODevice::WriteOnly);
+    failover::tell(u"program-reported"_s);
 
-    QVERIFY2(waitForFile(u"failed-over"_s, 180000), "the formation did not fail over");
+    QVERIFY2(failover::waitForFile(u"failed-over"_s, 180000), "the formation did not fail over");
     QVERIFY(click(dialog, u"Comm_Save"_s));
     QVERIFY(waitLoaded(sealTypes));
     for (const ui::MessageRecorder::Message& message : m_test.messages.take()) {

@@ -48,12 +48,8 @@ for target in "monitor $monitor_port pg_auto_failover" "node1 $node1_port veks" 
         "$(refused -h 127.0.0.1 -p "$port" -U "$PGUSER" -d "$database")"
 done
 
-program_status=0
 if [ -n "${VEKS_FAILOVER_PROGRAM:-}" ]; then
-    VEKS_FAILOVER_WORK=$work VEKS_FAILOVER_PORTS=$ports "$VEKS_FAILOVER_PROGRAM" >"$work/program.log" 2>&1 &
-    program=$!
-    deadline=$((SECONDS + 60))
-    until [ -e "$work/program-ready" ] || [ $SECONDS -ge $deadline ]; do sleep 0.2; done
+    start_program "$VEKS_FAILOVER_PROGRAM"
 fi
 
 start_writers
@@ -71,8 +67,7 @@ check_writes "$killed_at" "failover"
 if [ -n "${VEKS_FAILOVER_PROGRAM:-}" ]; then
     cat "$work"/acked.* | cut -d ' ' -f 4 >"$work/program-expects"
     touch "$work/program-check"
-    wait "$program" || program_status=$?
-    sed 's/^/# program: /' "$work/program.log"
+    wait_program
     check "the running program goes on after the failover and lists every acknowledged create" 0 "$program_status"
 fi
 

@@ -69,6 +69,25 @@ SQL
 
 sql() { psql -X -At -q -v ON_ERROR_STOP=1 -c "$1"; }
 
+# start_program <test program>: a program of the real windows beside the
+# script (they meet through files in $work), once it says it is ready.
+start_program() {
+    VEKS_FAILOVER_WORK=$work VEKS_FAILOVER_PORTS=$ports "$1" >"$work/program.log" 2>&1 &
+    program=$!
+    local deadline=$((SECONDS + 60))
+    until [ -e "$work/program-ready" ] || [ $SECONDS -ge $deadline ]; do sleep 0.2; done
+}
+
+# wait_program: once the program ended, its exit status in $program_status
+# and its output in the test's log. (Not in a command substitution, whose
+# shell cannot wait for the script's own child.)
+# shellcheck disable=SC2034 # read by the test
+wait_program() {
+    program_status=0
+    wait "$program" || program_status=$?
+    sed 's/^/# program: /' "$work/program.log"
+}
+
 # primary_node: the number of the node that accepts writes now.
 primary_node() {
     local port node

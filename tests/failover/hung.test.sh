@@ -13,10 +13,7 @@ source "$VEKS_SOURCE_DIR/tests/failover/formation_fixture.sh"
 # shellcheck disable=SC2119 # a site's timing: no options
 start_formation
 
-VEKS_FAILOVER_WORK=$work "$VEKS_HUNG_PROGRAM" >"$work/program.log" 2>&1 &
-program=$!
-deadline=$((SECONDS + 60))
-until [ -e "$work/program-ready" ] || [ $SECONDS -ge $deadline ]; do sleep 0.2; done
+start_program "$VEKS_HUNG_PROGRAM"
 
 start_writers
 sleep 3
@@ -37,9 +34,7 @@ grep -h 'formation:' "$formation/node1.log" | sed 's/^/# node 1: /'
 check "the node's service stopped the hung server" yes \
     "$(grep -q 'has not answered' "$formation/node1.log" && echo yes || echo no)"
 
-program_status=0
-wait "$program" || program_status=$?
-sed 's/^/# program: /' "$work/program.log"
+wait_program
 check "the program reported the hung server within its bound and saved after the failover" 0 "$program_status"
 
 # The hung node, stopped and started again by its service, rejoins.

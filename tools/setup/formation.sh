@@ -951,7 +951,7 @@ check_command() {
         esac
         shift 2
     done
-    if [ -z "$pgdata" ]; then
+    if [ -z "$pgdata" ] || [ ! -d "$pgdata" ]; then
         echo "VEKS FORMATION UNKNOWN - give the node's data folder (--pgdata)"
         return 3
     fi

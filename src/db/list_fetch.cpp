@@ -18,7 +18,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -27,9 +26,11 @@ namespace db {
 
 namespace {
 
-// Rows of the first block, few so that the first screen comes soon; then more.
+// Rows of the first block, few so that the first screen comes soon; then
+// parts of more, handed over together at most this often.
 constexpr int firstBlockRows = 1000;
 constexpr int nextBlockRows = 10000;
+constexpr std::chrono::milliseconds blockInterval(100);
 // A list in the order of a key: how many keys its first screen's rows are
 // read for, a few screens' worth.
 constexpr int firstScreenKeys = 250;
@@ -149,13 +150,8 @@ public:
             },
             Qt::QueuedConnection);
     }
-    // Waits until the owner's thread has taken the blocks on their way, or
-    // the fetch is no longer current.
-    void waitForBlocks(int generation) const
-    {
-        while (m_blocksOnTheWay.load() > 0 && isCurrent(generation))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // Whether the owner's thread has taken every block handed to it.
+    bool blocksTaken() const { return m_blocksOnTheWay.load() == 0; }
 
     // Nothing is delivered from now on.
     void forgetOwner()
@@ -340,8 +336,9 @@ private:
         QString error;
         if (!sendStatement(generation, sql, params, error))
             return error;
+        // One row, and then the end of the statement, which needs no cancel.
         RowStore range(m_stream.columns());
-        if (m_stream.fetch(1, range, error) == pq::Stream::Fetched::Failed)
+        if (m_stream.fetch(2, range, error) == pq::Stream::Fetched::Failed)
             return error;
         m_stream.stop();
         if (range.rowCount() == 1 && !range.isNull(0, 0)) {
@@ -365,21 +362,41 @@ private:
             m_control->deliver(generation, [columns](ListFetch* owner) { emit owner->columnsArrived(columns); });
         }
         // The rows come faster than the owner's thread takes them into its
-        // grid: the next block is read meanwhile but waits for the one on
-        // its way, so that the owner's event loop takes one block at a time
-        // instead of a queue of them at once.
+        // grid, and each block it takes costs it a repaint of the grid,
+        // whatever the block's size. The first block goes at once, for the
+        // first screen; the rows after it are read on in parts and handed
+        // over together once the last block was taken and a while has
+        // passed, so that the owner takes a few blocks a second however
+        // fast the rows come, and never a queue of them at once.
         int rows = firstBlockRows;
+        qsizetype bytesPerRow = 0;
+        std::shared_ptr<RowStore> pending;
+        auto handedOver = std::chrono::steady_clock::time_point();
         while (m_control->isCurrent(generation)) {
-            auto block = std::make_shared<RowStore>(columns);
-            const pq::Stream::Fetched fetched = m_stream.fetch(rows, *block, error);
-            // What the block's buffers took beyond its rows goes back before
-            // the block joins the list.
-            block->squeeze();
-            m_control->waitForBlocks(generation);
-            // The rows that came before a failure stay.
-            if (block->rowCount() > 0)
-                m_control->deliverBlock(generation, block);
-            if (fetched != pq::Stream::Fetched::Rows)
+            RowStore part(columns);
+            // Room for rows like the last part's, so that its buffers need
+            // not grow and be copied as the rows come.
+            if (bytesPerRow > 0)
+                part.reserve(rows, qsizetype(rows) * bytesPerRow * 17 / 16);
+            const pq::Stream::Fetched fetched = m_stream.fetch(rows, part, error);
+            if (part.rowCount() > 0)
+                bytesPerRow = part.textBytes() / part.rowCount() + 1;
+            // What the part's buffers took beyond its rows goes back before
+            // it joins the list.
+            part.squeeze();
+            if (!pending)
+                pending = std::make_shared<RowStore>(columns);
+            pending->appendBlock(std::move(part));
+            const bool ended = fetched != pq::Stream::Fetched::Rows;
+            const auto now = std::chrono::steady_clock::now();
+            if (ended || (now - handedOver >= blockInterval && m_control->blocksTaken())) {
+                // The rows that came before a failure stay.
+                if (pending->rowCount() > 0)
+                    m_control->deliverBlock(generation, pending);
+                pending.reset();
+                handedOver = now;
+            }
+            if (ended)
                 return error;
             rows = nextBlockRows;
         }

@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -219,6 +220,56 @@ void RowStore::appendNull()
     appendMark(cellBlock(), true);
 }
 
+void RowStore::appendRow(const Cell* cells)
+{
+    const int columns = columnCount();
+    if (columns == 0 || m_nextColumn != 0)
+        return;
+    std::size_t length = 0;
+    for (int column = 0; column < columns; ++column)
+        length += std::size_t(cells[column].text.size());
+    Block& block = building();
+    const std::size_t start = block.text.size();
+    block.rowStarts.push_back(quint32(start));
+    block.text.resize(start + length);
+    char* const row = block.text.data() + start;
+    if (!block.wide && length > std::numeric_limits<quint16>::max()) {
+        block.wideEnds.assign(block.ends.cbegin(), block.ends.cend());
+        block.ends = {};
+        block.wide = true;
+    }
+    const qsizetype firstCell = block.cellCount();
+    block.nulls.resize(std::size_t(firstCell + columns + 63) / 64, 0);
+    if (block.wide)
+        block.wideEnds.resize(std::size_t(firstCell + columns));
+    else
+        block.ends.resize(std::size_t(firstCell + columns));
+    quint32 end = 0;
+    for (int column = 0; column < columns; ++column) {
+        const Cell& cell = cells[column];
+        if (!cell.text.isEmpty())
+            std::memcpy(row + end, cell.text.data(), std::size_t(cell.text.size()));
+        end += quint32(cell.text.size());
+        const qsizetype index = firstCell + column;
+        if (block.wide)
+            block.wideEnds[std::size_t(index)] = end;
+        else
+            block.ends[std::size_t(index)] = quint16(end);
+        if (cell.null)
+            block.nulls[std::size_t(index / 64)] |= quint64(1) << (index % 64);
+    }
+    ++block.rows;
+    ++m_rows;
+}
+
+qsizetype RowStore::textBytes() const
+{
+    qsizetype bytes = 0;
+    for (const Block& block : m_blocks)
+        bytes += qsizetype(block.text.size());
+    return bytes;
+}
+
 void RowStore::reserve(int rows, qsizetype textBytes)
 {
     Block& block = building();
@@ -232,16 +283,27 @@ void RowStore::reserve(int rows, qsizetype textBytes)
     block.nulls.reserve((cells + 63) / 64);
 }
 
+namespace {
+
+// Copying the contents costs more than a little room is worth.
+template <class Vector> void giveBackRoom(Vector& vector)
+{
+    if (vector.capacity() - vector.size() > vector.size() / 8)
+        vector.shrink_to_fit();
+}
+
+} // namespace
+
 void RowStore::squeeze()
 {
     if (m_blocks.empty())
         return;
     Block& block = m_blocks.back();
-    block.text.shrink_to_fit();
-    block.rowStarts.shrink_to_fit();
-    block.ends.shrink_to_fit();
-    block.wideEnds.shrink_to_fit();
-    block.nulls.shrink_to_fit();
+    giveBackRoom(block.text);
+    giveBackRoom(block.rowStarts);
+    giveBackRoom(block.ends);
+    giveBackRoom(block.wideEnds);
+    giveBackRoom(block.nulls);
 }
 
 void RowStore::appendBlock(RowStore&& block)

@@ -60,10 +60,20 @@ public:
     // Building: one row at a time, each cell in column order.
     void appendCell(QByteArrayView utf8Text);
     void appendNull();
+    // A whole row at once, a cell for each column (the fast way for many rows).
+    struct Cell
+    {
+        QByteArrayView text;
+        bool null = false;
+    };
+    void appendRow(const Cell* cells);
     // Room for that many more rows and bytes of text, so that building them
-    // moves nothing; squeeze() gives back what the rows did not take.
+    // moves nothing; squeeze() gives back what the rows did not take, where
+    // that is more than an eighth of what they took.
     void reserve(int rows, qsizetype textBytes);
     void squeeze();
+    // The bytes of text the rows hold.
+    qsizetype textBytes() const;
     // Moves the rows of a block with the same columns to the end of this one.
     void appendBlock(RowStore&& block);
 

@@ -3,12 +3,15 @@
 #include "db/driver_cells.h"
 #include "db/query.h"
 
+#include <QSysInfo>
+
 #include <libpq-fe.h>
 
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -127,6 +130,28 @@ void unescape(QByteArrayView cell, QByteArray& out)
             out.append(escaped);
         }
     }
+}
+
+// The first tab from `position` on, or `end`: eight bytes at a time, as
+// every cell of a list is looked for so.
+const char* nextTab(const char* position, const char* end)
+{
+    constexpr quint64 ones = 0x0101010101010101u;
+    constexpr quint64 highs = 0x8080808080808080u;
+    constexpr quint64 tabs = ones * quint64('\t');
+    for (; end - position >= 8; position += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, position, sizeof word);
+        word ^= tabs; // a tab is now a zero byte, which sets its high bit below
+        if (const quint64 zeros = (word - ones) & ~word & highs) {
+            return position
+                + (QSysInfo::ByteOrder == QSysInfo::LittleEndian ? std::countr_zero(zeros) : std::countl_zero(zeros))
+                / 8;
+        }
+    }
+    while (position != end && *position != '\t')
+        ++position;
+    return position;
 }
 
 QString connectionError(const PGconn* connection)
@@ -486,10 +511,9 @@ bool Stream::appendLine(QByteArrayView line, RowStore& block)
     const char* position = line.data();
     const char* const end = position + line.size();
     for (std::size_t column = 0; column < columns; ++column) {
-        const auto* tab = static_cast<const char*>(std::memchr(position, '\t', std::size_t(end - position)));
-        if ((column + 1 < columns) != (tab != nullptr))
+        const char* const cellEnd = nextTab(position, end);
+        if ((column + 1 < columns) != (cellEnd != end))
             return false;
-        const char* const cellEnd = tab ? tab : end;
         QByteArrayView text(position, cellEnd - position);
         position = cellEnd + 1;
         RowStore::Cell& cell = m_cells[column];

@@ -69,7 +69,7 @@ const RowStore::Block* RowStore::cellOf(int row, int column, qsizetype& cell) co
 QByteArrayView RowStore::cellText(const Block& block, qsizetype cell) const
 {
     const qsizetype column = cell % columnCount();
-    const char* const row = block.text.data() + block.rowStarts[std::size_t(cell / columnCount())];
+    const char* const row = block.text.constData() + block.rowStarts[std::size_t(cell / columnCount())];
     const quint32 begin = column == 0 ? 0 : block.endOf(cell - 1);
     return QByteArrayView(row + begin, block.endOf(cell) - begin);
 }
@@ -168,7 +168,7 @@ int RowStore::findInteger(int column, qint64 value, int from) const
 
 RowStore::Block& RowStore::building()
 {
-    if (m_blocks.empty() || (m_nextColumn == 0 && m_blocks.back().text.size() >= blockTextLimit)) {
+    if (m_blocks.empty() || (m_nextColumn == 0 && std::size_t(m_blocks.back().text.size()) >= blockTextLimit)) {
         Block block;
         block.firstRow = m_rows;
         m_blocks.push_back(std::move(block));
@@ -179,7 +179,7 @@ RowStore::Block& RowStore::building()
 void RowStore::appendMark(Block& block, bool null)
 {
     const qsizetype cell = block.cellCount();
-    const std::size_t end = block.text.size() - block.rowStarts.back();
+    const std::size_t end = std::size_t(block.text.size()) - block.rowStarts.back();
     if (!block.wide && end > std::numeric_limits<quint16>::max()) {
         block.wideEnds.assign(block.ends.cbegin(), block.ends.cend());
         block.ends = {};
@@ -211,7 +211,7 @@ RowStore::Block& RowStore::cellBlock()
 void RowStore::appendCell(QByteArrayView utf8Text)
 {
     Block& block = cellBlock();
-    block.text.insert(block.text.end(), utf8Text.begin(), utf8Text.end());
+    block.text.append(utf8Text.data(), utf8Text.size());
     appendMark(block, false);
 }
 
@@ -225,15 +225,16 @@ void RowStore::appendRow(const Cell* cells)
     const int columns = columnCount();
     if (columns == 0 || m_nextColumn != 0)
         return;
-    std::size_t length = 0;
+    qsizetype length = 0;
     for (int column = 0; column < columns; ++column)
-        length += std::size_t(cells[column].text.size());
+        length += cells[column].text.size();
     Block& block = building();
-    const std::size_t start = block.text.size();
+    const qsizetype start = block.text.size();
     block.rowStarts.push_back(quint32(start));
+    // Unlike a vector's, the room a byte array grows by is not filled first.
     block.text.resize(start + length);
     char* const row = block.text.data() + start;
-    if (!block.wide && length > std::numeric_limits<quint16>::max()) {
+    if (!block.wide && length > qsizetype(std::numeric_limits<quint16>::max())) {
         block.wideEnds.assign(block.ends.cbegin(), block.ends.cend());
         block.ends = {};
         block.wide = true;
@@ -290,6 +291,12 @@ template <class Vector> void giveBackRoom(Vector& vector)
 {
     if (vector.capacity() - vector.size() > vector.size() / 8)
         vector.shrink_to_fit();
+}
+
+void giveBackRoom(QByteArray& bytes)
+{
+    if (bytes.capacity() - bytes.size() > bytes.size() / 8)
+        bytes.squeeze();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
@@ -85,7 +86,7 @@ private:
     {
         int firstRow = 0;
         int rows = 0;
-        std::vector<char> text;
+        QByteArray text;
         std::vector<quint32> rowStarts; // offset of each row in `text`
         // The end of each cell from the start of its row: 2 bytes while no
         // row of the block is longer than 64 KiB, 4 bytes from then on.

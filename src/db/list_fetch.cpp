@@ -27,10 +27,12 @@ namespace db {
 namespace {
 
 // Rows of the first block, few so that the first screen comes soon; then
-// parts of more, handed over together at most this often.
+// parts of more, handed over together after a while that doubles from the
+// first to the last of these.
 constexpr int firstBlockRows = 1000;
 constexpr int nextBlockRows = 10000;
-constexpr std::chrono::milliseconds blockInterval(100);
+constexpr std::chrono::milliseconds firstBlockInterval(100);
+constexpr std::chrono::milliseconds lastBlockInterval(800);
 // A list in the order of a key: how many keys its first screen's rows are
 // read for, a few screens' worth.
 constexpr int firstScreenKeys = 250;
@@ -366,12 +368,16 @@ private:
         // whatever the block's size. The first block goes at once, for the
         // first screen; the rows after it are read on in parts and handed
         // over together once the last block was taken and a while has
-        // passed, so that the owner takes a few blocks a second however
-        // fast the rows come, and never a queue of them at once.
+        // passed, a while twice as long each time up to a bound, so that the
+        // owner takes a few blocks a second however fast the rows come, the
+        // fewer the longer the list (each paint also reckons every row's
+        // place), and never a queue of them at once.
         int rows = firstBlockRows;
         qsizetype bytesPerRow = 0;
         std::shared_ptr<RowStore> pending;
-        auto handedOver = std::chrono::steady_clock::time_point();
+        // The rows after a first screen of their own wait like any but the first.
+        auto handedOver = withColumns ? std::chrono::steady_clock::time_point() : std::chrono::steady_clock::now();
+        std::chrono::milliseconds interval = withColumns ? firstBlockInterval / 2 : firstBlockInterval;
         while (m_control->isCurrent(generation)) {
             RowStore part(columns);
             // Room for rows like the last part's, so that its buffers need
@@ -389,12 +395,13 @@ private:
             pending->appendBlock(std::move(part));
             const bool ended = fetched != pq::Stream::Fetched::Rows;
             const auto now = std::chrono::steady_clock::now();
-            if (ended || (now - handedOver >= blockInterval && m_control->blocksTaken())) {
+            if (ended || (now - handedOver >= interval && m_control->blocksTaken())) {
                 // The rows that came before a failure stay.
                 if (pending->rowCount() > 0)
                     m_control->deliverBlock(generation, pending);
                 pending.reset();
                 handedOver = now;
+                interval = std::min(interval * 2, lastBlockInterval);
             }
             if (ended)
                 return error;

@@ -42,6 +42,9 @@ void ListWindow::setUpList(const Controls& controls)
     m_controls.grid->setModel(m_model);
     layOutColumns(m_controls.grid, m_model->columns());
     m_controls.grid->installEventFilter(this);
+    // The viewport narrows without the grid being resized when the row
+    // numbers beside it grow a digit, as rows arrive after the window shows.
+    m_controls.grid->viewport()->installEventFilter(this);
     connect(m_controls.grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { loadRow(); });
     connect(m_controls.grid, &QTableView::doubleClicked, this, [this] { choose(); });
     if (m_controls.insert)
@@ -206,6 +209,10 @@ void ListWindow::takeColumns(const QList<db::ResultColumn>& result)
     }
     m_model->reset(result);
     layOutColumns(m_controls.grid, m_model->columns());
+    // The declared widths undo the spare width the window's size gave, where
+    // the columns come after the window is shown.
+    if (const int column = spareWidthColumn(); column >= 0)
+        fitColumnsToWidth(m_controls.grid, column, m_model->columns().at(column).widthTwips);
 }
 
 void ListWindow::takeBlock(const std::shared_ptr<db::RowStore>& block)
@@ -382,7 +389,7 @@ void ListWindow::closeEvent(QCloseEvent* event)
 
 bool ListWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_controls.grid && event->type() == QEvent::Resize) {
+    if ((watched == m_controls.grid || watched == m_controls.grid->viewport()) && event->type() == QEvent::Resize) {
         if (const int column = spareWidthColumn(); column >= 0)
             fitColumnsToWidth(m_controls.grid, column, m_model->columns().at(column).widthTwips);
     }

@@ -5,8 +5,9 @@
 // the event loop did not run, from before the window opens until every row
 // is in; peak: the process's VmHWM; list: that peak less what the process
 // held before the window opened (VmRSS); cpu: the processor time of all the
-// process's threads from before the window opens until every row is in and
-// painted, and of the window's thread alone. The operations list opens on its default
+// process's threads from before the window opens (for the operations list
+// from choosing "Все") until every row is in and painted, and of the window's
+// thread alone. The operations list opens on its default
 // filter and then shows "Все", which its first screen and all rows count
 // from; the archive shows its default month. "Today" is the date given.
 //   bench_lists wagons|journal|operations|archive <connection string> [today, YYYY-MM-DD]
@@ -193,8 +194,8 @@ int main(int argc, char* argv[])
     since.start();
     tick.start();
     const double before = memoryMegabytes("VmRSS");
-    const double processCpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
-    const double windowCpu = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    double processCpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    double windowCpu = cpuMs(CLOCK_THREAD_CPUTIME_ID);
     auto* list = qobject_cast<ui::ListWindow*>(openers.open(kinds.value(kind)));
     freeze = qMax(freeze, tick.restart());
     if (!list)
@@ -205,6 +206,8 @@ int main(int argc, char* argv[])
         waitLoaded(*list);
         auto* states = list->findChild<QComboBox*>(u"Combo_StatusRec"_s);
         firstScreen.fromMs = since.elapsed();
+        processCpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        windowCpu = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         states->setCurrentIndex(0);
         emit states->activated(0);
     }

@@ -242,11 +242,12 @@ private:
 
     // Sends a statement over libpq unless a newer fetch came; one that comes
     // while it is on its way stops it. False when nothing is to be read.
-    bool sendStatement(int generation, const QString& sql, const QVariantList& params, QString& error)
+    bool sendStatement(
+        int generation, const QString& sql, const QVariantList& params, QString& error, bool sameColumns = false)
     {
         if (!m_control->begin(generation, m_stream.canceller()))
             return false;
-        error = m_stream.send(sql, params);
+        error = m_stream.send(sql, params, sameColumns);
         if (error.isEmpty() && !m_control->isCurrent(generation)) {
             m_stream.stop();
             return false;
@@ -312,10 +313,11 @@ private:
         const KeyedOrder& order = *job.order;
         QString low;
         QString high;
-        if (QString error = firstKeyRange(generation, order, job.params, low, high); !error.isEmpty() || low.isEmpty())
-            return error.isEmpty() && m_control->isCurrent(generation)
-                ? streamResult(generation, job.sql, job.params, true)
-                : error;
+        if (QString error = firstKeyRange(generation, order, job.params, low, high); !error.isEmpty())
+            return error;
+        // Without keys the list has no rows: its columns are all there is.
+        if (low.isEmpty())
+            return m_control->isCurrent(generation) ? describeResult(generation, job.sql, job.params) : QString();
         const QString inRange = u"%1 WHERE (%2) AND %3 >= ? AND %3 <= ? ORDER BY %3"_s;
         const QString after = u"%1 WHERE (%2) AND %3 > ? ORDER BY %3"_s;
         QString error = streamResult(generation, inRange.arg(job.select, order.condition, order.key),
@@ -350,13 +352,29 @@ private:
         return {};
     }
 
+    // The columns of a query that gives no rows, without running it.
+    QString describeResult(int generation, const QString& sql, const QVariantList& params)
+    {
+        const Running running(*m_control);
+        if (!m_control->begin(generation, m_stream.canceller()))
+            return {};
+        const QString error = m_stream.describe(sql, params);
+        if (!error.isEmpty() || !m_control->isCurrent(generation))
+            return error;
+        const QList<ResultColumn> columns = m_stream.columns();
+        m_delivered = true;
+        m_control->deliver(generation, [columns](ListFetch* owner) { emit owner->columnsArrived(columns); });
+        return {};
+    }
+
     // Streams the rows of one query; `withColumns`: its columns are the
     // first the owner hears of the result.
     QString streamResult(int generation, const QString& sql, const QVariantList& params, bool withColumns)
     {
         const Running running(*m_control);
         QString error;
-        if (!sendStatement(generation, sql, params, error) || m_stream.columns().isEmpty())
+        // The rows after a first screen have its columns.
+        if (!sendStatement(generation, sql, params, error, !withColumns) || m_stream.columns().isEmpty())
             return error;
         const QList<ResultColumn> columns = m_stream.columns();
         if (withColumns) {

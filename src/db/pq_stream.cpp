@@ -406,7 +406,7 @@ QString Stream::literals(const QVariantList& params, std::vector<QByteArray>& te
     return {};
 }
 
-QString Stream::describe(const QByteArray& statement)
+QString Stream::describeStatement(const QByteArray& statement)
 {
     if (!PQsendPrepare(m_connection, "", statement.constData(), 0, nullptr))
         return connectionError(m_connection);
@@ -432,20 +432,34 @@ QString Stream::describe(const QByteArray& statement)
     return error.isEmpty() ? rest : error;
 }
 
-QString Stream::send(const QString& sql, const QVariantList& params)
+QString Stream::writeStatement(const QString& sql, const QVariantList& params)
 {
     stop();
-    m_columns.clear();
-    m_kinds.clear();
+    m_statement.clear();
     if (!readyForStatement())
         return connectionError(m_connection);
     std::vector<QByteArray> values;
     if (const QString error = literals(params, values); !error.isEmpty())
         return error;
-    const QByteArray statement = withLiterals(sql, values).toUtf8();
-    if (const QString error = describe(statement); !error.isEmpty())
+    m_statement = withLiterals(sql, values).toUtf8();
+    return {};
+}
+
+QString Stream::describe(const QString& sql, const QVariantList& params)
+{
+    m_columns.clear();
+    m_kinds.clear();
+    if (const QString error = writeStatement(sql, params); !error.isEmpty())
         return error;
-    if (!PQsendQuery(m_connection, "COPY (" + statement + ") TO STDOUT"))
+    return describeStatement(m_statement);
+}
+
+QString Stream::send(const QString& sql, const QVariantList& params, bool sameColumns)
+{
+    const QString error = sameColumns && !m_columns.isEmpty() ? writeStatement(sql, params) : describe(sql, params);
+    if (!error.isEmpty())
+        return error;
+    if (!PQsendQuery(m_connection, "COPY (" + m_statement + ") TO STDOUT"))
         return connectionError(m_connection);
     m_running = true;
     return {};

@@ -46,10 +46,14 @@ public:
     // through, gives up the connection.
     std::function<void()> canceller() const;
 
+    // Learns the query's columns without running it; an empty text or the
+    // server's reason.
+    QString describe(const QString& sql, const QVariantList& params);
     // Learns the query's columns and sends it (its "?" placeholders in order
     // for the values) without waiting for its rows; an empty text or the
-    // server's reason.
-    QString send(const QString& sql, const QVariantList& params);
+    // server's reason. `sameColumns`: the query's columns are those of the
+    // query before it, which need not be learnt again.
+    QString send(const QString& sql, const QVariantList& params, bool sameColumns = false);
     // Waits until the rows of the query sent begin to come; an empty text or
     // the server's reason.
     QString awaitColumns();
@@ -77,7 +81,9 @@ private:
 
     // The columns of the statement, learnt without running it; an empty
     // text or the server's reason.
-    QString describe(const QByteArray& statement);
+    QString describeStatement(const QByteArray& statement);
+    // The statement's text with its values, once the last statement is done.
+    QString writeStatement(const QString& sql, const QVariantList& params);
     // One row of COPY's text format (its cells separated by tabs, \N for
     // NULL, special characters escaped) into the block; false when the line
     // does not hold a cell for each column.
@@ -103,6 +109,7 @@ private:
     QString command(const char* sql);
 
     pg_conn* m_connection = nullptr;
+    QByteArray m_statement; // the last one described, its values written in
     const std::shared_ptr<Wake> m_wake;
     std::shared_ptr<Cancelling> m_cancelling; // of the statement under way
     QList<ResultColumn> m_columns;

@@ -3,7 +3,7 @@
 #include "db/driver_cells.h"
 #include "db/query.h"
 
-#include <QSysInfo>
+#include <QtEndian>
 
 #include <libpq-fe.h>
 
@@ -140,14 +140,12 @@ const char* nextTab(const char* position, const char* end)
     constexpr quint64 highs = 0x8080808080808080u;
     constexpr quint64 tabs = ones * quint64('\t');
     for (; end - position >= 8; position += 8) {
-        quint64 word = 0;
-        std::memcpy(&word, position, sizeof word);
-        word ^= tabs; // a tab is now a zero byte, which sets its high bit below
-        if (const quint64 zeros = (word - ones) & ~word & highs) {
-            return position
-                + (QSysInfo::ByteOrder == QSysInfo::LittleEndian ? std::countr_zero(zeros) : std::countl_zero(zeros))
-                / 8;
-        }
+        // The first byte the lowest, so that no byte after a tab, where the
+        // test below may be wrong, comes before it.
+        const quint64 word = qFromLittleEndian<quint64>(position) ^ tabs;
+        // A tab is now a zero byte, which sets its high bit here.
+        if (const quint64 zeros = (word - ones) & ~word & highs)
+            return position + std::countr_zero(zeros) / 8;
     }
     while (position != end && *position != '\t')
         ++position;

@@ -176,19 +176,57 @@ RowStore::Block& RowStore::building()
     return m_blocks.back();
 }
 
+void RowStore::Block::widenFor(std::size_t length)
+{
+    if (endBytes == 1 && length > std::numeric_limits<quint8>::max()) {
+        ends.assign(shortEnds.cbegin(), shortEnds.cend());
+        shortEnds = {};
+        endBytes = 2;
+    }
+    if (endBytes == 2 && length > std::numeric_limits<quint16>::max()) {
+        wideEnds.assign(ends.cbegin(), ends.cend());
+        ends = {};
+        endBytes = 4;
+    }
+}
+
+void RowStore::Block::resizeEnds(std::size_t cells)
+{
+    if (endBytes == 1)
+        shortEnds.resize(cells);
+    else if (endBytes == 2)
+        ends.resize(cells);
+    else
+        wideEnds.resize(cells);
+}
+
+void RowStore::Block::setEnd(std::size_t cell, quint32 end)
+{
+    if (endBytes == 1)
+        shortEnds[cell] = quint8(end);
+    else if (endBytes == 2)
+        ends[cell] = quint16(end);
+    else
+        wideEnds[cell] = end;
+}
+
+void RowStore::Block::reserveEnds(std::size_t cells)
+{
+    if (endBytes == 1)
+        shortEnds.reserve(cells);
+    else if (endBytes == 2)
+        ends.reserve(cells);
+    else
+        wideEnds.reserve(cells);
+}
+
 void RowStore::appendMark(Block& block, bool null)
 {
     const qsizetype cell = block.cellCount();
     const std::size_t end = std::size_t(block.text.size()) - block.rowStarts.back();
-    if (!block.wide && end > std::numeric_limits<quint16>::max()) {
-        block.wideEnds.assign(block.ends.cbegin(), block.ends.cend());
-        block.ends = {};
-        block.wide = true;
-    }
-    if (block.wide)
-        block.wideEnds.push_back(quint32(end));
-    else
-        block.ends.push_back(quint16(end));
+    block.widenFor(end);
+    block.resizeEnds(std::size_t(cell) + 1);
+    block.setEnd(std::size_t(cell), quint32(end));
     if (cell % 64 == 0)
         block.nulls.push_back(0);
     if (null)
@@ -234,17 +272,10 @@ void RowStore::appendRow(const Cell* cells)
     // Unlike a vector's, the room a byte array grows by is not filled first.
     block.text.resize(start + length);
     char* const row = block.text.data() + start;
-    if (!block.wide && length > qsizetype(std::numeric_limits<quint16>::max())) {
-        block.wideEnds.assign(block.ends.cbegin(), block.ends.cend());
-        block.ends = {};
-        block.wide = true;
-    }
+    block.widenFor(std::size_t(length));
     const qsizetype firstCell = block.cellCount();
     block.nulls.resize(std::size_t(firstCell + columns + 63) / 64, 0);
-    if (block.wide)
-        block.wideEnds.resize(std::size_t(firstCell + columns));
-    else
-        block.ends.resize(std::size_t(firstCell + columns));
+    block.resizeEnds(std::size_t(firstCell + columns));
     quint32 end = 0;
     for (int column = 0; column < columns; ++column) {
         const Cell& cell = cells[column];
@@ -252,10 +283,7 @@ void RowStore::appendRow(const Cell* cells)
             std::memcpy(row + end, cell.text.data(), std::size_t(cell.text.size()));
         end += quint32(cell.text.size());
         const qsizetype index = firstCell + column;
-        if (block.wide)
-            block.wideEnds[std::size_t(index)] = end;
-        else
-            block.ends[std::size_t(index)] = quint16(end);
+        block.setEnd(std::size_t(index), end);
         if (cell.null)
             block.nulls[std::size_t(index / 64)] |= quint64(1) << (index % 64);
     }
@@ -277,10 +305,7 @@ void RowStore::reserve(int rows, qsizetype textBytes)
     const qsizetype cells = block.cellCount() + qsizetype(rows) * columnCount();
     block.text.reserve(block.text.size() + textBytes);
     block.rowStarts.reserve(block.rowStarts.size() + std::size_t(rows));
-    if (block.wide)
-        block.wideEnds.reserve(std::size_t(cells));
-    else
-        block.ends.reserve(std::size_t(cells));
+    block.reserveEnds(std::size_t(cells));
     block.nulls.reserve((cells + 63) / 64);
 }
 
@@ -308,6 +333,7 @@ void RowStore::squeeze()
     Block& block = m_blocks.back();
     giveBackRoom(block.text);
     giveBackRoom(block.rowStarts);
+    giveBackRoom(block.shortEnds);
     giveBackRoom(block.ends);
     giveBackRoom(block.wideEnds);
     giveBackRoom(block.nulls);

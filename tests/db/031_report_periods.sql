@@ -9,21 +9,8 @@ SELECT plan(23);
 \ir fixtures/catalog.sql
 \ir fixtures/plans.sql
 
--- A year of archived operations, one ended every ten minutes from 2023-01-01
--- 02:50:00 on, without the change history's trigger, which has
--- nothing to do with the plans and would take most of the fill.
-ALTER TABLE dbo.OPERS_ARCHIV DISABLE TRIGGER opers_archiv_history;
-INSERT INTO dbo.OPERS_ARCHIV (OP_ID, OP_NOMER, OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID,
-                              OP_SEALTYPE_ID, OP_TRACK_NOMER, OP_RASCH_NOMER, OP_MASSA_PRESET,
-                              OP_TEMPER_SET, OP_DENSITY_SET, OP_SEAL_NOMER, OP_IS_ACTIVE,
-                              OP_LSTATE, OP_DISPO_DATE, OP_DISPO_USER_ID, OP_START_TIME,
-                              OP_END_TIME, OP_MASSA_SHIP)
-SELECT i, i, :wagon, :charge, :order, :st, 1, 1, 60000, 50, 845, 'С-' || i, 0, 3,
-       TIMESTAMP '2023-01-01' + i * interval '10 minutes',
-       :oper, TIMESTAMP '2023-01-01 02:00' + i * interval '10 minutes',
-       TIMESTAMP '2023-01-01 02:40' + i * interval '10 minutes', 59800
-FROM generate_series(1, 50000) AS i;
-ALTER TABLE dbo.OPERS_ARCHIV ENABLE TRIGGER opers_archiv_history;
+\ir fixtures/archived_year.sql
+
 -- Current ones: one loaded on 5 March 2024 at the first and the last second
 -- of the day and at midnight after it, one not loaded.
 SELECT pg_temp.login_as('t_oper');

@@ -105,15 +105,12 @@ SET synchronous_commit = on;
 INSERT INTO dbo.USERS (U_LOGIN, U_FAMALY, U_NAME, U_ACCESS_ID, U_PSW_HASH)
 VALUES ('bench1', 'Иванов', 'Петр', 2, '-') ON CONFLICT DO NOTHING;
 INSERT INTO dbo.SEALTYPE (ST_CODE, ST_NAME) VALUES ('ЗПУ-1', 'Замок-пломба «Клещ-60»');
-INSERT INTO dbo.TANKS (T_NOMER, T_CODE, T_NAME) VALUES (5, 'Р-5', 'Резервуар 5'), (7, 'Р-7', 'Резервуар 7');
 INSERT INTO dbo.PRODUCTS (P_NOMER, P_CODE, P_NAME, P_DENSITY, P_PIPE_NOMER, P_SORT_NOMER)
 VALUES (1, 'М100', 'Мазут топочный М-100', 965, 1, 1);
-INSERT INTO dbo.CHARGES (CH_NOMER, CH_NAME, CH_PRODUCT_ID, CH_DENSITY15, CH_TANK_ID, CH_PASSPORT)
-SELECT v.n, 'Мазут', p.P_ID, 950.5, t.T_ID, 'ПК-' || v.n
-FROM (VALUES ('2401', 5), ('2402', 7)) AS v (n, tank)
-JOIN dbo.TANKS t ON t.T_NOMER = v.tank CROSS JOIN dbo.PRODUCTS p;
-INSERT INTO dbo.ORDERDAT (OD_ORDER_NOMER, OD_ORDER_DATE, OD_DEST_STATION)
-VALUES (1045, DATE '2024-01-05', 'Ярославль-Главный'), (1046, DATE '2024-03-12', 'Нефтяная');
+SQL
+    bench_charges
+    vpsql -d veks <<SQL
+SET synchronous_commit = on;
 INSERT INTO dbo.OPERS (OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_MASSA_PRESET, OP_TEMPER_SET,
                        OP_DENSITY_SET, OP_SEAL_NOMER, OP_LSTATE, OP_DISPO_DATE, OP_DISPO_USER_ID,
                        OP_START_TIME, OP_END_TIME, OP_MASSA_SHIP, OP_EMPTY_REAL)
@@ -132,21 +129,9 @@ VACUUM ANALYZE dbo.OPERS;
 SQL
 }
 
-ms_since() {
-    echo $(((${EPOCHREALTIME/./} - $1) / 1000))
-}
-
 # The values of <key>=... in <file>, one a line.
 values_of() {
     grep -o "\b$2=[^ ]*" "$1" | cut -d= -f2
-}
-
-min_of() {
-    sort -g | head -n 1
-}
-
-median_of() {
-    sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 # The processor time in ms (user and system) of the command, whose output

@@ -24,15 +24,7 @@ report=$veks_root/build/app/src/app/veks-report
 
 bench_cluster "fsync = off" "synchronous_commit = off" "full_page_writes = off" "max_wal_size = 4GB"
 bench_catalog
-vpsql -d veks <<'SQL'
-INSERT INTO dbo.TANKS (T_NOMER, T_CODE, T_NAME) VALUES (5, 'Р-5', 'Резервуар 5'), (7, 'Р-7', 'Резервуар 7');
-INSERT INTO dbo.CHARGES (CH_NOMER, CH_NAME, CH_PRODUCT_ID, CH_DENSITY15, CH_TANK_ID, CH_PASSPORT)
-SELECT v.n, 'Мазут', p.P_ID, 950.5, t.T_ID, 'ПК-' || v.n
-FROM (VALUES ('2401', 5), ('2402', 7)) AS v (n, tank)
-JOIN dbo.TANKS t ON t.T_NOMER = v.tank CROSS JOIN dbo.PRODUCTS p;
-INSERT INTO dbo.ORDERDAT (OD_ORDER_NOMER, OD_ORDER_DATE, OD_DEST_STATION)
-VALUES (1045, DATE '2024-01-05', 'Ярославль-Главный'), (1046, DATE '2024-03-12', 'Нефтяная');
-SQL
+bench_charges
 
 # The 2,000 current operations: created from 10 June 2024 every three
 # minutes, all loaded. Their identifiers and numbers follow every archived
@@ -83,18 +75,6 @@ SQL
 folder=$work/workstation
 mkdir -p "$folder"
 printf '%s\n%s\n%s\n' "$(dirname "$report")" "$veks_root/src/report/templates" to_VEKS >"$folder/Project_VEKS.INI"
-
-ms_since() {
-    echo $(((${EPOCHREALTIME/./} - $1) / 1000))
-}
-
-min_of() {
-    sort -g | head -n 1
-}
-
-median_of() {
-    sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 
 # As the workstation: the same login and address as veks-report.
 as_workstation() {

@@ -11,7 +11,6 @@
 #include "history/form_oper_history.h"
 #include "operation_views/operation_details.h"
 #include "operation_views/operation_list_columns.h"
-#include "operations/form_opers.h"
 #include "operations/temperature_window.h"
 #include "ui/key_filter.h"
 #include "ui/messages.h"
@@ -35,7 +34,7 @@ QString dateTimeCell(const db::Row& row, int column)
 
 } // namespace
 
-Form_Upd_OPER::Form_Upd_OPER(Form_OPERS& list, qint32 id)
+Form_Upd_OPER::Form_Upd_OPER(ui::ListWindow& list, qint32 id)
     : OperationDialog(list, Module1::DialogMode::Edit, u"Редактирование заказа"_s, ui::PickTarget::EditOperation)
     , m_ui(std::make_unique<Ui::Form_Upd_OPER>())
     , m_id(id)
@@ -120,11 +119,11 @@ void Form_Upd_OPER::fillForEdit()
 // the loading has ended.
 void Form_Upd_OPER::showShippedDeviation()
 {
-    const bool shipped
+    const bool ended
         = !m_ui->Txt_END_TIME->text().isEmpty() && !core::trimSpaces(m_ui->Txt_MASSA_SHIP->text()).isEmpty();
-    const std::optional<double> net
-        = shipped ? std::optional(number(m_ui->Txt_MASSA_SHIP) + number(m_ui->Txt_MASSA_DELTA)) : std::nullopt;
-    ui::showShippedDeviation(m_ui->Label_MASSA_DIFF, number(frame().Txt_MASSA_PRESET), net, m_shippedTolerance);
+    const std::optional<double> shipped = ended ? std::optional(number(m_ui->Txt_MASSA_SHIP)) : std::nullopt;
+    ui::showShippedDeviation(m_ui->Label_MASSA_DIFF, number(frame().Txt_MASSA_PRESET), shipped,
+        number(m_ui->Txt_MASSA_DELTA), m_shippedTolerance);
 }
 
 QString Form_Upd_OPER::validationMessage() const

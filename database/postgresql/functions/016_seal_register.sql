@@ -1,4 +1,5 @@
--- The seal register (its indexes and dbo.seal_key: 016_seal_register.sql):
+-- The seal register (its indexes: 016_seal_register.sql; dbo.seal_key, the
+-- key every number is compared by: 025_seal_key.sql):
 -- every seal number of every operation, current or archived; the lookup of a
 -- number reused on another operation, which the operation dialogs call
 -- before saving and the procedures that save make again under a lock; and
@@ -28,7 +29,9 @@ $do$;
 -- period compares SEAL_DATE (the end of loading, or the creation of an
 -- operation not loaded yet); SEAL_REUSED is 1 for a number that another
 -- seal of the same type also has; SEAL_KEY is what a search compares with
--- dbo.seal_key of the typed number.
+-- dbo.seal_key of the typed number. SEAL_POS_NAME says whether the number is
+-- the first or the second seal of its operation, OP_PLACE_NAME whether that
+-- operation is current or archived, as the register shows them.
 CREATE VIEW dbo.V_SEALS AS
     SELECT st.ST_NAME, s.SEAL_NOMER, s.OP_NOMER, w.W_NOMER, s.OP_END_TIME, s.OP_DISPO_DATE,
            coalesce(btrim(u.U_FAMALY || ' ' || u.U_NAME), '')::varchar AS USER_DS,
@@ -36,7 +39,9 @@ CREATE VIEW dbo.V_SEALS AS
                     WHERE r.SEAL_KEY = s.SEAL_KEY AND r.OP_SEALTYPE_ID = s.OP_SEALTYPE_ID
                       AND (r.OP_ID <> s.OP_ID OR r.SEAL_POS <> s.SEAL_POS)))::integer::smallint
                AS SEAL_REUSED,
-           s.OP_ID, s.OP_ARCHIVED, s.OP_SEALTYPE_ID, s.SEAL_POS, s.SEAL_KEY, s.SEAL_DATE
+           s.OP_ID, s.OP_ARCHIVED, s.OP_SEALTYPE_ID, s.SEAL_POS, s.SEAL_KEY, s.SEAL_DATE,
+           (CASE s.SEAL_POS WHEN 1 THEN 'первое' ELSE 'второе' END)::varchar AS SEAL_POS_NAME,
+           (CASE s.OP_ARCHIVED WHEN 1 THEN 'в архиве' ELSE 'текущий' END)::varchar AS OP_PLACE_NAME
     FROM dbo.SEAL_USES s
     JOIN dbo.SEALTYPE st ON st.ST_ID = s.OP_SEALTYPE_ID
     JOIN dbo.WAGONS w ON w.W_ID = s.OP_WAGON_ID
@@ -88,7 +93,7 @@ CREATE FUNCTION dbo.seal_reuse_text(p_op_id integer, p_sealtype_id integer, p_se
               AND u.OP_ID IS DISTINCT FROM p_op_id
             ORDER BY u.SEAL_DATE DESC, u.OP_NOMER DESC
             LIMIT 1) AS f
-        WHERE n.typed <> '' AND NOT dbo.seals_unchanged(p_op_id, p_sealtype_id, p_seal, p_seal2));
+        WHERE dbo.seal_key(n.typed) <> '' AND NOT dbo.seals_unchanged(p_op_id, p_sealtype_id, p_seal, p_seal2));
 
 -- The seal check of the procedures that save an operation (p_op_id NULL for
 -- a new one), under a lock of each number of this seal type held until the
@@ -109,6 +114,13 @@ BEGIN
     code := 2;
     msg := dbo.seal_refusal(p_seal, p_seal2);
     IF msg IS NOT NULL THEN
+        RETURN;
+    END IF;
+    -- a reuse not confirmed is refused before any lock, so that a refusal
+    -- holds none; under the locks it is looked for again
+    code := 7;
+    msg := dbo.seal_reuse_text(p_op_id, p_sealtype_id, p_seal, p_seal2);
+    IF msg IS NOT NULL AND coalesce(p_confirmed, 0) = 0 THEN
         RETURN;
     END IF;
     -- in one order, so that two sessions locking the same two numbers

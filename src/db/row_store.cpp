@@ -258,6 +258,27 @@ void RowStore::appendNull()
     appendMark(cellBlock(), true);
 }
 
+namespace {
+
+// The cells' texts one after another from `row` on, their ends in `ends`
+// and their null marks in `nulls` from cell `first` on.
+template <class End>
+void writeCells(const RowStore::Cell* cells, int columns, char* row, End* ends, quint64* nulls, qsizetype first)
+{
+    quint32 end = 0;
+    for (int column = 0; column < columns; ++column) {
+        const RowStore::Cell& cell = cells[column];
+        if (!cell.text.isEmpty())
+            std::memcpy(row + end, cell.text.data(), std::size_t(cell.text.size()));
+        end += quint32(cell.text.size());
+        ends[column] = End(end);
+        if (cell.null)
+            nulls[(first + column) / 64] |= quint64(1) << ((first + column) % 64);
+    }
+}
+
+} // namespace
+
 void RowStore::appendRow(const Cell* cells)
 {
     const int columns = columnCount();
@@ -273,20 +294,16 @@ void RowStore::appendRow(const Cell* cells)
     block.text.resize(start + length);
     char* const row = block.text.data() + start;
     block.widenFor(std::size_t(length));
-    const qsizetype firstCell = block.cellCount();
-    block.nulls.resize(std::size_t(firstCell + columns + 63) / 64, 0);
-    block.resizeEnds(std::size_t(firstCell + columns));
-    quint32 end = 0;
-    for (int column = 0; column < columns; ++column) {
-        const Cell& cell = cells[column];
-        if (!cell.text.isEmpty())
-            std::memcpy(row + end, cell.text.data(), std::size_t(cell.text.size()));
-        end += quint32(cell.text.size());
-        const qsizetype index = firstCell + column;
-        block.setEnd(std::size_t(index), end);
-        if (cell.null)
-            block.nulls[std::size_t(index / 64)] |= quint64(1) << (index % 64);
-    }
+    const qsizetype first = block.cellCount();
+    block.nulls.resize(std::size_t(first + columns + 63) / 64, 0);
+    block.resizeEnds(std::size_t(first + columns));
+    quint64* const nulls = block.nulls.data();
+    if (block.endBytes == 1)
+        writeCells(cells, columns, row, block.shortEnds.data() + first, nulls, first);
+    else if (block.endBytes == 2)
+        writeCells(cells, columns, row, block.ends.data() + first, nulls, first);
+    else
+        writeCells(cells, columns, row, block.wideEnds.data() + first, nulls, first);
     ++block.rows;
     ++m_rows;
 }

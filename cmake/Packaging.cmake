@@ -7,7 +7,7 @@
 #   etc/veks/reports/ (/etc for /usr)  the site's copies, conffiles of the package
 #   share/veks/database/postgresql/    the schema files
 #   share/veks/tools/setup/            the scripts that set up a central database, its
-#                                      failover formation and its backups
+#                                      failover formation, its backups and its retention job
 #   share/man/man1/                    a manual page for each command
 #   share/doc/veks/                    copyright and changelog
 #   share/applications/veks.desktop    the desktop menu entry
@@ -27,6 +27,7 @@ install(PROGRAMS
     ${CMAKE_SOURCE_DIR}/tools/setup/formation.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/backup.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/restore.sh
+    ${CMAKE_SOURCE_DIR}/tools/setup/retention.sh
     DESTINATION ${CMAKE_INSTALL_DATADIR}/veks/tools/setup)
 install(FILES
     ${CMAKE_SOURCE_DIR}/tools/setup/cluster.sh

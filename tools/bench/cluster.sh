@@ -53,3 +53,31 @@ INSERT INTO dbo.PRODUCTS (P_NOMER, P_CODE, P_NAME, P_DENSITY, P_PIPE_NOMER, P_SO
 VALUES (1, 'М100', 'Мазут топочный М-100', 965, 1, 1);
 SQL
 }
+
+# bench_charges: once the product М100 is there (bench_catalog), the tanks 5 and 7 with a charge of it
+# in each (2401, 2402) and two loading orders (1045, 1046).
+bench_charges() {
+    vpsql -d veks <<'SQL'
+INSERT INTO dbo.TANKS (T_NOMER, T_CODE, T_NAME) VALUES (5, 'Р-5', 'Резервуар 5'), (7, 'Р-7', 'Резервуар 7');
+INSERT INTO dbo.CHARGES (CH_NOMER, CH_NAME, CH_PRODUCT_ID, CH_DENSITY15, CH_TANK_ID, CH_PASSPORT)
+SELECT v.n, 'Мазут', p.P_ID, 950.5, t.T_ID, 'ПК-' || v.n
+FROM (VALUES ('2401', 5), ('2402', 7)) AS v (n, tank)
+JOIN dbo.TANKS t ON t.T_NOMER = v.tank CROSS JOIN dbo.PRODUCTS p;
+INSERT INTO dbo.ORDERDAT (OD_ORDER_NOMER, OD_ORDER_DATE, OD_DEST_STATION)
+VALUES (1045, DATE '2024-01-05', 'Ярославль-Главный'), (1046, DATE '2024-03-12', 'Нефтяная');
+SQL
+}
+
+# ms_since <start>: the milliseconds since <start>, a ${EPOCHREALTIME/./}.
+ms_since() {
+    echo $(((${EPOCHREALTIME/./} - $1) / 1000))
+}
+
+# min_of, median_of: of the numbers on standard input, one a line.
+min_of() {
+    sort -g | head -n 1
+}
+
+median_of() {
+    sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}

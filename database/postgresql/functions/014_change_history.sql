@@ -204,7 +204,7 @@ GRANT SELECT ON dbo.V_OPER_HISTORY, dbo.V_CATALOG_HISTORY TO veks_user;
 -- by the program): the history older than p_days days (default: the setting
 -- HISTORY_KEEP_DAYS), which the history's trigger lets through and no other
 -- delete; the journal's events older than p_journal_days days (default:
--- JOURNAL_KEEP_DAYS); the login refusals older than LOGIN_REFUSALS_KEEP_DAYS
+-- JOURNAL_KEEP_DAYS) unless p_journal is false; the login refusals older than LOGIN_REFUSALS_KEEP_DAYS
 -- and the places of logins not accepted there for as long as they count
 -- (functions/001_users.sql). One row for each table, with the rows removed
 -- and the rows left, from which tools/setup/retention.sh, the job itself,
@@ -212,7 +212,8 @@ GRANT SELECT ON dbo.V_OPER_HISTORY, dbo.V_CATALOG_HISTORY TO veks_user;
 -- committed: a table that lost most of its rows keeps index pages for all of
 -- them, and the planner, reading those pages as the index's size, turns the
 -- lists' streaming index scans into a scan and sort of the whole table.
-CREATE FUNCTION dbo.retention_purge(p_days integer DEFAULT NULL, p_journal_days integer DEFAULT NULL)
+CREATE FUNCTION dbo.retention_purge(p_days integer DEFAULT NULL, p_journal_days integer DEFAULT NULL,
+    p_journal boolean DEFAULT true)
     RETURNS TABLE (TABLE_NAME varchar, REMOVED bigint, REMAINING bigint)
     LANGUAGE plpgsql VOLATILE
     SET search_path = dbo, pg_temp
@@ -231,8 +232,11 @@ BEGIN
     PERFORM set_config('veks.history_retention', '', true);
     RETURN QUERY SELECT 'dbo.change_history'::varchar, v_removed, (SELECT count(*) FROM dbo.CHANGE_HISTORY);
 
-    DELETE FROM dbo.JOURNAL_EVENTS j WHERE j.EVENT_TIME < localtimestamp - make_interval(days => v_journal_days);
-    GET DIAGNOSTICS v_removed = ROW_COUNT;
+    v_removed := 0;
+    IF p_journal THEN
+        DELETE FROM dbo.JOURNAL_EVENTS j WHERE j.EVENT_TIME < localtimestamp - make_interval(days => v_journal_days);
+        GET DIAGNOSTICS v_removed = ROW_COUNT;
+    END IF;
     RETURN QUERY SELECT 'dbo.journal_events'::varchar, v_removed, (SELECT count(*) FROM dbo.JOURNAL_EVENTS);
 
     DELETE FROM dbo.LOGIN_REFUSALS r
@@ -246,8 +250,10 @@ BEGIN
 END
 $$;
 
--- The removals of the retention job as a status row: RES_ID is the number of
--- rows of history removed; a negative period is refused.
+-- The history's removals as they always were, as a status row: RES_ID is the
+-- number of rows of history removed; a negative period is refused. It leaves
+-- the journal alone: a mass delete of events wants the index rebuild that
+-- only tools/setup/retention.sh does, outside a transaction.
 CREATE FUNCTION dbo.history_purge(p_days integer DEFAULT NULL)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE
@@ -259,9 +265,9 @@ BEGIN
         RETURN;
     END IF;
     RETURN QUERY SELECT r.REMOVED::integer, 0, ''::varchar
-                 FROM dbo.retention_purge(p_days) r WHERE r.TABLE_NAME = 'dbo.change_history';
+                 FROM dbo.retention_purge(p_days, NULL, false) r WHERE r.TABLE_NAME = 'dbo.change_history';
 END
 $$;
 
-REVOKE EXECUTE ON FUNCTION dbo.retention_purge(integer, integer) FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION dbo.retention_purge(integer, integer, boolean) FROM PUBLIC;
 REVOKE EXECUTE ON FUNCTION dbo.history_purge(integer) FROM PUBLIC;

@@ -32,10 +32,13 @@ QString givenConnectionString(const QString& settingsLine3)
 // Every statement reaches the server prepared, its values bound apart from
 // its text, whatever the data source says: a password or a secret is then
 // never part of a statement's text, which pg_stat_activity and the server's
-// log show. The driver takes the last mention of an attribute.
+// log show. psqlODBC's own logs stay off, whatever its driver entry says
+// (Debian's odbcinst.ini turns on CommLog): they would hold every statement
+// and its values in a file others may read. The driver takes the last
+// mention of an attribute.
 QString odbcConnectionString(const QString& settingsLine3)
 {
-    return givenConnectionString(settingsLine3) + u";UseServerSidePrepare=1"_s;
+    return givenConnectionString(settingsLine3) + u";UseServerSidePrepare=1;CommLog=0;Debug=0"_s;
 }
 
 QString driverManagerConnectionString(const QString& settingsLine3)

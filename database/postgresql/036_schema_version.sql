@@ -16,3 +16,11 @@ CREATE TABLE dbo.SCHEMA_VERSION (
 -- because it no longer serves that program. Such a session stays, unusable,
 -- so that each connection of its program is told why.
 ALTER TABLE dbo.USER_SESSIONS ADD COLUMN US_SCHEMA integer, ADD COLUMN US_UPGRADE_ENDED integer;
+
+-- For the sessions of logins that named no schema version: the key with
+-- which the programs older than the versions made their proofs (SHA-256 of
+-- the secret). Such a proof opens nothing; the key only tells such a
+-- program, whose connection is then marked, that it is too old. No proof the
+-- database takes can be made from it.
+ALTER TABLE dbo.USER_SESSIONS ADD COLUMN US_OLD_KEY bytea;
+ALTER TABLE dbo.CONNECTION_SESSIONS ADD COLUMN CS_OLD_PROGRAM boolean NOT NULL DEFAULT false;

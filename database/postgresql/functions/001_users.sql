@@ -236,6 +236,9 @@ BEGIN
         IF v_presented.p_upgraded IS NOT NULL THEN
             RETURN dbo.upgrade_ended_text(v_presented.p_upgraded);
         END IF;
+        IF (dbo.this_connection()).CS_OLD_PROGRAM THEN
+            RETURN dbo.schema_refusal(NULL);
+        END IF;
         -- checked first, so that a forged identifier learns nothing about its user
         IF NOT coalesce((v_presented.p_session).US_U_ID = p_user_id, false) THEN
             RETURN 'Пользователь не зарегистрирован на этом рабочем месте!';
@@ -394,9 +397,11 @@ BEGIN
                       WHERE x.US_LAST_USED < localtimestamp - dbo.session_idle() - interval '30 days'
                       FOR UPDATE SKIP LOCKED);
     v_secret := encode(public.gen_random_bytes(32), 'hex');
-    INSERT INTO dbo.USER_SESSIONS (US_HASH, US_REPORT_KEY_HASH, US_U_ID, US_DB_USER, US_CLIENT, US_SCHEMA)
+    INSERT INTO dbo.USER_SESSIONS (US_HASH, US_REPORT_KEY_HASH, US_U_ID, US_DB_USER, US_CLIENT, US_SCHEMA,
+                                   US_OLD_KEY)
     VALUES (dbo.secret_verifier(v_secret), dbo.report_key_hash(dbo.report_key(v_secret)), v_user.U_ID,
-            session_user, v_client, coalesce(u_schema, (SELECT v.SV_VERSION FROM dbo.SCHEMA_VERSION v)));
+            session_user, v_client, coalesce(u_schema, (SELECT v.SV_VERSION FROM dbo.SCHEMA_VERSION v)),
+            CASE WHEN u_schema IS NULL THEN sha256(convert_to(v_secret, 'UTF8')) END);
     RETURN QUERY SELECT v_user.U_ID, dbo.user_caption(v_user), v_user.U_ACCESS_ID::integer, 0, ''::varchar,
         v_secret;
 END
@@ -436,7 +441,9 @@ $$;
 -- Presents a session on the calling connection with the proof of its secret
 -- for the value last issued to it: from now on the connection acts for its
 -- user. RES_ID is that user, or 0 with code 1 when the proof opens no session
--- of this database login; the connection then presents none.
+-- of this database login; the connection then presents none. A proof made as
+-- the programs older than the schema versions made theirs marks the
+-- connection as one of such a program, which every change then tells so.
 CREATE FUNCTION dbo.Proc_USER_SESSION(p_us_proof varchar)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
@@ -445,9 +452,11 @@ CREATE FUNCTION dbo.Proc_USER_SESSION(p_us_proof varchar)
 AS $$
 DECLARE
     v_presented record;
+    v_nonce bytea := (dbo.this_connection()).CS_NONCE;
 BEGIN
     UPDATE dbo.CONNECTION_SESSIONS c
     SET CS_NONCE = NULL,
+        CS_OLD_PROGRAM = false,
         CS_US_ID = (SELECT s.US_ID FROM dbo.USER_SESSIONS s
                     WHERE s.US_DB_USER = session_user
                       AND dbo.proof_opens(c.CS_NONCE, s.US_HASH, p_us_proof))
@@ -458,6 +467,15 @@ BEGIN
         RETURN;
     END IF;
     IF (v_presented.p_session).US_ID IS NULL THEN
+        IF v_nonce IS NOT NULL AND coalesce(p_us_proof, '') ~ '^[0-9A-Fa-f]{64}$'
+           AND EXISTS (SELECT 1 FROM dbo.USER_SESSIONS s
+                       WHERE s.US_DB_USER = session_user AND s.US_OLD_KEY IS NOT NULL
+                         AND public.hmac(v_nonce, s.US_OLD_KEY, 'sha256') = decode(p_us_proof, 'hex')) THEN
+            UPDATE dbo.CONNECTION_SESSIONS c SET CS_OLD_PROGRAM = true
+            WHERE c.CS_TOKEN = (dbo.this_connection()).CS_TOKEN;
+            RETURN QUERY VALUES (0, 1, dbo.schema_refusal(NULL));
+            RETURN;
+        END IF;
         RETURN QUERY VALUES (0, 1, 'Сеанс работы пользователя не найден или истек!'::varchar);
         RETURN;
     END IF;

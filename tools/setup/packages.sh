@@ -8,7 +8,7 @@ veks_packages=(
     unixodbc unixodbc-dev odbc-postgresql libpq-dev libssl-dev openssl libgmp-dev
     postgresql postgresql-contrib postgresql-15-pgtap libtap-parser-sourcehandler-pgtap-perl
     postgresql-15-auto-failover postgresql-15-cron pgbackrest iproute2
-    fonts-liberation2 poppler-utils perl
+    fonts-liberation2 poppler-utils perl debootstrap
 )
 
 # Installs what is missing when root; otherwise prints the command and fails.

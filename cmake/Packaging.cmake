@@ -1,7 +1,7 @@
 # What `cmake --install` puts where, and the Debian package CPack makes of it:
 #   bin/veks, bin/veks-report           the programs
-#   bin/veks-central-db, bin/veks-add-workstation
-#                                      links to the administrator's scripts
+#   bin/veks-central-db, bin/veks-add-workstation, bin/veks-formation,
+#   bin/veks-backup, bin/veks-restore  links to the administrator's scripts
 #   share/veks/reports/                the report templates, the defaults
 #   etc/veks/reports/ (/etc for /usr)  the site's copies, conffiles of the package
 #   share/veks/database/postgresql/    the schema files
@@ -32,11 +32,12 @@ install(FILES
     ${CMAKE_SOURCE_DIR}/tools/setup/odbc.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/schema.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/schema_drop.sql
+    ${CMAKE_SOURCE_DIR}/tools/setup/usage.sh
     DESTINATION ${CMAKE_INSTALL_DATADIR}/veks/tools/setup)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/veks.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 # The administrator's scripts as commands under their own names.
-set(veks_commands central-db add-workstation)
+set(veks_commands central-db add-workstation formation backup restore)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/commands)
 foreach(command ${veks_commands})
     file(CREATE_LINK ../${CMAKE_INSTALL_DATADIR}/veks/tools/setup/${command}.sh
@@ -47,7 +48,7 @@ endforeach()
 # Manual pages and the changelog, compressed as Debian wants them.
 find_program(GZIP gzip REQUIRED)
 set(veks_gzipped)
-foreach(page veks veks-report veks-central-db veks-add-workstation)
+foreach(page veks veks-report veks-central-db veks-add-workstation veks-formation veks-backup veks-restore)
     set(VERSION ${VEKS_VERSION})
     configure_file(${CMAKE_SOURCE_DIR}/doc/man/${page}.1 ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
     list(APPEND veks_gzipped ${CMAKE_BINARY_DIR}/man/${page}.1)

@@ -70,7 +70,8 @@ for file in usr/bin/veks usr/bin/veks-report usr/share/veks/reports/Waybill_4.fr
     usr/share/icons/hicolor/scalable/apps/veks.svg usr/share/icons/hicolor/48x48/apps/veks.png \
     usr/share/veks/database/postgresql/001_users.sql usr/share/doc/veks/copyright usr/share/doc/veks/changelog.gz \
     usr/share/man/man1/veks.1.gz usr/share/man/man1/veks-report.1.gz usr/share/man/man1/veks-central-db.1.gz \
-    usr/share/man/man1/veks-add-workstation.1.gz; do
+    usr/share/man/man1/veks-add-workstation.1.gz usr/share/man/man1/veks-formation.1.gz \
+    usr/share/man/man1/veks-backup.1.gz usr/share/man/man1/veks-restore.1.gz; do
     check "the package holds /$file" yes "$(yes_no test -f "$root/$file")"
 done
 check "the changelog names the version" "veks ($version) stable; urgency=medium" \
@@ -82,14 +83,30 @@ check "the menu entry starts the program in the user's folder" "Exec=veks --user
 check "the menu entry has keywords" yes "$(yes_no grep -q '^Keywords=' "$root/usr/share/applications/veks.desktop")"
 check "the installed program tells its version" "veks $version" "$("$root/usr/bin/veks" --version)"
 check "so does the installed report program" "veks-report $version" "$("$root/usr/bin/veks-report" --version)"
-for command in veks veks-report veks-central-db veks-add-workstation; do
+commands="veks veks-report veks-central-db veks-add-workstation veks-formation veks-backup veks-restore"
+for command in $commands; do
     for option in --help -h; do
         status=0
         usage=$("$root/usr/bin/$command" "$option" 2>/dev/null) || status=$?
         check "$command $option prints its usage and succeeds" "usage: $command 0" \
             "$(head -n 1 <<<"$usage" | cut -d ' ' -f 1,2) $status"
     done
+    check "$command has a manual page" yes "$(yes_no test -f "$root/usr/share/man/man1/$command.1.gz")"
 done
+# A wrong argument: the usage on standard error and exit status 2, but for
+# veks-report, whose exit statuses say what failed (1 a wrong command line).
+for command in $commands; do
+    expected=2
+    [ "$command" = veks-report ] && expected=1
+    status=0
+    errors=$("$root/usr/bin/$command" --no-such-option 2>&1 >/dev/null) || status=$?
+    check "$command refuses a wrong argument with its usage" "$expected yes" \
+        "$status $(yes_no grep -q "usage: $command\|Использование: $command" <<<"$errors")"
+done
+status=0
+errors=$("$root/usr/bin/veks-report" 2>&1 >/dev/null) || status=$?
+check "veks-report without arguments prints what --help prints, and fails" "1 yes" \
+    "$status $(yes_no test "$errors" = "$("$root/usr/bin/veks-report" --help)")"
 
 # The installation check as an administrator runs it over ssh: no display,
 # a home without the program's folders, which it must leave as it is.

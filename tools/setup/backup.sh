@@ -20,13 +20,16 @@
 # alone can miss when the server is lost.
 set -euo pipefail
 
-veks_root=$(cd "$(dirname "$0")/../.." && pwd)
+# Installed, the command is a link to this file beside its libraries.
+veks_root=$(cd "$(dirname "$(readlink -f "$0")")/../.." && pwd)
+# shellcheck source=tools/setup/usage.sh
+source "$veks_root/tools/setup/usage.sh"
+# shellcheck source=tools/setup/cluster.sh
 source "$veks_root/tools/setup/cluster.sh"
 
-usage() {
-    sed -n '8,11p' "$0" | sed 's/^# \{0,1\}//' >&2
-    exit 2
-}
+synopsis='setup | run | info [options] (below)'
+usage() { usage_error "$synopsis"; }
+answer_help "$synopsis" "$@"
 
 config=/etc/pgbackrest/pgbackrest.conf stanza=veks pgdata='' repo='' socket=/var/run/postgresql
 port=5432 db_user=postgres keep=2 type=diff

@@ -25,7 +25,10 @@
 # (for the tests). `stop` stops the servers and removes DIR.
 set -euo pipefail
 
-veks_root=$(cd "$(dirname "$0")/../.." && pwd)
+# Installed, the command is a link to this file beside its libraries.
+veks_root=$(cd "$(dirname "$(readlink -f "$0")")/../.." && pwd)
+# shellcheck source=tools/setup/usage.sh
+source "$veks_root/tools/setup/usage.sh"
 # shellcheck source=tools/setup/cluster.sh
 source "$veks_root/tools/setup/cluster.sh"
 # shellcheck source=tools/setup/odbc.sh
@@ -37,10 +40,9 @@ source "$veks_root/tools/setup/schema.sh"
 # what it connects to.
 unset PGHOST PGPORT PGUSER PGDATABASE PGSERVICE PGOPTIONS PGTARGETSESSIONATTRS PGPASSWORD PGDATA
 
-usage() {
-    sed -n '9,25p' "$0" | sed 's/^# \{0,1\}//' >&2
-    exit 2
-}
+synopsis='monitor | node | local | stop [options] (below)'
+usage() { usage_error "$synopsis"; }
+answer_help "$synopsis" "$@"
 
 # autoctl <pg_autoctl arguments>: as the server's user; with $autoctl_home
 # set, pg_autoctl keeps its configuration and state under it instead of the

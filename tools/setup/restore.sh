@@ -14,13 +14,16 @@
 # target and accepts changes.
 set -euo pipefail
 
-veks_root=$(cd "$(dirname "$0")/../.." && pwd)
+# Installed, the command is a link to this file beside its libraries.
+veks_root=$(cd "$(dirname "$(readlink -f "$0")")/../.." && pwd)
+# shellcheck source=tools/setup/usage.sh
+source "$veks_root/tools/setup/usage.sh"
+# shellcheck source=tools/setup/cluster.sh
 source "$veks_root/tools/setup/cluster.sh"
 
-usage() {
-    sed -n '7,8p' "$0" | sed 's/^# \{0,1\}//' >&2
-    exit 2
-}
+synopsis="--pgdata DIR [--time 'YYYY-MM-DD HH:MM:SS[+ZZ]'] [options] (below)"
+usage() { usage_error "$synopsis"; }
+answer_help "$synopsis" "$@"
 
 config=/etc/pgbackrest/pgbackrest.conf stanza=veks pgdata='' time='' start=no socket='' port=5432 db_user=postgres
 while [ $# -gt 0 ]; do

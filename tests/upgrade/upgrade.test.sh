@@ -27,7 +27,13 @@ cleanup() {
     if [ -n "$old_driver_pid" ]; then kill "$old_driver_pid" 2>/dev/null || true; fi
     for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "${mounts[i]}" 2>/dev/null || true; done
     dropdb --if-exists "$db" 2>/dev/null || true
-    rm -rf "$work"
+    # Never remove through a mount that is still there (the host's /dev, the
+    # test server's socket).
+    if grep -q " $work/" /proc/self/mounts; then
+        echo "# $work is left as it is: something is still mounted in it" >&2
+    else
+        rm -rf --one-file-system "$work"
+    fi
 }
 trap cleanup EXIT
 # logged <log> <command...>: quiet, but for the end of the log when it fails.

@@ -14,6 +14,10 @@ set -euo pipefail
 
 # shellcheck source=tests/db/fixtures/tap.sh
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
+if [ "$(id -u)" -ne 0 ]; then
+    echo "# skipped: a Debian root needs root (debootstrap, chroot, mount)"
+    exit 77
+fi
 old_commit=b2e562f
 cache=${VEKS_TEST_CACHE:-/var/cache/veks-test}
 mkdir -p "$cache"

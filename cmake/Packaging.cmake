@@ -32,8 +32,8 @@ install(FILES
     ${CMAKE_SOURCE_DIR}/tools/setup/cluster.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/odbc.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/schema.sh
+    ${CMAKE_SOURCE_DIR}/tools/setup/backup_status.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/schema_drop.sql
-    ${CMAKE_SOURCE_DIR}/tools/setup/usage.sh
     DESTINATION ${CMAKE_INSTALL_DATADIR}/veks/tools/setup)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/veks.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
@@ -116,8 +116,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6sql6-odbc (>= 6.4), libqt6svg6 (>= 6.4), qt6-qpa-plugins, qt6-translations-l10n, \
 unixodbc, odbc-postgresql, fonts-liberation2")
-# For the administrator's scripts.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "postgresql-client, perl")
+# For the administrator's scripts (jq reads pgBackRest's answers for the checks).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "postgresql-client, perl, jq")
 # Without a print system the print dialog offers only a PDF file; on the
 # database hosts: the formation that fails over and the backups.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups, postgresql-15-auto-failover, pgbackrest")

@@ -1,5 +1,7 @@
 #include "connection_string.h"
 
+#include "db/pq_parameters.h"
+
 #include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
@@ -35,10 +37,13 @@ QString givenConnectionString(const QString& settingsLine3)
 // log show. psqlODBC's own logs stay off, whatever its driver entry says
 // (Debian's odbcinst.ini turns on CommLog): they would hold every statement
 // and its values in a file others may read. The driver takes the last
-// mention of an attribute.
+// mention of an attribute. The libpq options that notice a server gone
+// silent come last (pq_parameters.h).
 QString odbcConnectionString(const QString& settingsLine3)
 {
-    return givenConnectionString(settingsLine3) + u";UseServerSidePrepare=1;CommLog=0;Debug=0"_s;
+    const QString given = givenConnectionString(settingsLine3);
+    return given + u";UseServerSidePrepare=1;CommLog=0;Debug=0"_s
+        + pq::linkWatchAttribute(namesDriverOrServer(given) ? given : u"DSN="_s + given);
 }
 
 QString driverManagerConnectionString(const QString& settingsLine3)

@@ -70,8 +70,9 @@ for file in usr/bin/veks usr/bin/veks-report usr/bin/veks-import usr/share/veks/
     usr/share/icons/hicolor/scalable/apps/veks.svg usr/share/icons/hicolor/48x48/apps/veks.png \
     usr/share/veks/database/postgresql/001_users.sql usr/share/doc/veks/copyright usr/share/doc/veks/changelog.gz \
     usr/share/man/man1/veks.1.gz usr/share/man/man1/veks-report.1.gz usr/share/man/man1/veks-central-db.1.gz \
-    usr/share/man/man1/veks-add-workstation.1.gz usr/share/man/man1/veks-import.1.gz usr/share/man/man1/veks-formation.1.gz \
-    usr/share/man/man1/veks-backup.1.gz usr/share/man/man1/veks-restore.1.gz; do
+    usr/share/man/man1/veks-add-workstation.1.gz usr/share/man/man1/veks-import.1.gz \
+    usr/share/man/man1/veks-formation.1.gz usr/share/man/man1/veks-backup.1.gz usr/share/man/man1/veks-restore.1.gz \
+    usr/share/veks/tools/setup/backup_status.sh; do
     check "the package holds /$file" yes "$(yes_no test -f "$root/$file")"
 done
 check "the changelog names the version" "veks ($version) stable; urgency=medium" \

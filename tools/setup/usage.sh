@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# How every command of the project answers its arguments: --help (or -h)
+# How a command of the checkout (the benchmarks) answers its arguments: --help (or -h)
 # prints the usage on standard output and exits 0; a wrong argument prints it
 # on standard error and exits 2.
 

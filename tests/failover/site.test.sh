@@ -20,7 +20,19 @@ check_status() {
     sed 's/^/# check: /' "$work/check.out" >&2
     echo "$status"
 }
-check "the check command finds the formation well" 0 "$(check_status)"
+# A fresh standby may still be replaying the set-up's WAL (the first backup's
+# among it): the formation is well once it has caught up, within a bound.
+settled_status() {
+    local status tries=30
+    status=$(check_status)
+    while [ "$status" != 0 ] && [ "$tries" -gt 0 ]; do
+        sleep 1
+        tries=$((tries - 1))
+        status=$(check_status)
+    done
+    echo "$status"
+}
+check "the check command finds the formation well" 0 "$(settled_status)"
 
 start_writers
 sleep 3

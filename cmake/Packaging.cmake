@@ -20,7 +20,7 @@
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/database/postgresql/
     DESTINATION ${CMAKE_INSTALL_DATADIR}/veks/database/postgresql
-    FILES_MATCHING PATTERN "*.sql")
+    FILES_MATCHING PATTERN "*.sql" PATTERN "schema-version")
 install(PROGRAMS
     ${CMAKE_SOURCE_DIR}/tools/setup/central-db.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/add-workstation.sh
@@ -51,12 +51,13 @@ endforeach()
 find_program(GZIP gzip REQUIRED)
 set(veks_gzipped)
 foreach(page veks veks-report veks-import veks-central-db veks-add-workstation veks-formation veks-backup veks-restore)
-    set(VERSION ${PROJECT_VERSION})
+    set(VERSION ${VEKS_VERSION})
     configure_file(${CMAKE_SOURCE_DIR}/doc/man/${page}.1 ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
     list(APPEND veks_gzipped ${CMAKE_BINARY_DIR}/man/${page}.1)
     install(FILES ${CMAKE_BINARY_DIR}/man/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 set(CPACK_PACKAGE_CONTACT "veks maintainers <maintainers@users.noreply.c-seed-91f4a4a5.example>")
+# The commit's time (cmake/Version.cmake sets SOURCE_DATE_EPOCH).
 string(TIMESTAMP veks_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
 list(APPEND veks_gzipped ${CMAKE_BINARY_DIR}/doc/changelog)
@@ -90,6 +91,7 @@ file(WRITE ${CMAKE_BINARY_DIR}/packaging/conffiles "${veks_conffiles}")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME veks)
+set(CPACK_PACKAGE_VERSION ${VEKS_VERSION})
 set(CPACK_PACKAGE_VENDOR "veks maintainers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rail loading rack for dark petroleum products")
 set(CPACK_PACKAGE_DESCRIPTION "The desktop program of a rail loading rack for dark petroleum products
@@ -103,13 +105,18 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DebugSymbolsPackage.cmake)
-# The libraries the programs link are found by dpkg-shlibdeps; these are what
+# cpack runs apart from the configuring: it gets the commit's time too, for
+# the time stamps of the packages' files.
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/cpack_time.cmake "set(ENV{SOURCE_DATE_EPOCH} ${VEKS_COMMIT_TIME})\n")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/packaging/cpack_time.cmake)
+# The libraries the programs link (libpq5 among them) are found by
+# dpkg-shlibdeps; these are what
 # they load at run time (Qt's plugins and translations, the ODBC driver
 # manager and the PostgreSQL driver, the fonts of the templates).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6sql6-odbc (>= 6.4), libqt6svg6 (>= 6.4), qt6-qpa-plugins, qt6-translations-l10n, \
-unixodbc, odbc-postgresql, libpq5, fonts-liberation2")
+unixodbc, odbc-postgresql, fonts-liberation2")
 # For the administrator's scripts (jq reads pgBackRest's answers for the checks).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "postgresql-client, perl, jq")
 # Without a print system the print dialog offers only a PDF file; on the

@@ -63,6 +63,8 @@ void TestConnectionString::forQodbc_data()
     QTest::newRow("turns server-side prepare off")
         << u"to_VEKS;UseServerSidePrepare=0"_s << u"to_VEKS;UseServerSidePrepare=0"_s
         << u"DSN=to_VEKS;UseServerSidePrepare=0"_s;
+    QTest::newRow("turns the driver's logs on")
+        << u"to_VEKS;CommLog=1;Debug=1"_s << u"to_VEKS;CommLog=1;Debug=1"_s << u"DSN=to_VEKS;CommLog=1;Debug=1"_s;
     QTest::newRow("empty") << QString() << QString() << u"DSN="_s;
 }
 
@@ -71,7 +73,7 @@ void TestConnectionString::forQodbc()
     QFETCH(QString, line);
     QFETCH(QString, given);
     QFETCH(QString, handedOn);
-    const QString forced = u";UseServerSidePrepare=1;pqopt={"_s + watch + u'}';
+    const QString forced = u";UseServerSidePrepare=1;CommLog=0;Debug=0;pqopt={"_s + watch + u'}';
     QCOMPARE(db::odbcConnectionString(line), given + forced);
     QCOMPARE(db::driverManagerConnectionString(line), handedOn + forced);
 }

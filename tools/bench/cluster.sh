@@ -12,6 +12,20 @@ source "$veks_root/tools/setup/cluster.sh"
 source "$veks_root/tools/setup/odbc.sh"
 # shellcheck source=tools/setup/schema.sh
 source "$veks_root/tools/setup/schema.sh"
+# shellcheck source=tools/setup/usage.sh
+source "$veks_root/tools/setup/usage.sh"
+
+# bench_arguments <name> <default> [argument...]: checks the one optional
+# argument of a benchmark, a count from 1 up, before anything is filled:
+# --help prints the usage, anything else is refused (usage_error).
+bench_arguments() {
+    local name=$1 default=$2
+    shift 2
+    answer_help "[$name, default $default]" "$@"
+    if [ $# -gt 1 ] || ! [[ ${1:-$default} =~ ^[1-9][0-9]{0,8}$ ]]; then
+        usage_error "[$name, default $default]"
+    fi
+}
 
 # bench_cluster [postgresql.conf lines...]: a new folder $work, removed on
 # exit, with a cluster in it, the database veks at the schema of the

@@ -23,6 +23,7 @@ set -euo pipefail
 veks_root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tools/bench/cluster.sh
 source "$veks_root/tools/bench/cluster.sh"
+bench_arguments "repetitions" 3 "$@"
 reps=${1:-3}
 
 ensure_packages

@@ -12,6 +12,7 @@ set -euo pipefail
 veks_root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tools/bench/cluster.sh
 source "$veks_root/tools/bench/cluster.sh"
+bench_arguments "runs" 3 "$@"
 runs=${1:-3}
 today=2024-06-15
 start='2024-06-14 00:00:00'

@@ -8,7 +8,7 @@ veks_packages=(
     unixodbc unixodbc-dev odbc-postgresql libpq-dev libssl-dev openssl libgmp-dev libzip-dev libxlsxwriter-dev
     postgresql postgresql-contrib postgresql-15-pgtap libtap-parser-sourcehandler-pgtap-perl
     postgresql-15-auto-failover postgresql-15-cron pgbackrest iproute2 procps jq
-    fonts-liberation2 poppler-utils perl
+    fonts-liberation2 poppler-utils perl debootstrap
     xvfb openbox
 )
 

@@ -2,7 +2,8 @@
 #   bin/veks, bin/veks-report, bin/veks-import
 #                                      the programs
 #   bin/veks-central-db, bin/veks-add-workstation, bin/veks-formation,
-#   bin/veks-backup, bin/veks-restore  links to the administrator's scripts
+#   bin/veks-backup, bin/veks-restore, bin/veks-retention
+#                                      links to the administrator's scripts
 #   share/veks/reports/                the report templates, the defaults
 #   etc/veks/reports/ (/etc for /usr)  the site's copies, conffiles of the package
 #   share/veks/database/postgresql/    the schema files
@@ -34,12 +35,13 @@ install(FILES
     ${CMAKE_SOURCE_DIR}/tools/setup/odbc.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/schema.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/backup_status.sh
+    ${CMAKE_SOURCE_DIR}/tools/setup/usage.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/schema_drop.sql
     DESTINATION ${CMAKE_INSTALL_DATADIR}/veks/tools/setup)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/veks.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 # The administrator's scripts as commands under their own names.
-set(veks_commands central-db add-workstation formation backup restore)
+set(veks_commands central-db add-workstation formation backup restore retention)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/commands)
 foreach(command ${veks_commands})
     file(CREATE_LINK ../${CMAKE_INSTALL_DATADIR}/veks/tools/setup/${command}.sh
@@ -50,7 +52,8 @@ endforeach()
 # Manual pages and the changelog, compressed as Debian wants them.
 find_program(GZIP gzip REQUIRED)
 set(veks_gzipped)
-foreach(page veks veks-report veks-import veks-central-db veks-add-workstation veks-formation veks-backup veks-restore)
+foreach(page veks veks-report veks-import veks-central-db veks-add-workstation veks-formation veks-backup veks-restore
+    veks-retention)
     set(VERSION ${VEKS_VERSION})
     configure_file(${CMAKE_SOURCE_DIR}/doc/man/${page}.1 ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
     list(APPEND veks_gzipped ${CMAKE_BINARY_DIR}/man/${page}.1)

@@ -87,7 +87,8 @@ check "so does the installed report program" "veks-report $version" "$("$root/us
 check "and the import command" "veks-import $version" "$("$root/usr/bin/veks-import" --version)"
 check "the package depends on the workbook libraries" yes \
     "$(yes_no sh -c "dpkg-deb -f '$deb' Depends | grep -q libzip4 && dpkg-deb -f '$deb' Depends | grep -q libxlsxwriter")"
-commands="veks veks-report veks-import veks-central-db veks-add-workstation veks-formation veks-backup veks-restore"
+commands="veks veks-report veks-import veks-central-db veks-add-workstation veks-formation veks-backup veks-restore
+    veks-retention"
 for command in $commands; do
     for option in --help -h; do
         status=0

@@ -16,9 +16,13 @@
 # line for each table: the rows removed, the rows left and what was done.
 set -euo pipefail
 
+veks_root=$(cd "$(dirname "$(readlink -f "$0")")/../.." && pwd)
+# shellcheck source=tools/setup/usage.sh
+source "$veks_root/tools/setup/usage.sh"
+synopsis="[--database NAME] [--days N] [--journal-days N]"
+answer_help "$synopsis" "$@"
 usage() {
-    sed -n '13p' "$0" | sed 's/^# \{0,1\}//' >&2
-    exit 2
+    usage_error "$synopsis"
 }
 
 database=veks days=NULL journal_days=NULL
@@ -27,7 +31,6 @@ while [ $# -gt 0 ]; do
         --database) database=${2:?}; shift 2 ;;
         --days) days=${2:?}; shift 2 ;;
         --journal-days) journal_days=${2:?}; shift 2 ;;
-        -h | --help) usage ;;
         *) echo "retention.sh: unknown argument $1" >&2; usage ;;
     esac
 done

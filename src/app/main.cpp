@@ -9,6 +9,7 @@
 #include "core/secret_memory.h"
 #include "db/session.h"
 #include "module1/module1.h"
+#include "ui/help.h"
 #include "ui/translation.h"
 
 #include <QApplication>
@@ -91,6 +92,8 @@ int main(int argc, char* argv[])
     ui::PickTargets pickTargets;
     ui::AppContext context { state, session, clock, messages, windows, openers, pickTargets };
     app::registerProgramWindows(context);
+    ui::Help help;
+    application.installEventFilter(&help);
 
     auto* mainWindow = new Form_Main(context);
     mainWindow->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,0 +1,81 @@
+#include "help.h"
+
+#include "ui/form_help.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QWidget>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace ui {
+
+QString manualIndex()
+{
+    const QDir bin(QCoreApplication::applicationDirPath());
+    // Installed: bin/veks and share/veks/manual. Built: the build tree's
+    // manual/html, two folders above any of its programs (src/app/veks,
+    // tests/gui/test_...).
+    for (const QString& candidate : { u"../share/veks/manual/index.html"_s, u"../../manual/html/index.html"_s }) {
+        const QFileInfo index(bin.filePath(candidate));
+        if (index.isFile())
+            return index.canonicalFilePath();
+    }
+    return {};
+}
+
+Help::Help(QString index, QObject* parent)
+    : QObject(parent)
+    , m_index(std::move(index))
+{
+}
+
+Help::~Help()
+{
+    delete m_window.data();
+}
+
+QString Help::sectionOf(const QWidget* window)
+{
+    for (const QWidget* w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        const QString name = QString::fromLatin1(w->metaObject()->className());
+        if (name.startsWith(u"Form_"_s))
+            return name;
+    }
+    return {};
+}
+
+void Help::showFor(const QWidget* window)
+{
+    showSection(sectionOf(window));
+}
+
+void Help::showSection(const QString& section)
+{
+    if (!m_window) {
+        m_window = new Form_Help(m_index);
+        m_window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_window->showSection(section);
+}
+
+bool Help::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier || !watched->isWidgetType())
+        return false;
+    const QWidget* window = static_cast<QWidget*>(watched)->window();
+    // A message box or Qt's file dialog waits for its answer and would keep
+    // the manual's window from being used.
+    if (qobject_cast<const QMessageBox*>(window) || QApplication::activeModalWidget())
+        return false;
+    showFor(window);
+    return true;
+}
+
+} // namespace ui

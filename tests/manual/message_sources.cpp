@@ -781,7 +781,7 @@ private:
                     const QList<Range> args = arguments(t, open);
                     return args.isEmpty() ? QList<Pattern> { variablePart() } : evaluate(source, args.first(), context);
                 }
-                return call(name, arguments(t, open), context);
+                return call(name, arguments(t, open), context, u"call:"_s + QString::number(source) + u':' + QString::number(open));
             }
             // (expression) or a cast
             return evaluate(source, { open + 1, last - 1 }, context);
@@ -855,11 +855,26 @@ private:
         return result;
     }
 
-    QList<Pattern> call(const QString& name, const QList<Range>& args, const Context& context)
+    // A call: what its definitions return, their parameters bound to the
+    // call's arguments; one answer for each call site (`site`).
+    QList<Pattern> call(const QString& name, const QList<Range>& args, const Context& context, const QString& site)
     {
         const QList<int> definitions = m_byName.value(name);
         if (definitions.isEmpty())
             return { variablePart() };
+        if (const auto known = m_memo.constFind(site); known != m_memo.cend())
+            return *known;
+        if (m_active.contains(site))
+            return { variablePart() };
+        m_active.insert(site);
+        QList<Pattern> any = callDefinitions(definitions, args, context);
+        m_active.remove(site);
+        m_memo.insert(site, any);
+        return any;
+    }
+
+    QList<Pattern> callDefinitions(const QList<int>& definitions, const QList<Range>& args, const Context& context)
+    {
         QList<Pattern> any;
         for (int index : definitions) {
             const Function& function = m_functions[index];
@@ -1015,21 +1030,33 @@ private:
         return any;
     }
 
-    // A parameter without the call at hand: the arguments of every call.
+    // A parameter without the call at hand: the arguments of every call, and
+    // of every emission of a signal connected to the function.
     QList<Pattern> callers(const Function& function, int index, int depth)
     {
-        const QString key = u"callers:"_s + function.name + u':' + QString::number(index);
+        return callersOf(function.name, index, depth);
+    }
+
+    QList<Pattern> callersOf(const QString& name, int index, int depth)
+    {
+        const QString key = u"callers:"_s + name + u':' + QString::number(index);
         if (m_active.contains(key))
             return { variablePart() };
         if (const auto known = m_memo.constFind(key); known != m_memo.cend())
             return *known;
         m_active.insert(key);
-        const int truncated = m_truncated;
         QList<Pattern> any;
         for (const Function& caller : m_functions) {
             const QList<Token>& t = tokens(caller);
             for (int i = caller.bodyBegin; i + 1 < caller.bodyEnd; ++i) {
-                if (t[i].text != function.name || t[i + 1].text != u"(")
+                if (t[i].text == u"connect" && t[i + 1].text == u"(") {
+                    // connect(sender, &S::signal, receiver, &R::name)
+                    const QList<Range> args = arguments(t, i + 1);
+                    if (args.size() >= 4 && t[args[3].second - 1].text == name && args[1].second > args[1].first)
+                        any += callersOf(t[args[1].second - 1].text, index, depth + 1);
+                    continue;
+                }
+                if (t[i].text != name || t[i + 1].text != u"(")
                     continue;
                 const QList<Range> args = arguments(t, i + 1);
                 if (index < args.size()) {
@@ -1042,9 +1069,7 @@ private:
         if (any.isEmpty())
             any = { variablePart() };
         any = capped(any);
-        // A result cut short by the depth is that of this path only.
-        if (truncated == m_truncated)
-            m_memo.insert(key, any);
+        m_memo.insert(key, any);
         return any;
     }
 
@@ -1142,7 +1167,6 @@ private:
         if (const auto known = m_memo.constFind(key); known != m_memo.cend())
             return *known;
         m_active.insert(key);
-        const int truncated = m_truncated;
         QList<Pattern> any;
         QList<std::pair<QString, int>> holders; // struct, field index
         for (const Struct& s : m_structs) {
@@ -1192,9 +1216,7 @@ private:
         if (any.isEmpty())
             any = { variablePart() };
         any = capped(any);
-        // A result cut short by the depth is that of this path only.
-        if (truncated == m_truncated)
-            m_memo.insert(key, any);
+        m_memo.insert(key, any);
         return any;
     }
 

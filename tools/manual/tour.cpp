@@ -27,6 +27,7 @@
 #include "catalogs/wagons/form_wagons.h"
 #include "catalogs/wagontype/form_ins_upd_wagontype.h"
 #include "catalogs/wagontype/form_wagontype.h"
+#include "core/preset_mass.h"
 #include "db/link_state.h"
 #include "history/form_oper_history.h"
 #include "operations/form_ins_oper.h"
@@ -369,11 +370,19 @@ private:
         auto* summary = waitWindow<Form_SVODKA>(u"the shift summary"_s);
         if (!QTest::qWaitFor([summary] { return !summary->isLoading(); }, patience))
             throw Stopped(u"the shift summary never came"_s);
-        m_guide.visit(summary, u"svodka"_s);
+        m_guide.visit(summary, u"svodka-shift"_s);
+        // Yesterday and today, which show more than a shift begun a moment ago.
         press(summary, u"Comm_PERIOD"_s);
         auto* summaryPeriod = waitWindow<ui::ListPeriodDialog>(u"the summary's period"_s);
+        const QDate today = m_context.clock.now().date();
+        type(summaryPeriod, u"Txt_Start_Time"_s, today.addDays(-1).toString(u"yyyy-MM-dd"_s) + u" 00:00:00"_s);
+        type(summaryPeriod, u"Txt_End_Time"_s, today.toString(u"yyyy-MM-dd"_s) + u" 23:59:59"_s);
         m_guide.visit(summaryPeriod, u"svodka-period"_s);
-        closeWindow(summaryPeriod);
+        press(summaryPeriod, u"Comm_Save"_s);
+        waitHidden(summaryPeriod);
+        if (!QTest::qWaitFor([summary] { return !summary->isLoading(); }, patience))
+            throw Stopped(u"the shift summary of the period never came"_s);
+        m_guide.visit(summary, u"svodka"_s);
         closeWindow(summary);
         closeWindow(opers);
     }
@@ -400,7 +409,21 @@ private:
                  { u"charge"_s, u"Txt_CH_NOMER"_s }, { u"product"_s, u"Txt_P_NAME"_s },
                  { u"density15"_s, u"Txt_DENSITY15"_s }, { u"temperature"_s, u"Txt_TEMPER_SET"_s },
                  { u"density"_s, u"Txt_DENSITY_SET"_s }, { u"mass"_s, u"Txt_MASSA_PRESET"_s } })
-            m_guide.example(name, textOf(dialog, box));
+            m_guide.example(name, textOf(dialog, box).trimmed());
+        // The calculation's own steps for these figures.
+        const double density15 = textOf(dialog, u"Txt_DENSITY15"_s).trimmed().toDouble();
+        const double loadingTemperature = textOf(dialog, u"Txt_TEMPER_SET"_s).trimmed().toDouble();
+        const std::optional<double> alpha = core::thermalExpansion(density15);
+        const std::optional<double> factor = core::volumeCorrectionFactor(density15, loadingTemperature);
+        if (!alpha || !factor)
+            throw Stopped(u"the example's figures lie outside the table"_s);
+        m_guide.example(u"alpha"_s, QString::number(*alpha, 'f', 9));
+        m_guide.example(u"factor"_s, QString::number(*factor, 'f', 6));
+        m_guide.example(u"raw_density"_s, QString::number(density15 * *factor, 'f', 3));
+        m_guide.example(u"raw_mass"_s,
+            QString::number(textOf(dialog, u"Txt_DENSITY_SET"_s).trimmed().toDouble()
+                    * textOf(dialog, u"Txt_W_LOAD_VOL"_s).trimmed().toDouble(),
+                'f', 2));
         type(dialog, u"Txt_SEAL_NOMER"_s, reusedSeal);
         m_guide.visit(dialog, u"oper-create"_s);
 

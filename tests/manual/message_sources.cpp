@@ -1418,6 +1418,10 @@ QList<ChapterEntry> chapterMessages(const QString& markdownFile)
         cell.replace(u"<br>"_s, u" "_s);
         cell.replace(u"<br />"_s, u" "_s);
         cell.replace(QRegularExpression(u"\\\\(.)"_s), u"\\1"_s);
+        cell.replace(u"&lt;"_s, u"<"_s);
+        cell.replace(u"&gt;"_s, u">"_s);
+        cell.replace(u"&quot;"_s, u"\""_s);
+        cell.replace(u"&amp;"_s, u"&"_s);
         cell = normalized(cell);
         if (!cell.isEmpty())
             entries.append({ cell, i + 1 });

@@ -9,6 +9,10 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace ui {
@@ -38,10 +42,21 @@ Help::~Help()
     delete m_window.data();
 }
 
+QString windowClass(const QWidget* window)
+{
+    // The C++ class, also of a window without a meta-object of its own.
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> name(
+        abi::__cxa_demangle(typeid(*window).name(), nullptr, nullptr, &status), &std::free);
+    const QString full = status == 0 && name ? QString::fromLatin1(name.get())
+                                             : QString::fromLatin1(window->metaObject()->className());
+    return full.section(u"::"_s, -1);
+}
+
 QString Help::sectionOf(const QWidget* window)
 {
     for (const QWidget* w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
-        const QString name = QString::fromLatin1(w->metaObject()->className());
+        const QString name = windowClass(w);
         if (name.startsWith(u"Form_"_s))
             return name;
     }
@@ -55,10 +70,10 @@ void Help::showFor(const QWidget* window)
 
 void Help::showSection(const QString& section)
 {
-    if (!m_window) {
+    // One window for the program's run: closing it hides it, and it opens
+    // again with its history.
+    if (!m_window)
         m_window = new Form_Help(m_index);
-        m_window->setAttribute(Qt::WA_DeleteOnClose);
-    }
     m_window->showSection(section);
 }
 

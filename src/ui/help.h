@@ -16,6 +16,9 @@ namespace ui {
 // neither is there.
 QString manualIndex();
 
+// The name of the window's class, without its namespace (Form_OPERS).
+QString windowClass(const QWidget* window);
+
 // The operator's manual inside the program. Installed as an event filter of
 // the application, F1 in any window opens the manual at that window's
 // section, whose anchor is the window's class name (Form_OPERS, ...); the
@@ -36,7 +39,7 @@ public:
     // one of no window of the program the manual's start (empty).
     static QString sectionOf(const QWidget* window);
 
-    // The help window, while it is open.
+    // The help window, once it was opened (closing it hides it).
     Form_Help* window() const { return m_window; }
 
 protected:

@@ -43,9 +43,13 @@ for file in usr/bin/veks usr/bin/veks-report usr/share/veks/reports/Waybill_4.fr
     usr/share/icons/hicolor/scalable/apps/veks.svg usr/share/icons/hicolor/48x48/apps/veks.png \
     usr/share/veks/database/postgresql/001_users.sql usr/share/doc/veks/copyright usr/share/doc/veks/changelog.gz \
     usr/share/man/man1/veks.1.gz usr/share/man/man1/veks-report.1.gz usr/share/man/man1/veks-central-db.1.gz \
-    usr/share/man/man1/veks-add-workstation.1.gz; do
+    usr/share/man/man1/veks-add-workstation.1.gz usr/share/veks/manual/index.html usr/share/veks/manual/images/main.png \
+    usr/share/doc/veks/veks-manual.pdf; do
     check "the package holds /$file" yes "$(yes_no test -f "$root/$file")"
 done
+check "the manual's HTML is linked from the documentation" "../../veks/manual" "$(readlink "$root/usr/share/doc/veks/manual")"
+check "the manual's pictures are all there" "" "$(grep -o 'src="images/[^"]*"' "$root/usr/share/veks/manual/index.html" \
+    | sed 's/^src="//; s/"$//' | while read -r image; do [ -s "$root/usr/share/veks/manual/$image" ] || echo "$image"; done)"
 check "the changelog names the version" "veks (1.0.0) stable; urgency=medium" "$(zcat "$root/usr/share/doc/veks/changelog.gz" | head -n 1)"
 check "the menu entry starts the program in the user's folder" "Exec=veks --user-folder" \
     "$(grep '^Exec=' "$root/usr/share/applications/veks.desktop")"

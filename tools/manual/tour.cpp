@@ -489,10 +489,16 @@ private:
         closeWindow(journal);
     }
 
+    // The manual, and a message found in it by a few of its words.
     void help()
     {
         press(m_main, u"Comm_Help"_s);
         auto* help = waitWindow<Form_Help>(u"the manual"_s);
+        // Typed as a paste would: the test keyboard types Latin letters only.
+        auto* find = control<QLineEdit>(help, u"Txt_Find"_s);
+        find->setFocus();
+        find->setText(u"Приказ неактивен"_s);
+        QTest::keyClick(find, Qt::Key_Return);
         m_guide.visit(help, u"help"_s);
         closeWindow(help);
     }

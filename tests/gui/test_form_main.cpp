@@ -71,7 +71,8 @@ private:
 namespace {
 
 const QStringList catalogButtons { u"Com_SealType"_s, u"Com_CHARGE"_s, u"Com_OPER"_s, u"Com_ORDERDAT"_s,
-    u"Com_Products"_s, u"Com_Tanks"_s, u"Com_WAGONS"_s, u"Com_WagonType"_s, u"Com_ARCH"_s, u"Com_Seals"_s };
+    u"Com_Products"_s, u"Com_Tanks"_s, u"Com_WAGONS"_s, u"Com_WagonType"_s, u"Com_ARCH"_s, u"Com_Seals"_s,
+    u"Com_SCHEME"_s };
 
 bool enabled(QWidget* window, const QString& button)
 {

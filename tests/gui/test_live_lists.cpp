@@ -120,14 +120,9 @@ QStringList TestLiveLists::allTexts(QWidget* list)
 
 bool TestLiveLists::asRack(const QString& sql)
 {
-    QProcess psql;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"PGOPTIONS"_s, u"-c role=veks_rack"_s);
-    psql.setProcessEnvironment(environment);
-    psql.start(u"psql"_s, { u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-d"_s, m_fx.db().name(), u"-c"_s, sql });
-    const bool ok = psql.waitForFinished(eventLimit) && psql.exitCode() == 0;
+    const bool ok = m_fx.db().executeAsRack(sql);
     if (!ok)
-        qWarning("%s", psql.readAllStandardError().constData());
+        qWarning("%s", qPrintable(m_fx.db().error()));
     return ok;
 }
 
@@ -237,7 +232,7 @@ void TestLiveLists::burstEqualsFreshQuery()
     QVERIFY(QTest::qWaitFor(
         [&] {
             const int row = int(columnTexts(grid(list), 0).indexOf(u"5"_s));
-            return row >= 0 && cellText(grid(list), row, 6) == u"424242"_s;
+            return row >= 0 && cellText(grid(list), row, 6) == u"424\u00a0242"_s;
         },
         eventLimit));
     QCOMPARE(psql.state(), QProcess::NotRunning);

@@ -6,8 +6,10 @@
 
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -75,6 +77,44 @@ void Form_Help::showSection(const QString& section)
 QString Form_Help::section() const
 {
     return m_ui->Browser_Manual->source().fragment();
+}
+
+void Form_Help::findFromSection(const QString& text)
+{
+    // The message with any text where the program fills in a number, a name
+    // in quotes or brackets, or a path; the first of its words in the box.
+    static const QRegularExpression variable(u"[0-9][0-9.,:-]*|«[^»]*»|\\([^)]*\\)|\"[^\"]*\""_s);
+    const QString message = text.simplified();
+    QString pattern;
+    qsizetype at = 0;
+    for (const QRegularExpressionMatch& match : variable.globalMatch(message)) {
+        pattern += QRegularExpression::escape(message.mid(at, match.capturedStart() - at)) + u".{1,60}?"_s;
+        at = match.capturedEnd();
+    }
+    pattern += QRegularExpression::escape(message.mid(at));
+    QString words = message;
+    if (const QRegularExpressionMatch first = variable.match(message); first.hasMatch() && first.capturedStart() > 0)
+        words = message.left(first.capturedStart()).trimmed();
+    m_ui->Txt_Find->setText(words.section(u' ', 0, 4));
+    // From the section's heading on.
+    QTextBrowser* browser = m_ui->Browser_Manual;
+    const QString anchor = section();
+    QTextCursor from(browser->document());
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().anchorNames().contains(anchor) && from.position() == 0)
+                from.setPosition(it.fragment().position());
+        }
+    }
+    const QTextCursor found = browser->document()->find(QRegularExpression(pattern), from);
+    if (found.isNull()) {
+        browser->setTextCursor(from);
+        findNext();
+        return;
+    }
+    browser->setTextCursor(found);
+    browser->ensureCursorVisible();
+    m_ui->Lbl_Found->clear();
 }
 
 void Form_Help::findNext(bool backward)

@@ -26,6 +26,10 @@ public:
     // The section shown last.
     QString section() const;
 
+    // Puts the text's first words into the search box and finds them from
+    // the section shown (a message in the chapter of messages).
+    void findFromSection(const QString& text);
+
 private:
     void findNext(bool backward = false);
 

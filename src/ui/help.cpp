@@ -68,13 +68,23 @@ void Help::showFor(const QWidget* window)
     showSection(sectionOf(window));
 }
 
-void Help::showSection(const QString& section)
+Form_Help* Help::showSection(const QString& section)
 {
+    // Over a dialog that waits for its answer (the columns of an import, a
+    // file to choose) only a window of that dialog's own can be used.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        auto* over = new Form_Help(m_index, modal);
+        over->setWindowFlag(Qt::Window);
+        over->setAttribute(Qt::WA_DeleteOnClose);
+        over->showSection(section);
+        return over;
+    }
     // One window for the program's run: closing it hides it, and it opens
     // again with its history.
     if (!m_window)
         m_window = new Form_Help(m_index);
     m_window->showSection(section);
+    return m_window;
 }
 
 bool Help::eventFilter(QObject* watched, QEvent* event)
@@ -85,10 +95,11 @@ bool Help::eventFilter(QObject* watched, QEvent* event)
     if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier || !watched->isWidgetType())
         return false;
     const QWidget* window = static_cast<QWidget*>(watched)->window();
-    // A message box or Qt's file dialog waits for its answer and would keep
-    // the manual's window from being used.
-    if (qobject_cast<const QMessageBox*>(window) || QApplication::activeModalWidget())
-        return false;
+    // A message: the chapter of messages, at its row.
+    if (const auto* box = qobject_cast<const QMessageBox*>(window)) {
+        showSection(u"messages"_s)->findFromSection(box->text());
+        return true;
+    }
     showFor(window);
     return true;
 }

@@ -32,7 +32,8 @@ public:
 
     // Opens the manual at the section of this window, or brings it forward there.
     void showFor(const QWidget* window);
-    void showSection(const QString& section);
+    // The manual's window that shows the section.
+    Form_Help* showSection(const QString& section);
 
     // The section of a window: the anchor of its class; a window of Qt's own
     // (a file dialog) has the section of the window it was opened from, and

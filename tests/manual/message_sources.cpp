@@ -15,7 +15,7 @@ namespace manual {
 namespace {
 
 // Past this many alternatives an expression's text counts as variable.
-constexpr int mostAlternatives = 2000;
+constexpr int mostAlternatives = 500;
 constexpr int deepest = 16;
 
 const QString ellipsis = u"…"_s;
@@ -304,6 +304,8 @@ struct Function
     QStringList params;
     QStringList paramTypes;
     QString returnType;
+    QString owner; // the class of a member function (A of A::f, or the class it is defined in)
+    int required = 0; // the parameters without a default
     int bodyBegin = 0; // the token after '{'
     int bodyEnd = 0; // the '}'
 };
@@ -527,6 +529,12 @@ private:
                 Function function;
                 function.source = source;
                 function.name = token.text;
+                if (i > 1 && t[i - 1].text == u"::" && t[i - 2].kind == Token::Identifier)
+                    function.owner = t[i - 2].text;
+                for (int k = int(scopes.size()) - 1; k >= 0 && function.owner.isEmpty(); --k) {
+                    if (scopes[k] != u"scope")
+                        function.owner = scopes[k];
+                }
                 const QList<Range> params = split(t, i + 2, close, u","_s);
                 for (const auto& [b, e] : params) {
                     int last = e - 1;
@@ -536,6 +544,11 @@ private:
                             break;
                         }
                     }
+                    bool defaulted = false;
+                    for (int m = b; m < e; ++m)
+                        defaulted = defaulted || t[m].text == u"=";
+                    if (!defaulted && e > b && !(e - b == 1 && t[b].text == u"void"))
+                        ++function.required;
                     if (last >= b && t[last].kind == Token::Identifier) {
                         function.params.append(t[last].text);
                         QString type;
@@ -710,9 +723,11 @@ private:
                     own.append(variablePart());
                 parts = own;
             }
+            if (qsizetype(result.size()) * parts.size() > mostAlternatives)
+                parts = { variablePart() };
             QList<Pattern> next;
-            for (const Pattern& head : result) {
-                for (const Pattern& tail : parts)
+            for (const Pattern& head : std::as_const(result)) {
+                for (const Pattern& tail : std::as_const(parts))
                     next.append(joined(head, tail));
             }
             result = capped(next);
@@ -781,7 +796,21 @@ private:
                     const QList<Range> args = arguments(t, open);
                     return args.isEmpty() ? QList<Pattern> { variablePart() } : evaluate(source, args.first(), context);
                 }
-                return call(name, arguments(t, open), context, u"call:"_s + QString::number(source) + u':' + QString::number(open));
+                const QString site = u"call:"_s + QString::number(source) + u':' + QString::number(open);
+                // receiver.method(...): a member function of the receiver's class
+                // (of some class of the program's own where its type is not told);
+                // one of Qt's (error().text()) is a variable part.
+                if (open - 2 >= begin && (t[open - 2].text == u"." || t[open - 2].text == u"->")) {
+                    QString receiverClass;
+                    if (open - 3 >= begin && t[open - 3].kind == Token::Identifier && context.function) {
+                        for (const QString& word : typeOf(*context.function, t[open - 3].text)) {
+                            if (isClass(word))
+                                receiverClass = word;
+                        }
+                    }
+                    return memberCall(name, receiverClass, arguments(t, open), context, site);
+                }
+                return call(name, arguments(t, open), context, site);
             }
             // (expression) or a cast
             return evaluate(source, { open + 1, last - 1 }, context);
@@ -843,6 +872,9 @@ private:
                     own.append(variablePart());
                 value = own;
             }
+            // Too many to tell apart: the placeholder stays a variable part.
+            if (qsizetype(result.size()) * value.size() > mostAlternatives)
+                value = { variablePart() };
             QList<Pattern> next;
             for (const Pattern& head : std::as_const(result)) {
                 for (const Pattern& tail : std::as_const(value))
@@ -857,9 +889,55 @@ private:
 
     // A call: what its definitions return, their parameters bound to the
     // call's arguments; one answer for each call site (`site`).
+    // The definitions that a call with so many arguments can be of.
+    QList<int> callable(const QString& name, int arguments) const
+    {
+        QList<int> definitions;
+        for (int index : m_byName.value(name)) {
+            const Function& function = m_functions[index];
+            const bool empty
+                = function.params.size() == 1 && function.params.first().isEmpty() && function.required == 0;
+            const int most = empty ? 0 : int(function.params.size());
+            if (function.required <= arguments && arguments <= most)
+                definitions.append(index);
+        }
+        return definitions;
+    }
+
     QList<Pattern> call(const QString& name, const QList<Range>& args, const Context& context, const QString& site)
     {
-        const QList<int> definitions = m_byName.value(name);
+        const QList<int> definitions = callable(name, int(args.size()));
+        if (definitions.isEmpty())
+            return { variablePart() };
+        if (const auto known = m_memo.constFind(site); known != m_memo.cend())
+            return *known;
+        if (m_active.contains(site))
+            return { variablePart() };
+        m_active.insert(site);
+        QList<Pattern> any = callDefinitions(definitions, args, context);
+        m_active.remove(site);
+        m_memo.insert(site, any);
+        return any;
+    }
+
+    bool isClass(const QString& name) const
+    {
+        for (const Struct& s : m_structs) {
+            if (s.name == name)
+                return true;
+        }
+        return false;
+    }
+
+    QList<Pattern> memberCall(const QString& name, const QString& receiverClass, const QList<Range>& args,
+        const Context& context, const QString& site)
+    {
+        QList<int> definitions;
+        for (int index : callable(name, int(args.size()))) {
+            const QString& owner = m_functions[index].owner;
+            if (isClass(owner) && (receiverClass.isEmpty() || owner == receiverClass))
+                definitions.append(index);
+        }
         if (definitions.isEmpty())
             return { variablePart() };
         if (const auto known = m_memo.constFind(site); known != m_memo.cend())
@@ -1182,9 +1260,8 @@ private:
                 const bool member = i > 1 && (t[i - 1].text == u"." || t[i - 1].text == u"->");
                 bool assigned = token.text == name && t[i + 1].text == u"=" && (member || name.startsWith(u"m_"));
                 if (assigned && member && !only.isEmpty() && t[i - 2].kind == Token::Identifier) {
-                    // receiver.name = ...: of that struct, or of a receiver whose type is not told.
-                    const QStringList type = typeOf(function, t[i - 2].text);
-                    assigned = type.isEmpty() || type.contains(only);
+                    // receiver.name = ...: of a receiver declared as that struct.
+                    assigned = typeOf(function, t[i - 2].text).contains(only);
                 }
                 if (assigned) {
                     int k = i + 2;

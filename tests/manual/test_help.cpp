@@ -16,9 +16,9 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QSet>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
-#include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -92,7 +92,12 @@ public:
         if (Form_Help* open = m_help.window())
             open->close();
         QTest::keyClick(window, Qt::Key_F1);
+        // Over a dialog that waits for its answer, the manual is a window of that dialog's.
         Form_Help* help = m_help.window();
+        for (Form_Help* own : window->findChildren<Form_Help*>(Qt::FindDirectChildrenOnly)) {
+            if (own->isVisible())
+                help = own;
+        }
         if (!help || !help->isVisible()) {
             m_problems.append(expected + u" ("_s + picture + u"): F1 opened no manual"_s);
             return;
@@ -166,8 +171,29 @@ private slots:
             if (anchor.startsWith(u"Form_"_s) && !m_classes.contains(anchor))
                 stale.append(anchor);
         }
-        QVERIFY2(stale.isEmpty(), qPrintable(u"the manual has sections of windows the program no longer has: "_s
-                                      + stale.join(u", "_s)));
+        QVERIFY2(stale.isEmpty(),
+            qPrintable(u"the manual has sections of windows the program no longer has: "_s + stale.join(u", "_s)));
+    }
+
+    // F1 on a message: the chapter of messages at the message's row.
+    void f1OnAMessageFindsItInTheChapter()
+    {
+        ui::Help help(m_index);
+        qApp->installEventFilter(&help);
+        QMessageBox box(QMessageBox::Warning, u"Внимание!"_s, u"Цистерна 70079199 заблокирована!"_s, QMessageBox::Ok);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QTest::keyClick(&box, Qt::Key_F1);
+        qApp->removeEventFilter(&help);
+        // The box waits for its answer: the manual opens as a window of the box's.
+        Form_Help* manual = box.findChild<Form_Help*>();
+        QVERIFY(manual && manual->isVisible());
+        QCOMPARE(manual->section(), u"messages"_s);
+        auto* browser = manual->findChild<QTextBrowser*>(u"Browser_Manual"_s);
+        // The row found is the message's own, its number as the chapter names it.
+        QCOMPARE(browser->textCursor().selectedText(), u"Цистерна номер заблокирована!"_s);
+        QVERIFY(anchorTop(browser, u"messages"_s).has_value());
+        manual->close();
     }
 
     // The tour opens every window as a dispatcher does; F1 in each opens the

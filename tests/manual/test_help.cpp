@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -205,6 +206,9 @@ private slots:
         const QString demo = loadDemoData(db);
         QVERIFY2(demo.isEmpty(), qPrintable(demo));
         WorkFolder folder;
+        // The columns an import asks about are remembered in the user's configuration.
+        const QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
         TestContext test;
         app::registerProgramWindows(test.context);
         ui::Help help(m_index);

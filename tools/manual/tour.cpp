@@ -37,12 +37,19 @@
 #include "operations/form_time.h"
 #include "operations/form_upd_oper.h"
 #include "operations/temperature_window.h"
+#include "scheme/form_scheme.h"
 #include "ui/form_help.h"
+#include "ui/form_import.h"
+#include "ui/form_import_columns.h"
 #include "ui/list_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTableView>
@@ -252,6 +259,7 @@ public:
         catalogs();
         const QString reusedSeal = sealRegister();
         operations(reusedSeal);
+        scheme();
         archive();
         help();
         lostConnection();
@@ -290,6 +298,7 @@ private:
         catalog<Form_Tanks, Form_Ins_Upd_Tanks>(u"Com_Tanks"_s, u"Comm_Upd"_s, u"tanks"_s);
         catalog<Form_Products, Form_Ins_Upd_Products>(u"Com_Products"_s, u"BTN_Update"_s, u"products"_s);
         catalog<Form_WagonType, Form_Ins_Upd_WagonType>(u"Com_WagonType"_s, u"BTN_Update"_s, u"wagontype"_s);
+        importWagonTypes();
         catalog<Form_WAGONS, Form_Ins_Upd_Wagons>(u"Com_WAGONS"_s, u"BTN_Update"_s, u"wagons"_s);
         catalog<Form_CHARGES, Form_Ins_Upd_Charge>(u"Com_CHARGE"_s, u"BTN_Update"_s, u"charges"_s);
         catalog<Form_OrderDat, Form_Ins_Upd_OrderDat>(u"Com_ORDERDAT"_s, u"BTN_Update"_s, u"orders"_s);
@@ -312,6 +321,59 @@ private:
         m_guide.visit(password, u"users-password"_s);
         closeWindow(password);
         closeWindow(users);
+    }
+
+    // "Импорт" of tank-car types from a file: one type as it is, one new, one
+    // the database refuses, and a column the program does not know.
+    void importWagonTypes()
+    {
+        const QString path = QDir::current().filePath(u"Типы цистерн.csv"_s);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw Stopped(u"cannot write "_s + path);
+        file.write(u"Код;Название;Вес тары, кг;Макс.вес брутто, кг;Макс.вес нетто, кг;Объем цистерны, м3;"
+                   "Объем взлива, м3;Размер;Окраска\n"
+                   "15-1443;Цистерна для мазута, 4-осная;23700;93500;69800;73.1;72.6;1;черная\n"
+                   "15-1577;Цистерна для мазута, 4-осная, с термоизоляцией;24900;94000;69000;75.0;74.2;1;черная\n"
+                   "15-9999;Цистерна с ошибкой в весах;25000;60000;70000;70.0;69.0;1;серая\n"_s.toUtf8());
+        file.close();
+        auto* list = openList<Form_WagonType>(m_main, u"Com_WagonType"_s);
+        // The file to choose, then the unknown column, each a dialog that waits for its answer.
+        auto* answer = new QTimer(list);
+        answer->setInterval(50);
+        QObject::connect(answer, &QTimer::timeout, list, [this, answer, path] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                if (auto* name = files->findChild<QLineEdit*>(u"fileNameEdit"_s))
+                    name->setText(path);
+                QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+            } else if (auto* columns = qobject_cast<ui::Form_Import_Columns*>(modal)) {
+                answer->stop();
+                m_guide.visit(columns, u"import-columns"_s);
+                QMetaObject::invokeMethod(columns, "accept", Qt::QueuedConnection);
+            }
+        });
+        answer->start();
+        press(list, u"BTN_Import"_s);
+        auto* preview = waitWindow<ui::Form_Import>(u"the import"_s);
+        answer->stop();
+        if (!QTest::qWaitFor(
+                [preview] { return !preview->findChild<QLabel*>(u"Label_Summary"_s)->text().isEmpty(); }, patience))
+            throw Stopped(u"the import's preview never came"_s);
+        m_guide.visit(preview, u"import"_s);
+        closeWindow(preview);
+        closeWindow(list);
+        QFile::remove(path);
+    }
+
+    void scheme()
+    {
+        press(m_main, u"Com_SCHEME"_s);
+        auto* scheme = waitWindow<Form_SCHEME>(u"the rack's scheme"_s);
+        if (!QTest::qWaitFor([scheme] { return !scheme->isLoading(); }, patience))
+            throw Stopped(u"the rack's scheme never came"_s);
+        m_guide.visit(scheme, u"scheme"_s);
+        closeWindow(scheme);
     }
 
     // The seal register; the number of its first seal, which the new

@@ -623,6 +623,38 @@ private:
         return result;
     }
 
+    // What a variable part may be (a path, a procedure's name, a driver's
+    // text) is no text of the program's own: those alternatives as one
+    // variable part.
+    static QList<Pattern> ownTexts(const QList<Pattern>& alternatives)
+    {
+        QList<Pattern> own;
+        bool variable = false;
+        for (const Pattern& alternative : alternatives) {
+            if (hasCyrillic(fixedOf(alternative)))
+                own.append(alternative);
+            else
+                variable = true;
+        }
+        if (variable)
+            own.append(variablePart());
+        return own;
+    }
+
+    // Each of the heads followed by each of the tails; too many to tell apart
+    // and the tail is a variable part.
+    QList<Pattern> followedBy(const QList<Pattern>& heads, QList<Pattern> tails) const
+    {
+        if (qsizetype(heads.size()) * tails.size() > mostAlternatives)
+            tails = { variablePart() };
+        QList<Pattern> next;
+        for (const Pattern& head : heads) {
+            for (const Pattern& tail : std::as_const(tails))
+                next.append(joined(head, tail));
+        }
+        return capped(next);
+    }
+
     QList<Pattern> capped(const QList<Pattern>& alternatives) const
     {
         QList<Pattern> distinct;
@@ -708,29 +740,9 @@ private:
         QList<Pattern> result { Pattern() };
         for (const Range& operand : operands) {
             QList<Pattern> parts = operandValue(source, operand, context);
-            // What a variable part may be (a path, a procedure's name, a
-            // driver's text) is no text of the program's own.
-            if (t[operand.first].kind != Token::String && t[operand.first].kind != Token::Char) {
-                QList<Pattern> own;
-                bool variable = false;
-                for (const Pattern& part : std::as_const(parts)) {
-                    if (hasCyrillic(fixedOf(part)))
-                        own.append(part);
-                    else
-                        variable = true;
-                }
-                if (variable)
-                    own.append(variablePart());
-                parts = own;
-            }
-            if (qsizetype(result.size()) * parts.size() > mostAlternatives)
-                parts = { variablePart() };
-            QList<Pattern> next;
-            for (const Pattern& head : std::as_const(result)) {
-                for (const Pattern& tail : std::as_const(parts))
-                    next.append(joined(head, tail));
-            }
-            result = capped(next);
+            if (t[operand.first].kind != Token::String && t[operand.first].kind != Token::Char)
+                parts = ownTexts(parts);
+            result = followedBy(result, parts);
         }
         return result;
     }
@@ -860,27 +872,9 @@ private:
             if (slot < values.size() && context.depth < deepest) {
                 Context inner = context;
                 ++inner.depth;
-                QList<Pattern> own;
-                bool variable = false;
-                for (const Pattern& alternative : evaluate(source, values[slot], inner)) {
-                    if (hasCyrillic(fixedOf(alternative)))
-                        own.append(alternative);
-                    else
-                        variable = true;
-                }
-                if (variable)
-                    own.append(variablePart());
-                value = own;
+                value = ownTexts(evaluate(source, values[slot], inner));
             }
-            // Too many to tell apart: the placeholder stays a variable part.
-            if (qsizetype(result.size()) * value.size() > mostAlternatives)
-                value = { variablePart() };
-            QList<Pattern> next;
-            for (const Pattern& head : std::as_const(result)) {
-                for (const Pattern& tail : std::as_const(value))
-                    next.append(joined(joined(head, fixedText(piece)), tail));
-            }
-            result = capped(next);
+            result = followedBy(followedBy(result, { fixedText(piece) }), value);
         }
         for (Pattern& pattern : result)
             pattern.append(MessagePattern::Part { false, text.mid(at) });

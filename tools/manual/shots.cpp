@@ -6,12 +6,8 @@
 //   veks-manual-shots FOLDER LOGIN PASSWORD REPORT_PROGRAM
 
 #include "app/program_windows.h"
-#include "core/clock.h"
 #include "core/report_print.h"
-#include "db/session.h"
-#include "module1/module1.h"
 #include "tour.h"
-#include "ui/help.h"
 #include "ui/translation.h"
 
 #include <QApplication>
@@ -139,23 +135,12 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    Module1 state;
-    db::Session session;
-    core::SystemClock clock;
-    ui::BoxMessages messages;
-    ui::WindowRegistry windows;
-    ui::WindowOpeners openers;
-    ui::PickTargets pickTargets;
-    ui::AppContext context { state, session, clock, messages, windows, openers, pickTargets };
-    app::registerProgramWindows(context);
-    ui::Help help;
-    application.installEventFilter(&help);
-
-    Photographer photographer(context, folder, arguments.at(4));
-    const QString stopped = manual::runTour(context, photographer, arguments.at(2), arguments.at(3));
+    app::Program program(application);
+    Photographer photographer(program.context, folder, arguments.at(4));
+    const QString stopped = manual::runTour(program.context, photographer, arguments.at(2), arguments.at(3));
     const bool written = photographer.writeExample();
     QApplication::closeAllWindows();
-    session.end(state.DbConnectionString);
+    program.session.end(program.state.DbConnectionString);
     if (!stopped.isEmpty() || !photographer.problem().isEmpty() || !written) {
         err << "veks-manual-shots: " << (stopped.isEmpty() ? photographer.problem() : stopped) << '\n';
         return 1;

@@ -280,6 +280,18 @@ private:
         m_guide.visit(m_main, u"main"_s);
     }
 
+    // A list shown over a period, and its period dialog (the picture's name and "-period").
+    template <class List, class Period> List* periodList(const QString& button, const QString& name)
+    {
+        List* list = openList<List>(m_main, button);
+        m_guide.visit(list, name);
+        press(list, u"Comm_PERIOD"_s);
+        auto* period = waitWindow<Period>(name + u" period"_s);
+        m_guide.visit(period, name + u"-period"_s);
+        closeWindow(period);
+        return list;
+    }
+
     template <class List, class Dialog> void catalog(const QString& button, const QString& edit, const QString& name)
     {
         List* list = openList<List>(m_main, button);
@@ -380,12 +392,7 @@ private:
     // operation then reuses.
     QString sealRegister()
     {
-        auto* seals = openList<Form_SEALS>(m_main, u"Com_Seals"_s);
-        m_guide.visit(seals, u"seals"_s);
-        press(seals, u"Comm_PERIOD"_s);
-        auto* period = waitWindow<Form_PERIOD_SEALS>(u"the seals' period"_s);
-        m_guide.visit(period, u"seals-period"_s);
-        closeWindow(period);
+        auto* seals = periodList<Form_SEALS, Form_PERIOD_SEALS>(u"Com_Seals"_s, u"seals"_s);
         QTableView* grid = gridOf(seals);
         if (grid->model()->rowCount() == 0)
             throw Stopped(u"the seal register of the month is empty"_s);
@@ -527,12 +534,7 @@ private:
 
     void archive()
     {
-        auto* archive = openList<Form_ARCHIV>(m_main, u"Com_ARCH"_s);
-        m_guide.visit(archive, u"archive"_s);
-        press(archive, u"Comm_PERIOD"_s);
-        auto* period = waitWindow<Form_PERIOD_A>(u"the archive's period"_s);
-        m_guide.visit(period, u"archive-period"_s);
-        closeWindow(period);
+        auto* archive = periodList<Form_ARCHIV, Form_PERIOD_A>(u"Com_ARCH"_s, u"archive"_s);
         if (gridOf(archive)->model()->rowCount() == 0)
             throw Stopped(u"the archive's month is empty"_s);
         makeCurrent(gridOf(archive), 0);
@@ -542,13 +544,7 @@ private:
         closeWindow(view);
         closeWindow(archive);
 
-        auto* journal = openList<Form_Journal>(m_main, u"Com_Journal"_s);
-        m_guide.visit(journal, u"journal"_s);
-        press(journal, u"Comm_PERIOD"_s);
-        auto* journalPeriod = waitWindow<Form_PERIOD_Journal>(u"the journal's period"_s);
-        m_guide.visit(journalPeriod, u"journal-period"_s);
-        closeWindow(journalPeriod);
-        closeWindow(journal);
+        closeWindow(periodList<Form_Journal, Form_PERIOD_Journal>(u"Com_Journal"_s, u"journal"_s));
     }
 
     // The manual, and a message found in it by a few of its words.

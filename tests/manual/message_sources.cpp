@@ -406,6 +406,22 @@ public:
 private:
     const QList<Token>& tokens(const Function& function) const { return m_sources[function.source].tokens; }
 
+    // The ';' that ends the statement going on at `from` (or `end`).
+    static int statementEnd(const QList<Token>& t, int from, int end)
+    {
+        int depth = 0;
+        for (int k = from; k < end; ++k) {
+            const QString& x = t[k].text;
+            if (x == u"(" || x == u"{" || x == u"[")
+                ++depth;
+            else if (x == u")" || x == u"}" || x == u"]")
+                --depth;
+            else if (depth == 0 && x == u";")
+                return k;
+        }
+        return end;
+    }
+
     static int matching(const QList<Token>& t, int open)
     {
         const QString opening = t[open].text;
@@ -967,17 +983,7 @@ private:
         for (int i = function.bodyBegin; i < function.bodyEnd; ++i) {
             if (t[i].text != u"return")
                 continue;
-            int k = i + 1;
-            int depth = 0;
-            for (; k < function.bodyEnd; ++k) {
-                const QString& x = t[k].text;
-                if (x == u"(" || x == u"{" || x == u"[")
-                    ++depth;
-                else if (x == u")" || x == u"}" || x == u"]")
-                    --depth;
-                else if (depth == 0 && x == u";")
-                    break;
-            }
+            const int k = statementEnd(t, i + 1, function.bodyEnd);
             if (k > i + 1)
                 any += evaluate(function.source, { i + 1, k }, context);
             i = k;
@@ -1037,17 +1043,7 @@ private:
                 // Given to a call to fill in (`*param = ...` there).
                 any += filledBy(t, i - 1, context.depth);
             } else if (after == u"=" || after == u"+=") {
-                int k = i + 2;
-                int depth = 0;
-                for (; k < function.bodyEnd; ++k) {
-                    const QString& x = t[k].text;
-                    if (x == u"(" || x == u"{" || x == u"[")
-                        ++depth;
-                    else if (x == u")" || x == u"}" || x == u"]")
-                        --depth;
-                    else if (depth == 0 && x == u";")
-                        break;
-                }
+                const int k = statementEnd(t, i + 2, function.bodyEnd);
                 any += evaluate(function.source, { i + 2, k }, context);
                 if (declared)
                     local = true;
@@ -1258,17 +1254,7 @@ private:
                     assigned = typeOf(function, t[i - 2].text).contains(only);
                 }
                 if (assigned) {
-                    int k = i + 2;
-                    int nesting = 0;
-                    for (; k < function.bodyEnd; ++k) {
-                        const QString& x = t[k].text;
-                        if (x == u"(" || x == u"{" || x == u"[")
-                            ++nesting;
-                        else if (x == u")" || x == u"}" || x == u"]")
-                            --nesting;
-                        else if (nesting == 0 && x == u";")
-                            break;
-                    }
+                    const int k = statementEnd(t, i + 2, function.bodyEnd);
                     any += evaluate(function.source, { i + 2, k }, context);
                     continue;
                 }

@@ -1,8 +1,8 @@
 # What `cmake --install` puts where, and the Debian package CPack makes of it:
 #   bin/veks, bin/veks-report, bin/veks-import
 #                                      the programs
-#   bin/veks-central-db, bin/veks-add-workstation
-#                                      links to the administrator's scripts
+#   bin/veks-central-db, bin/veks-add-workstation, bin/veks-formation,
+#   bin/veks-backup, bin/veks-restore  links to the administrator's scripts
 #   share/veks/reports/                the report templates, the defaults
 #   etc/veks/reports/ (/etc for /usr)  the site's copies, conffiles of the package
 #   share/veks/database/postgresql/    the schema files
@@ -35,12 +35,13 @@ install(FILES
     ${CMAKE_SOURCE_DIR}/tools/setup/cluster.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/odbc.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/schema.sh
+    ${CMAKE_SOURCE_DIR}/tools/setup/backup_status.sh
     ${CMAKE_SOURCE_DIR}/tools/setup/schema_drop.sql
     DESTINATION ${CMAKE_INSTALL_DATADIR}/veks/tools/setup)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/veks.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 # The administrator's scripts as commands under their own names.
-set(veks_commands central-db add-workstation)
+set(veks_commands central-db add-workstation formation backup restore)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/commands)
 foreach(command ${veks_commands})
     file(CREATE_LINK ../${CMAKE_INSTALL_DATADIR}/veks/tools/setup/${command}.sh
@@ -51,7 +52,7 @@ endforeach()
 # Manual pages and the changelog, compressed as Debian wants them.
 find_program(GZIP gzip REQUIRED)
 set(veks_gzipped)
-foreach(page veks veks-report veks-import veks-central-db veks-add-workstation)
+foreach(page veks veks-report veks-import veks-central-db veks-add-workstation veks-formation veks-backup veks-restore)
     set(VERSION ${PROJECT_VERSION})
     configure_file(${CMAKE_SOURCE_DIR}/doc/man/${page}.1 ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
     list(APPEND veks_gzipped ${CMAKE_BINARY_DIR}/man/${page}.1)
@@ -120,8 +121,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6sql6-odbc (>= 6.4), libqt6svg6 (>= 6.4), qt6-qpa-plugins, qt6-translations-l10n, \
 unixodbc, odbc-postgresql, libpq5, fonts-liberation2")
-# For the administrator's scripts.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "postgresql-client, perl")
+# For the administrator's scripts (jq reads pgBackRest's answers for the checks).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "postgresql-client, perl, jq")
 # Without a print system the print dialog offers only a PDF file; on the
 # database hosts: the formation that fails over and the backups.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups, postgresql-15-auto-failover, pgbackrest")

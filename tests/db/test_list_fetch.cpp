@@ -383,18 +383,27 @@ void TestListFetch::libpqParameters_data()
     QTest::addColumn<QStringList>("expected");
     const QSettings source(qEnvironmentVariable("ODBCINI"), QSettings::IniFormat);
     auto of = [&source](const QString& key) { return source.value(u"to_VEKS/"_s + key).toString().trimmed(); };
-    const QStringList dataSource { u"host="_s + of(u"Servername"_s), u"port="_s + of(u"Port"_s),
-        u"dbname="_s + m_db.name(), u"user="_s + of(u"Username"_s), u"client_encoding=UTF8"_s };
+    // What every connection asks of TCP, in libpq's order of options.
+    const QStringList watch { u"keepalives=1"_s, u"keepalives_idle=5"_s, u"keepalives_interval=2"_s,
+        u"keepalives_count=3"_s, u"tcp_user_timeout=10000"_s };
+    const QStringList dataSource = QStringList { u"host="_s + of(u"Servername"_s), u"port="_s + of(u"Port"_s),
+        u"dbname="_s + m_db.name(), u"user="_s + of(u"Username"_s) }
+        + watch + QStringList { u"client_encoding=UTF8"_s };
     // No password in the data source: libpq takes it from ~/.pgpass.
     QTest::newRow("data source") << u"to_VEKS"_s << dataSource;
     QTest::newRow("attributes win") << u"DSN=to_VEKS;Database={other;db};PWD=secret;SSLmode=require"_s
                                     << QStringList { dataSource.at(0), dataSource.at(1), u"dbname=other;db"_s,
-                                           dataSource.at(3), u"password=secret"_s, u"sslmode=require"_s,
-                                           u"client_encoding=UTF8"_s };
+                                           dataSource.at(3), u"password=secret"_s, u"sslmode=require"_s }
+            + watch + QStringList { u"client_encoding=UTF8"_s };
     QTest::newRow("driver string, libpq options last")
         << u"Driver=PostgreSQL Unicode;Server=db.site;UID=disp1;pqopt={sslmode=verify-full port=6432}"_s
-        << QStringList { u"host=db.site"_s, u"user=disp1"_s, u"port=6432"_s, u"sslmode=verify-full"_s,
-               u"client_encoding=UTF8"_s };
+        << QStringList { u"host=db.site"_s, u"user=disp1"_s, u"port=6432"_s } + watch
+            + QStringList { u"sslmode=verify-full"_s, u"client_encoding=UTF8"_s };
+    // psqlODBC's own setting, as libpq names it; our idle time then stays out.
+    QTest::newRow("psqlODBC's keepalive time")
+        << u"Driver=PostgreSQL Unicode;Server=db.site;KeepaliveTime=30"_s
+        << QStringList { u"host=db.site"_s, u"keepalives_idle=30"_s, u"keepalives_count=3"_s,
+               u"tcp_user_timeout=10000"_s, u"client_encoding=UTF8"_s };
     QTest::newRow("unreadable libpq options") << u"DSN=to_VEKS;pqopt={host='unclosed}"_s << QStringList {};
 }
 

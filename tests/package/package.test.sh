@@ -43,7 +43,9 @@ for file in usr/bin/veks usr/bin/veks-report usr/bin/veks-import usr/share/veks/
     usr/share/icons/hicolor/scalable/apps/veks.svg usr/share/icons/hicolor/48x48/apps/veks.png \
     usr/share/veks/database/postgresql/001_users.sql usr/share/doc/veks/copyright usr/share/doc/veks/changelog.gz \
     usr/share/man/man1/veks.1.gz usr/share/man/man1/veks-report.1.gz usr/share/man/man1/veks-central-db.1.gz \
-    usr/share/man/man1/veks-add-workstation.1.gz usr/share/man/man1/veks-import.1.gz usr/share/veks/manual/index.html \
+    usr/share/man/man1/veks-add-workstation.1.gz usr/share/man/man1/veks-import.1.gz \
+    usr/share/man/man1/veks-formation.1.gz usr/share/man/man1/veks-backup.1.gz usr/share/man/man1/veks-restore.1.gz \
+    usr/share/veks/tools/setup/backup_status.sh usr/share/veks/manual/index.html \
     usr/share/veks/manual/images/main.png usr/share/doc/veks/veks-manual.pdf; do
     check "the package holds /$file" yes "$(yes_no test -f "$root/$file")"
 done
@@ -59,7 +61,8 @@ check "so does the installed report program" "veks-report 1.0.0" "$("$root/usr/b
 check "and the import command" "veks-import 1.0.0" "$("$root/usr/bin/veks-import" --version)"
 check "the package depends on the workbook libraries" yes \
     "$(yes_no sh -c "dpkg-deb -f '$deb' Depends | grep -q libzip4 && dpkg-deb -f '$deb' Depends | grep -q libxlsxwriter")"
-for command in veks veks-report veks-import veks-central-db veks-add-workstation; do
+for command in veks veks-report veks-import veks-central-db veks-add-workstation veks-formation veks-backup \
+    veks-restore; do
     for option in --help -h; do
         status=0
         usage=$("$root/usr/bin/$command" "$option" 2>/dev/null) || status=$?

@@ -396,7 +396,8 @@ BEGIN
     IF v_token IS NULL THEN
         -- the rows of ended server processes, and of this pid's earlier ones,
         -- which no other connection is removing meanwhile: a transaction
-        -- left open over this call holds nobody up
+        -- left open over this call, or a commit waiting for a lost standby,
+        -- holds nobody up
         DELETE FROM dbo.CONNECTION_SESSIONS c
         WHERE c.CS_TOKEN IN (SELECT x.CS_TOKEN FROM dbo.CONNECTION_SESSIONS x
                              WHERE x.CS_PID = pg_backend_pid()

@@ -10,7 +10,10 @@
 #   share/veks/tools/setup/            the scripts that set up a central database, its
 #                                      failover formation, its backups and its retention job
 #   share/man/man1/                    a manual page for each command
-#   share/doc/veks/                    copyright and changelog
+#   share/veks/manual/                 the operator's manual in HTML with its pictures,
+#                                      which F1 opens in the program
+#   share/doc/veks/                    copyright, changelog, the manual as a PDF
+#                                      (veks-manual.pdf) and a link to its HTML
 #   share/applications/veks.desktop    the desktop menu entry
 #   share/icons/hicolor/               the icon, scalable and in PNG sizes
 # A separate package, veks-dbgsym, holds the debug symbols of the programs.
@@ -73,6 +76,15 @@ endforeach()
 add_custom_target(veks_gzipped ALL DEPENDS ${veks_gzipped_outputs})
 install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The operator's manual, as tools/manual/build makes it (the program's
+# screenshots, the HTML, the PDF). The program reads the HTML from share/veks,
+# not from share/doc, which a site may leave out; share/doc links to it.
+install(DIRECTORY ${CMAKE_BINARY_DIR}/manual/html/ DESTINATION ${CMAKE_INSTALL_DATADIR}/veks/manual)
+install(FILES ${CMAKE_BINARY_DIR}/manual/veks-manual.pdf DESTINATION ${CMAKE_INSTALL_DOCDIR})
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/doc/links)
+file(CREATE_LINK ../../veks/manual ${CMAKE_BINARY_DIR}/doc/links/manual SYMBOLIC)
+install(FILES ${CMAKE_BINARY_DIR}/doc/links/manual DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The site's templates: /etc for a program in /usr, else etc under the prefix,
 # decided when installing (the package installs into /usr).

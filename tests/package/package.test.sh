@@ -72,9 +72,14 @@ for file in usr/bin/veks usr/bin/veks-report usr/bin/veks-import usr/share/veks/
     usr/share/man/man1/veks.1.gz usr/share/man/man1/veks-report.1.gz usr/share/man/man1/veks-central-db.1.gz \
     usr/share/man/man1/veks-add-workstation.1.gz usr/share/man/man1/veks-import.1.gz \
     usr/share/man/man1/veks-formation.1.gz usr/share/man/man1/veks-backup.1.gz usr/share/man/man1/veks-restore.1.gz \
-    usr/share/veks/tools/setup/backup_status.sh; do
+    usr/share/man/man1/veks-retention.1.gz usr/share/veks/tools/setup/usage.sh \
+    usr/share/veks/tools/setup/backup_status.sh usr/share/veks/manual/index.html \
+    usr/share/veks/manual/images/main.png usr/share/doc/veks/veks-manual.pdf; do
     check "the package holds /$file" yes "$(yes_no test -f "$root/$file")"
 done
+check "the manual's HTML is linked from the documentation" "../../veks/manual" "$(readlink "$root/usr/share/doc/veks/manual")"
+check "the manual's pictures are all there" "" "$(grep -o 'src="images/[^"]*"' "$root/usr/share/veks/manual/index.html" \
+    | sed 's/^src="//; s/"$//' | while read -r image; do [ -s "$root/usr/share/veks/manual/$image" ] || echo "$image"; done)"
 check "the changelog names the version" "veks ($version) stable; urgency=medium" \
     "$(zcat "$root/usr/share/doc/veks/changelog.gz" | head -n 1)"
 check "and is dated at the commit" "$(date -u -R -d "@$(git -C "$VEKS_SOURCE_DIR" log -1 --format=%ct)" | sed 's/+0000$//')" \

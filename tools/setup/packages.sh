@@ -9,7 +9,9 @@ veks_packages=(
     postgresql postgresql-contrib postgresql-15-pgtap libtap-parser-sourcehandler-pgtap-perl
     postgresql-15-auto-failover postgresql-15-cron pgbackrest iproute2 procps jq
     fonts-liberation2 poppler-utils perl debootstrap
-    xvfb openbox
+    # The operator's manual: Markdown to HTML, the PDF with Russian hyphenation,
+    # and the screen with a window manager its screenshots are taken on.
+    python3-markdown weasyprint hyphen-ru xvfb openbox x11-utils
 )
 
 # Installs what is missing when root; otherwise prints the command and fails.

@@ -17,10 +17,8 @@
 #   share/applications/veks.desktop    the desktop menu entry
 #   share/icons/hicolor/               the icon, scalable and in PNG sizes
 # A separate package, veks-dbgsym, holds the debug symbols of the programs.
-# `lintian --pedantic -I` reports no tag for the package veks, and for
-# veks-dbgsym only cannot-check-whether-usr-share-doc-symlink-points-to-
-# foreign-package: its documentation is a link to that of veks, which lintian
-# cannot look into from the one package.
+# `lintian --pedantic -I` reports only the tags tests/package/package.test.sh
+# lists with their reason.
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/database/postgresql/
     DESTINATION ${CMAKE_INSTALL_DATADIR}/veks/database/postgresql

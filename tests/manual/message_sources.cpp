@@ -1328,6 +1328,9 @@ QList<MessagePattern> databaseMessages(const QString& folder)
         };
         QList<SqlToken> t;
         int line = 1;
+        // Where the last literal ended: two literals with only blanks and a
+        // line break between them are one, as PostgreSQL reads them.
+        qsizetype literalEnd = -1;
         for (qsizetype i = 0; i < sql.size();) {
             const QChar c = sql.at(i);
             if (c == u'\n')
@@ -1355,8 +1358,14 @@ QList<MessagePattern> databaseMessages(const QString& folder)
                         ++line;
                     value += sql.at(k++);
                 }
-                t.append({ SqlToken::Literal, value, line });
+                const QStringView between = QStringView(sql).mid(literalEnd, i - literalEnd);
+                if (!t.isEmpty() && t.last().kind == SqlToken::Literal && literalEnd >= 0 && between.trimmed().isEmpty()
+                    && between.contains(u'\n'))
+                    t.last().text += value;
+                else
+                    t.append({ SqlToken::Literal, value, line });
                 i = k + 1;
+                literalEnd = i;
                 continue;
             }
             if (sql.mid(i, 2) == u"||") {

@@ -24,17 +24,25 @@ ddeb=$(ls "$work"/cpack/veks-dbgsym_*.ddeb)
 # ones, counts, but for these:
 #  - veks-dbgsym's documentation is a link to that of veks, which lintian
 #    cannot look into from the one package;
-#  - veks is compiled with _FORTIFY_SOURCE=2 of dpkg-buildflags, but each of
-#    its calls that has a checked variant (memcpy, read, ...) copies into
-#    memory whose size the compiler cannot know, or knows to be large
-#    enough, so none is made a checked one, which is all lintian looks for.
+#  - veks and veks-import are compiled with _FORTIFY_SOURCE=2 of
+#    dpkg-buildflags, but each of their calls that has a checked variant
+#    (memcpy, read, ...) copies into memory whose size the compiler cannot
+#    know, or knows to be large enough, so none is made a checked one, which
+#    is all lintian looks for;
+#  - most of /usr/share is the operator's manual, its pictures and its PDF,
+#    which F1 opens: part of the program, not documentation a site may leave
+#    out, and a package of its own would only matter to an archive of many
+#    architectures, which this package is not built for.
 allowed=(
     "I: veks-dbgsym: cannot-check-whether-usr-share-doc-symlink-points-to-foreign-package"
     "I: veks: hardening-no-fortify-functions [usr/bin/veks]"
+    "I: veks: hardening-no-fortify-functions [usr/bin/veks-import]"
 )
+# The size and share of /usr/share change with every picture of the manual.
+lint_size_tag='^I: veks: arch-dep-package-has-big-usr-share [0-9]+kB [0-9]+%$'
 lint=$(lintian --pedantic --info --display-info "$deb" "$ddeb" 2>/dev/null | grep -E '^[EWIPX]: ' || true)
 check "lintian -I reports no tag but those listed with their reason" "" \
-    "$(grep -vxF -f <(printf '%s\n' "${allowed[@]}") <<<"$lint" || true)"
+    "$(grep -vxF -f <(printf '%s\n' "${allowed[@]}") <<<"$lint" | grep -vE "$lint_size_tag" || true)"
 
 # One version everywhere: the package's, the program's, the changelog's and
 # the exact one the debug symbols need; the release of CMakeLists.txt and the

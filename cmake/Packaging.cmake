@@ -83,6 +83,9 @@ install(FILES ${CMAKE_BINARY_DIR}/manual/veks-manual.pdf DESTINATION ${CMAKE_INS
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/doc/links)
 file(CREATE_LINK ../../veks/manual ${CMAKE_BINARY_DIR}/doc/links/manual SYMBOLIC)
 install(FILES ${CMAKE_BINARY_DIR}/doc/links/manual DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Registered with doc-base, so that the desktop's documentation browsers list it.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/veks-manual.doc-base DESTINATION ${CMAKE_INSTALL_DATADIR}/doc-base
+    RENAME veks-manual)
 
 # The site's templates: /etc for a program in /usr, else etc under the prefix,
 # decided when installing (the package installs into /usr).

@@ -24,7 +24,7 @@ ddeb=$(ls "$work"/cpack/veks-dbgsym_*.ddeb)
 # ones, counts, but for these:
 #  - veks-dbgsym's documentation is a link to that of veks, which lintian
 #    cannot look into from the one package;
-#  - veks and veks-import are compiled with _FORTIFY_SOURCE=2 of
+#  - veks, veks-report and veks-import are compiled with _FORTIFY_SOURCE=2 of
 #    dpkg-buildflags, but each of their calls that has a checked variant
 #    (memcpy, read, ...) copies into memory whose size the compiler cannot
 #    know, or knows to be large enough, so none is made a checked one, which
@@ -32,11 +32,15 @@ ddeb=$(ls "$work"/cpack/veks-dbgsym_*.ddeb)
 #  - most of /usr/share is the operator's manual, its pictures and its PDF,
 #    which F1 opens: part of the program, not documentation a site may leave
 #    out, and a package of its own would only matter to an archive of many
-#    architectures, which this package is not built for.
+#    architectures, which this package is not built for; for the same reason
+#    its HTML lies in /usr/share/veks/manual (where F1 reads it, also on a
+#    site that leaves /usr/share/doc out), with a link from /usr/share/doc/veks.
 allowed=(
     "I: veks-dbgsym: cannot-check-whether-usr-share-doc-symlink-points-to-foreign-package"
     "I: veks: hardening-no-fortify-functions [usr/bin/veks]"
     "I: veks: hardening-no-fortify-functions [usr/bin/veks-import]"
+    "I: veks: hardening-no-fortify-functions [usr/bin/veks-report]"
+    "I: veks: package-contains-documentation-outside-usr-share-doc [usr/share/veks/manual/index.html]"
 )
 # The size and share of /usr/share change with every picture of the manual.
 lint_size_tag='^I: veks: arch-dep-package-has-big-usr-share [0-9]+kB [0-9]+%$'

@@ -201,9 +201,8 @@ int ListModel::placeIn(const db::RowStore& fresh, int row, const LiveOrder& orde
             high = middle;
     }
     const auto same = [&](int freshRow) {
-        return order.idColumn >= 0
-            ? fresh.utf8(freshRow, order.idColumn) == m_store.utf8(row, order.idColumn)
-            : sameRow(fresh, freshRow, m_store, row);
+        return order.idColumn >= 0 ? fresh.utf8(freshRow, order.idColumn) == m_store.utf8(row, order.idColumn)
+                                   : sameRow(fresh, freshRow, m_store, row);
     };
     for (int candidate = low;
          candidate < fresh.rowCount() && compareKeys(fresh, candidate, m_store, row, order.orderColumn) == 0;

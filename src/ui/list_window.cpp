@@ -121,9 +121,8 @@ void ListWindow::setUpLive()
         return LiveUpdates::Statement { query.keyedOrder ? query.keyedOrder->statement(select) : select, query.params };
     };
     m_live = new LiveUpdates(
-        state().DbConnectionString, live->channel, [this, statement](const QList<qint64>& ids) {
-            return statement(liveQuery(ids));
-        },
+        state().DbConnectionString, live->channel,
+        [this, statement](const QList<qint64>& ids) { return statement(liveQuery(ids)); },
         [this, statement] { return statement(listQuery()); }, this);
     connect(m_live, &LiveUpdates::rowsRead, this, &ListWindow::applyLiveRows);
     connect(m_live, &LiveUpdates::allRowsRead, this, [this](db::RowStore& rows) { applyLiveRows(rows, std::nullopt); });

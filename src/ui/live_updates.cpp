@@ -79,7 +79,7 @@ void LiveUpdates::stopped(const QString& reason)
         core::eventlog::write(u"live list stopped listening on "_s + m_channel + u": "_s + reason);
     // Whatever was announced meanwhile is lost: every row is read again once
     // the listener is back.
-    m_pending.clear();
+    dropPending();
     m_allDue = true;
     m_loadListened = false;
     setInStep(false);
@@ -117,8 +117,9 @@ void LiveUpdates::pause()
         m_fetch->cancel();
     // Announced before the window's read starts, so in what it reads.
     m_reading.clear();
+    m_readingIds.clear();
     m_readingAll = false;
-    m_pending.clear();
+    dropPending();
     m_allDue = false;
     m_failures = 0;
 }
@@ -138,10 +139,11 @@ void LiveUpdates::announced(qint64 id)
     // A new announcement is a new reason to try after failed re-reads.
     if (m_failures >= readAttempts)
         m_failures = 0;
-    if (!m_allDue) {
+    if (!m_allDue && !m_pending.contains(id)) {
         m_pending.insert(id);
+        m_pendingOrder.append(id);
         if (m_pending.size() > pendingLimit) {
-            m_pending = QSet<qint64>();
+            dropPending();
             m_allDue = true;
         }
     }
@@ -171,15 +173,16 @@ void LiveUpdates::readDue()
     m_readingAll = m_allDue;
     if (m_readingAll) {
         m_allDue = false;
-        m_pending = QSet<qint64>();
+        dropPending();
         statement = m_allRows();
     } else {
-        QList<qint64> ids;
-        for (auto id = m_pending.begin(); id != m_pending.end() && ids.size() < batchSize;) {
-            ids.append(*id);
-            m_reading.insert(*id);
-            id = m_pending.erase(id);
+        const QList<qint64> ids = m_pendingOrder.first(qMin(qsizetype(batchSize), m_pendingOrder.size()));
+        m_pendingOrder.remove(0, ids.size());
+        for (const qint64 id : ids) {
+            m_pending.remove(id);
+            m_reading.insert(id);
         }
+        m_readingIds = ids;
         statement = m_rowsOf(ids);
     }
     m_readListenerChanges = m_listenerChanges;
@@ -191,19 +194,28 @@ void LiveUpdates::readDue()
 void LiveUpdates::readFinished(const QString& error)
 {
     const QSet<qint64> ids = std::exchange(m_reading, {});
+    const QList<qint64> order = std::exchange(m_readingIds, {});
     const bool all = std::exchange(m_readingAll, false);
     if (!error.isEmpty()) {
         m_rows = db::RowStore();
         if (all || m_pending.size() + ids.size() > pendingLimit) {
-            m_pending = QSet<qint64>();
+            dropPending();
             m_allDue = true;
-        } else {
-            m_pending.unite(ids);
+        } else if (!m_allDue) {
+            // First again, in their order.
+            QList<qint64> again;
+            for (const qint64 id : order) {
+                if (!m_pending.contains(id)) {
+                    m_pending.insert(id);
+                    again.append(id);
+                }
+            }
+            m_pendingOrder = again + m_pendingOrder;
         }
         if (++m_failures == readAttempts) {
             core::eventlog::write(u"live list could not read its rows of "_s + m_channel + u": "_s + error);
             // Until every row was read again.
-            m_pending = QSet<qint64>();
+            dropPending();
             m_allDue = true;
             setInStep(false);
         }
@@ -222,6 +234,13 @@ void LiveUpdates::readFinished(const QString& error)
     }
     m_rows = db::RowStore();
     schedule();
+}
+
+void LiveUpdates::dropPending()
+{
+    // Given back whole, so that a flood leaves no large buffer behind.
+    m_pending = QSet<qint64>();
+    m_pendingOrder = QList<qint64>();
 }
 
 QString identifiersCondition(const QString& field, const QList<qint64>& ids, QVariantList& params)

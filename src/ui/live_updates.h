@@ -42,14 +42,14 @@ public:
     // Every row the window shows, as its own query reads them.
     using AllRowsStatement = std::function<Statement()>;
 
-    static constexpr int batchSize = 500;
-    static constexpr int pendingLimit = 2000;
+    static constexpr int batchSize = 1000;
+    static constexpr int pendingLimit = 5000;
     // A re-read that fails is tried this many times in all, a little later
     // each time, before the window says that it may be out of date.
     static constexpr int readAttempts = 4;
 
-    LiveUpdates(const QString& settingsLine3, const QString& channel, RowsStatement rowsOf,
-        AllRowsStatement allRows, QObject* parent);
+    LiveUpdates(const QString& settingsLine3, const QString& channel, RowsStatement rowsOf, AllRowsStatement allRows,
+        QObject* parent);
     ~LiveUpdates() override;
 
     // Listens, then calls `then` once the subscription took effect or failed,
@@ -86,6 +86,7 @@ private:
     void readDue();
     void readFinished(const QString& error);
     void setInStep(bool inStep);
+    void dropPending();
 
     db::ChangeListener* m_listener;
     db::ListFetch* m_fetch;
@@ -97,10 +98,15 @@ private:
     QElapsedTimer m_sinceRead;
     QElapsedTimer m_sinceAllRead;
     qint64 m_allReadMs = 0;
+    // The identifiers waiting, and the same in the order of their first
+    // announcement, which their re-reads keep: once the last one shows, every
+    // one before it does.
     QSet<qint64> m_pending;
+    QList<qint64> m_pendingOrder;
     // Every row is to be read again (too many identifiers, a break).
     bool m_allDue = false;
     QSet<qint64> m_reading;
+    QList<qint64> m_readingIds;
     bool m_readingAll = false;
     // Counts the listener's subscriptions and breaks, so that a read knows
     // whether the listener broke while it ran.

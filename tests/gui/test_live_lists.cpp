@@ -1,10 +1,12 @@
 #include "archive/form_journal.h"
+#include "db/link_state.h"
 #include "db/query.h"
 #include "db/row.h"
 #include "module1/module1.h"
 #include "operations/form_opers.h"
 #include "window_fixture.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScrollBar>
@@ -32,6 +34,10 @@ private slots:
     void setting_data();
     void setting();
     void journalEventAtTop();
+    void flood_data();
+    void flood();
+    void failedRereadsAreSaid();
+    void lostListenerComesBack();
 
 private:
     Form_OPERS* openList(const QString& state = {}, const QString& activity = {});
@@ -43,6 +49,16 @@ private:
     QStringList allTexts(QWidget* list);
     // Runs SQL in a psql process of its own as the rack's control system.
     [[nodiscard]] bool asRack(const QString& sql);
+    // Runs SQL in a psql process of its own as the workstations' login.
+    [[nodiscard]] bool asWorkstation(const QString& sql);
+    [[nodiscard]] static bool psql(const QStringList& arguments, const QProcessEnvironment& environment);
+    static bool marked(QWidget* list) { return list->windowTitle().contains(u"не обновляется"_s); }
+    // A cell of the operation of that number; empty when it is not listed.
+    QString cellOf(QWidget* list, const QString& number, int column)
+    {
+        const int row = int(columnTexts(grid(list), 0).indexOf(number));
+        return row >= 0 ? cellText(grid(list), row, column) : QString();
+    }
     QString operUserId() { return m_fx.db().scalar(u"SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = 'oper'"_s); }
 
     WindowFixture m_fx { u"live_lists"_s,
@@ -118,17 +134,29 @@ QStringList TestLiveLists::allTexts(QWidget* list)
     return texts;
 }
 
-bool TestLiveLists::asRack(const QString& sql)
+bool TestLiveLists::psql(const QStringList& arguments, const QProcessEnvironment& environment)
 {
     QProcess psql;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"PGOPTIONS"_s, u"-c role=veks_rack"_s);
     psql.setProcessEnvironment(environment);
-    psql.start(u"psql"_s, { u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-d"_s, m_fx.db().name(), u"-c"_s, sql });
+    psql.start(u"psql"_s, QStringList { u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s } + arguments);
     const bool ok = psql.waitForFinished(eventLimit) && psql.exitCode() == 0;
     if (!ok)
         qWarning("%s", psql.readAllStandardError().constData());
     return ok;
+}
+
+bool TestLiveLists::asRack(const QString& sql)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PGOPTIONS"_s, u"-c role=veks_rack"_s);
+    return psql({ u"-d"_s, m_fx.db().name(), u"-c"_s, sql }, environment);
+}
+
+bool TestLiveLists::asWorkstation(const QString& sql)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PGUSER"_s, qEnvironmentVariable("VEKS_APP_LOGIN"));
+    return psql({ u"-d"_s, m_fx.db().name(), u"-c"_s, sql }, environment);
 }
 
 // The rack selects operation `selected` for loading (its state becomes 6).
@@ -322,6 +350,118 @@ void TestLiveLists::journalEventAtTop()
     QCOMPARE(cellText(grid(journal), 0, 1), u"50012343"_s);
     QCOMPARE(search->text(), u"73"_s);
     QVERIFY(!columnTexts(grid(journal), 3).contains(u"Давно"_s));
+}
+
+namespace {
+
+// The process's peak resident memory in kB since the last reset.
+qint64 peakKb()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+bool resetPeak()
+{
+    QFile clear(u"/proc/self/clear_refs"_s);
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+} // namespace
+
+// Anyone may announce anything on the channel: a flood of identifiers, far
+// more than one statement could bind, costs the list a read of all its rows,
+// little memory, and no later change.
+void TestLiveLists::flood_data()
+{
+    QTest::addColumn<int>("ids");
+    QTest::newRow("a few batches") << 2500;
+    QTest::newRow("100 k") << 100000;
+    QTest::newRow("2 M") << 2000000;
+}
+
+void TestLiveLists::flood()
+{
+    QFETCH(int, ids);
+    Form_OPERS* list = openList(u"Все"_s);
+    QVERIFY(list);
+    QVERIFY(waitLive(list));
+    standOn(list, u"4"_s);
+    QVERIFY(resetPeak());
+    const qint64 before = peakKb();
+
+    QVERIFY(asWorkstation(
+        u"SELECT count(pg_notify('veks_operations', i::text)) FROM generate_series(1, %1) AS i"_s.arg(ids)));
+    QVERIFY(asRack(u"SELECT * FROM dbo.rack_select_for_loading(2, %1)"_s.arg(operUserId())));
+    QVERIFY(QTest::qWaitFor([&] { return cellOf(list, u"2"_s, 20) == u"6"_s; }, eventLimit));
+
+    // Each identifier held, and a statement binding each, took 230 bytes.
+    const qint64 grownKb = peakKb() - before;
+    qInfo("the flood of %d identifiers added %lld kB to the peak memory", ids, grownKb);
+    QVERIFY2(grownKb < 8 * 1024, qPrintable(QString::number(grownKb)));
+    QVERIFY(list->isLive());
+    QVERIFY(!marked(list));
+    QCOMPARE(currentNumber(list), u"4"_s);
+    const QStringList live = allTexts(list);
+    list->refresh();
+    QVERIFY(waitLoaded(list));
+    QCOMPARE(live, allTexts(list));
+}
+
+// A re-read the database refuses is tried again, then the window says that
+// it may be out of date, until a later one reads every row.
+void TestLiveLists::failedRereadsAreSaid()
+{
+    Form_OPERS* list = openList(u"Все"_s);
+    QVERIFY(list);
+    QVERIFY(waitLive(list));
+    const QString title = list->windowTitle();
+    QVERIFY(m_fx.db().execute(u"REVOKE SELECT ON dbo.V_OPERS, dbo.V_OPER_Active FROM veks_user"_s));
+    QVERIFY(asRack(u"SELECT * FROM dbo.rack_select_for_loading(2, %1)"_s.arg(operUserId())));
+    QVERIFY(QTest::qWaitFor([&] { return marked(list); }, eventLimit));
+    QVERIFY(!list->isLive());
+    QCOMPARE(cellOf(list, u"2"_s, 20), u"1"_s);
+
+    QVERIFY(m_fx.db().execute(u"GRANT SELECT ON dbo.V_OPERS, dbo.V_OPER_Active TO veks_user"_s));
+    QVERIFY(m_fx.db().execute(u"UPDATE dbo.OPERS SET OP_MASSA_SHIP = 424242 WHERE OP_NOMER = 4"_s));
+    QVERIFY(QTest::qWaitFor([&] { return !marked(list); }, eventLimit));
+    QCOMPARE(list->windowTitle(), title);
+    QVERIFY(list->isLive());
+    QCOMPARE(cellOf(list, u"2"_s, 20), u"6"_s);
+    QCOMPARE(cellOf(list, u"4"_s, 6), u"424242"_s);
+}
+
+// A listener whose connection broke says so in the window and tells the
+// lamp, connects again by itself, and then reads every row, so that a change
+// made while nobody listened shows too.
+void TestLiveLists::lostListenerComesBack()
+{
+    Form_OPERS* list = openList(u"Все"_s);
+    QVERIFY(list);
+    QVERIFY(waitLive(list));
+    standOn(list, u"4"_s);
+    const QString database = m_fx.db().name();
+    QVERIFY(m_fx.db().execute(u"REVOKE CONNECT ON DATABASE %1 FROM PUBLIC"_s.arg(database)));
+    QVERIFY(m_fx.db().execute(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                              "WHERE datname = current_database() AND query LIKE 'LISTEN%'"_s));
+    QVERIFY(QTest::qWaitFor([&] { return marked(list); }, eventLimit));
+    QVERIFY(!list->isLive());
+    // Its next connection is refused.
+    QVERIFY(QTest::qWaitFor([] { return !db::LinkState::instance().isReachable(); }, eventLimit));
+    QVERIFY(asRack(u"SELECT * FROM dbo.rack_select_for_loading(2, %1)"_s.arg(operUserId())));
+
+    QVERIFY(m_fx.db().execute(u"GRANT CONNECT ON DATABASE %1 TO PUBLIC"_s.arg(database)));
+    QVERIFY(QTest::qWaitFor([&] { return list->isLive(); }, eventLimit));
+    QVERIFY(!marked(list));
+    QVERIFY(db::LinkState::instance().isReachable());
+    QCOMPARE(cellOf(list, u"2"_s, 20), u"6"_s);
+    QCOMPARE(currentNumber(list), u"4"_s);
 }
 
 QTEST_MAIN(TestLiveLists)

@@ -7,7 +7,10 @@
 # as a busy rack and its dispatchers make them. Prints, for each run, how
 # long the list took after the burst to show its last change, the longest the
 # window stood still meanwhile, and whether the list then equalled a fresh
-# query; the last line reads `live-burst freeze_ms=Z settle_ms=S` (medians).
+# query. The same for floods of 100,000 and 2,000,000 identifiers announced
+# on the list's channel by another login, with how much the program's peak
+# memory grew. The last line reads `live-burst freeze_ms=Z settle_ms=S
+# peak_growth_mb=M` (medians).
 #   tools/bench/live.sh [runs, default 3]
 set -euo pipefail
 
@@ -58,15 +61,32 @@ FROM generate_series(1, 999) AS i \gexec
 UPDATE dbo.OPERS SET OP_MASSA_SHIP = 424242 WHERE OP_NOMER = 1;
 SQL
 
-freezes=()
-settles=()
-for run in $(seq 1 "$runs"); do
-    vpsql -d veks -c "UPDATE dbo.OPERS SET OP_MASSA_SHIP = NULL WHERE OP_NOMER = 1" >/dev/null
-    figures=$(QT_QPA_PLATFORM=offscreen "$veks_root/build/app/tools/bench/bench_live" to_VEKS "$today" \
-        "$work/burst.sql" veks)
-    echo "run $run: $figures"
-    freezes+=("$(sed -E 's/.*freeze_ms=([0-9]+).*/\1/' <<<"$figures")")
-    settles+=("$(sed -E 's/.*settle_ms=([0-9]+).*/\1/' <<<"$figures")")
+# Floods of identifiers on the list's channel from another login, as anyone
+# may send them, then the change the list waits for.
+for ids in 100000 2000000; do
+    cat >"$work/flood-$ids.sql" <<SQL
+SELECT count(pg_notify('veks_operations', i::text)) FROM generate_series(1, $ids) AS i;
+UPDATE dbo.OPERS SET OP_MASSA_SHIP = 424242 WHERE OP_NOMER = 1;
+SQL
 done
+
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-echo "live-burst freeze_ms=$(median "${freezes[@]}") settle_ms=$(median "${settles[@]}")"
+figure() { sed -E "s/.*$1=([0-9]+).*/\1/" <<<"$2"; }
+# scenario <name> <file>: the runs of one file, then its line of medians.
+scenario() {
+    local freezes=() settles=() peaks=() figures run
+    for run in $(seq 1 "$runs"); do
+        vpsql -d veks -c "UPDATE dbo.OPERS SET OP_MASSA_SHIP = NULL WHERE OP_NOMER = 1" >/dev/null
+        figures=$(QT_QPA_PLATFORM=offscreen "$veks_root/build/app/tools/bench/bench_live" to_VEKS "$today" "$2" veks) ||
+            { echo "$1 run $run failed: $figures" >&2; exit 1; }
+        echo "$1 run $run: $figures"
+        freezes+=("$(figure freeze_ms "$figures")")
+        settles+=("$(figure settle_ms "$figures")")
+        peaks+=("$(($(figure peak_mb "$figures") - $(figure before_mb "$figures")))")
+    done
+    echo "$1 freeze_ms=$(median "${freezes[@]}") settle_ms=$(median "${settles[@]}")" \
+        "peak_growth_mb=$(median "${peaks[@]}")"
+}
+scenario live-flood-100k "$work/flood-100000.sql"
+scenario live-flood-2m "$work/flood-2000000.sql"
+scenario live-burst "$work/burst.sql"

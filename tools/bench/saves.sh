@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# Benchmark: dispatchers saving operations at once, with the live lists on.
+# Starts a cluster of its own that commits as a site's server does (fsync and
+# synchronous commit on), fills 10,000 operations and lets pgbench clients,
+# each a workstation's connection with the dispatcher's session proved on
+# it, save edits of random operations with dbo.Proc_Upd_OPERATION for a
+# while: 1, 8 and 32 clients, in turns, with a live operations list (a
+# listener of veks_operations) open meanwhile, and again without the
+# announcements (their trigger off) for comparison. Prints for each run the saves
+# a second, the 99th percentile of a save's time and what the saving
+# connections waited for most (a sample ten times a second: CPU when they
+# waited for nothing), then their medians; the
+# line before the medians says whether the listener heard every save; the
+# last line reads `saves-32 per_s=S p99_ms=P` (32 clients, medians).
+#   tools/bench/saves.sh [runs, default 3] [seconds a run, default 10]
+set -euo pipefail
+
+veks_root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=tools/bench/cluster.sh
+source "$veks_root/tools/bench/cluster.sh"
+runs=${1:-3}
+seconds=${2:-10}
+[[ $runs =~ ^[1-9][0-9]*$ && $seconds =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [runs] [seconds]" >&2; exit 2; }
+operations=10000
+
+ensure_packages
+build_tree "$veks_root/build/app"
+bench_cluster "fsync = on" "synchronous_commit = on" "max_connections = 100"
+
+bench_catalog
+vpsql -d veks <<SQL
+INSERT INTO dbo.TANKS (T_NOMER, T_CODE, T_NAME) VALUES (5, 'Р-5', 'Резервуар 5');
+INSERT INTO dbo.CHARGES (CH_NOMER, CH_NAME, CH_PRODUCT_ID, CH_DENSITY15, CH_TANK_ID, CH_PASSPORT)
+SELECT '2401', 'Мазут', p.P_ID, 950.5, t.T_ID, 'ПК-1' FROM dbo.TANKS t CROSS JOIN dbo.PRODUCTS p;
+INSERT INTO dbo.ORDERDAT (OD_ORDER_NOMER, OD_ORDER_DATE, OD_DEST_STATION)
+VALUES (1045, DATE '2024-06-05', 'Ярославль-Главный');
+INSERT INTO dbo.OPERS (OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_MASSA_PRESET, OP_TEMPER_SET,
+                       OP_DENSITY_SET, OP_SEAL_NOMER, OP_IS_ACTIVE, OP_LSTATE, OP_DISPO_DATE, OP_DISPO_USER_ID)
+SELECT w.W_ID, c.CH_ID, o.OD_ID, s.ST_ID, 61369, 50, 845.3, 'С-' || g.i, 1, 1,
+       TIMESTAMP '2024-06-14 00:00:00' + g.i * interval '8 seconds', u.U_ID
+FROM generate_series(1, $operations) AS g (i)
+JOIN (SELECT W_ID, row_number() OVER (ORDER BY W_ID) - 1 AS k FROM dbo.WAGONS) AS w ON w.k = g.i % 100
+CROSS JOIN dbo.CHARGES c CROSS JOIN dbo.ORDERDAT o CROSS JOIN dbo.SEALTYPE s CROSS JOIN dbo.USERS u
+ORDER BY g.i;
+VACUUM ANALYZE;
+SQL
+
+# The proof that the program computes: here a function of the benchmark's
+# own, as the workstations' login may not call pgcrypto.
+vpsql -d veks <<SQL
+CREATE FUNCTION public.bench_proof(p_nonce text, p_secret text) RETURNS text
+    LANGUAGE sql SECURITY DEFINER SET search_path = public, pg_temp
+AS \$\$ SELECT encode(public.hmac(decode(p_nonce, 'hex'), sha256(convert_to(p_secret, 'UTF8')), 'sha256'), 'hex') \$\$;
+GRANT EXECUTE ON FUNCTION public.bench_proof(text, text) TO $veks_app_login;
+SQL
+
+# What pgbench sends: the same edit the dialog saves, of a random operation
+# (its own car, charge, order and seal), as the dispatcher of a session that
+# the login answered once and each connection proves for itself.
+secret=$(psql -X -At -d veks -U "$veks_app_login" \
+    -c "SELECT res_session FROM dbo.Proc_USER_REGISTRATION('bench', 'bench-pw')")
+read -r user charge order sealtype < <(psql -X -At -F ' ' -d veks -c \
+    "SELECT u.U_ID, c.CH_ID, o.OD_ID, s.ST_ID FROM dbo.USERS u, dbo.CHARGES c, dbo.ORDERDAT o, dbo.SEALTYPE s")
+cat >"$work/save.sql" <<SQL
+\\set i random(1, $operations)
+\\set preset random(50000, 65000)
+SELECT (coalesce(current_setting('veks.connection', true), '') <> '')::int AS proved \\gset
+\\if :proved = 0
+SELECT dbo.Proc_USER_SESSION(public.bench_proof(n.res_nonce, '$secret')) FROM dbo.Proc_USER_SESSION_NONCE() n;
+\\endif
+SELECT r.RES_CODE AS code, r.RES_MSG AS message
+FROM (SELECT W_ID, row_number() OVER (ORDER BY W_ID) - 1 AS k FROM dbo.V_WAGONS) AS w,
+     dbo.Proc_Upd_OPERATION(:i, w.W_ID, $charge, $order, 1, 1, :preset, 0, 50, $user, 845.3, 1, 1, 0, NULL, NULL,
+                            NULL, NULL, NULL, NULL, $sealtype, 'С-' || :i, '', NULL, $user) AS r
+WHERE w.k = :i % 100 \\gset
+\\if :code != 0
+\\shell echo "refused: :message" >&2
+\\endif
+SQL
+
+# The live list's part: the program's listener, counting what it hears
+# during the run; -1 ends it.
+listen_start() {
+    coproc listener { "$veks_root/build/app/tools/bench/bench_listen" to_VEKS veks_operations; }
+    # Its own copy: bash forgets the coprocess's descriptors once it ends.
+    exec {listen_in}<&"${listener[0]}"
+    # shellcheck disable=SC2154 # set by coproc
+    listen_pid=$listener_PID
+    local line=''
+    read -r -t 30 line <&"$listen_in" || true
+    if [ "$line" != listening ]; then
+        echo "the listener did not listen" >&2
+        exit 1
+    fi
+}
+# listen_end: sets heard to what the listener heard.
+listen_end() {
+    local line=''
+    vpsql -d veks -c "NOTIFY veks_operations, '-1'"
+    read -r -t 60 line <&"$listen_in" || true
+    wait "$listen_pid" || true
+    exec {listen_in}<&-
+    heard=${line#heard }
+}
+
+# sample_waits <seconds>: what the saving connections wait for, sampled ten
+# times a second: the most frequent waits and their share of the samples.
+sample_waits() {
+    vpsql -d veks -At -v login="$veks_app_login" <<SQL
+CREATE TEMP TABLE waits (w text);
+DO \$\$
+BEGIN
+    FOR i IN 1..($1 * 10) LOOP
+        INSERT INTO waits SELECT coalesce(wait_event_type || ':' || wait_event, 'CPU') FROM pg_stat_activity
+        WHERE usename = '$veks_app_login' AND state = 'active' AND query LIKE '%Proc_Upd_OPERATION%';
+        PERFORM pg_sleep(0.1);
+        PERFORM pg_stat_clear_snapshot();
+    END LOOP;
+END
+\$\$;
+SELECT string_agg(w || '=' || share || '%', ' ' ORDER BY n DESC)
+FROM (SELECT w, count(*) AS n, round(100.0 * count(*) / sum(count(*)) OVER ()) AS share
+      FROM waits GROUP BY w ORDER BY n DESC LIMIT 5) AS top;
+SQL
+}
+
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+declare -A rates p99s
+lost=
+# Each run saves with the announcements of the live lists, then without them
+# (the trigger that announces off), so that their cost shows beside.
+for run in $(seq 1 "$runs"); do
+    for mode in live quiet; do
+        if [ "$mode" = live ]; then
+            vpsql -d veks -c "ALTER TABLE dbo.OPERS ENABLE TRIGGER opers_announce"
+        else
+            vpsql -d veks -c "ALTER TABLE dbo.OPERS DISABLE TRIGGER opers_announce"
+        fi
+        for clients in 1 8 32; do
+            rm -f "$work"/pgbench_log.*
+            [ "$mode" = quiet ] || listen_start
+            sample_waits "$((seconds - 1))" >"$work/waits" &
+            waits_pid=$!
+            out=$(cd "$work" && pgbench -n -U "$veks_app_login" -d veks -f "$work/save.sql" -c "$clients" \
+                -j "$((clients < 8 ? clients : 8))" -T "$seconds" -l --log-prefix=pgbench_log 2>&1) ||
+                { echo "$out" >&2; exit 1; }
+            if grep -q refused <<<"$out"; then
+                grep refused <<<"$out" | head -n 3 >&2
+                exit 1
+            fi
+            if [ "$mode" = live ]; then
+                listen_end
+                saves=$(sed -nE 's/^number of transactions actually processed: ([0-9]+).*/\1/p' <<<"$out")
+                [ "$heard" = "$saves" ] || lost+=" run $run, $clients clients: $saves saves, $heard heard;"
+            fi
+            rate=$(sed -nE 's/^tps = ([0-9.]+) .*/\1/p' <<<"$out" | head -n 1)
+            # The third field of pgbench's log of each transaction: its time in microseconds.
+            p99=$(cat "$work"/pgbench_log.* | awk '{ print $3 }' | sort -n |
+                awk '{ v[NR] = $1 } END { printf "%.1f", v[int(NR * 0.99 + 0.5)] / 1000 }')
+            wait "$waits_pid"
+            echo "run $run $mode clients=$clients per_s=${rate%.*} p99_ms=$p99 waits: $(cat "$work/waits")"
+            rates[$mode-$clients]+=" ${rate%.*}"
+            p99s[$mode-$clients]+=" $p99"
+        done
+    done
+done
+echo "load: $(cut -d ' ' -f 1-3 /proc/loadavg)"
+for clients in 1 8 32; do
+    # shellcheck disable=SC2086 # the figures, one word each
+    echo "without announcements saves-$clients per_s=$(median ${rates[quiet-$clients]})" \
+        "p99_ms=$(median ${p99s[quiet-$clients]})"
+done
+echo "announcements: ${lost:-every save heard}"
+for clients in 1 8 32; do
+    # shellcheck disable=SC2086 # the figures, one word each
+    echo "saves-$clients per_s=$(median ${rates[live-$clients]}) p99_ms=$(median ${p99s[live-$clients]})"
+done

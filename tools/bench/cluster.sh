@@ -53,3 +53,27 @@ INSERT INTO dbo.PRODUCTS (P_NOMER, P_CODE, P_NAME, P_DENSITY, P_PIPE_NOMER, P_SO
 VALUES (1, 'М100', 'Мазут топочный М-100', 965, 1, 1);
 SQL
 }
+
+# bench_period_operations <count>: bench_catalog, a tank, a charge, an order
+# and <count> operations created within the two days that the operations
+# list proposes on 2024-06-15, 8.64 seconds apart, in every load state, a
+# third of them inactive; operation i has the seal С-i.
+bench_period_operations() {
+    bench_catalog
+    vpsql -d veks <<SQL
+INSERT INTO dbo.TANKS (T_NOMER, T_CODE, T_NAME) VALUES (5, 'Р-5', 'Резервуар 5');
+INSERT INTO dbo.CHARGES (CH_NOMER, CH_NAME, CH_PRODUCT_ID, CH_DENSITY15, CH_TANK_ID, CH_PASSPORT)
+SELECT '2401', 'Мазут', p.P_ID, 950.5, t.T_ID, 'ПК-1' FROM dbo.TANKS t CROSS JOIN dbo.PRODUCTS p;
+INSERT INTO dbo.ORDERDAT (OD_ORDER_NOMER, OD_ORDER_DATE, OD_DEST_STATION)
+VALUES (1045, DATE '2024-06-05', 'Ярославль-Главный');
+INSERT INTO dbo.OPERS (OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_MASSA_PRESET, OP_TEMPER_SET,
+                       OP_DENSITY_SET, OP_SEAL_NOMER, OP_IS_ACTIVE, OP_LSTATE, OP_DISPO_DATE, OP_DISPO_USER_ID)
+SELECT w.W_ID, c.CH_ID, o.OD_ID, s.ST_ID, 61369, 50, 845.3, 'С-' || g.i, CASE WHEN g.i % 3 = 0 THEN 0 ELSE 1 END,
+       1 + g.i % 6, TIMESTAMP '2024-06-14 00:00:00' + g.i * interval '8.64 seconds', u.U_ID
+FROM generate_series(1, $1) AS g (i)
+JOIN (SELECT W_ID, row_number() OVER (ORDER BY W_ID) - 1 AS k FROM dbo.WAGONS) AS w ON w.k = g.i % 100
+CROSS JOIN dbo.CHARGES c CROSS JOIN dbo.ORDERDAT o CROSS JOIN dbo.SEALTYPE s CROSS JOIN dbo.USERS u
+ORDER BY g.i;
+ANALYZE;
+SQL
+}

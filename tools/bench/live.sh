@@ -20,30 +20,13 @@ source "$veks_root/tools/bench/cluster.sh"
 runs=${1:-3}
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [runs]" >&2; exit 2; }
 today=2024-06-15
-start='2024-06-14 00:00:00'
 
 ensure_packages
 build_tree "$veks_root/build/app"
 
 bench_cluster "fsync = off" "synchronous_commit = off"
 
-bench_catalog
-vpsql -d veks <<SQL
-INSERT INTO dbo.TANKS (T_NOMER, T_CODE, T_NAME) VALUES (5, 'Р-5', 'Резервуар 5');
-INSERT INTO dbo.CHARGES (CH_NOMER, CH_NAME, CH_PRODUCT_ID, CH_DENSITY15, CH_TANK_ID, CH_PASSPORT)
-SELECT '2401', 'Мазут', p.P_ID, 950.5, t.T_ID, 'ПК-1' FROM dbo.TANKS t CROSS JOIN dbo.PRODUCTS p;
-INSERT INTO dbo.ORDERDAT (OD_ORDER_NOMER, OD_ORDER_DATE, OD_DEST_STATION)
-VALUES (1045, DATE '2024-06-05', 'Ярославль-Главный');
-INSERT INTO dbo.OPERS (OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_MASSA_PRESET, OP_TEMPER_SET,
-                       OP_DENSITY_SET, OP_SEAL_NOMER, OP_IS_ACTIVE, OP_LSTATE, OP_DISPO_DATE, OP_DISPO_USER_ID)
-SELECT w.W_ID, c.CH_ID, o.OD_ID, s.ST_ID, 61369, 50, 845.3, 'С-' || g.i, CASE WHEN g.i % 3 = 0 THEN 0 ELSE 1 END,
-       1 + g.i % 6, TIMESTAMP '$start' + g.i * interval '8.64 seconds', u.U_ID
-FROM generate_series(1, 20000) AS g (i)
-JOIN (SELECT W_ID, row_number() OVER (ORDER BY W_ID) - 1 AS k FROM dbo.WAGONS) AS w ON w.k = g.i % 100
-CROSS JOIN dbo.CHARGES c CROSS JOIN dbo.ORDERDAT o CROSS JOIN dbo.SEALTYPE s CROSS JOIN dbo.USERS u
-ORDER BY g.i;
-ANALYZE;
-SQL
+bench_period_operations 20000
 
 # 999 changes, each its own transaction, then the one the list waits for on
 # its first operation (active, so never deleted).

@@ -27,23 +27,7 @@ ensure_packages
 build_tree "$veks_root/build/app"
 bench_cluster "fsync = on" "synchronous_commit = on" "max_connections = 100"
 
-bench_catalog
-vpsql -d veks <<SQL
-INSERT INTO dbo.TANKS (T_NOMER, T_CODE, T_NAME) VALUES (5, 'Р-5', 'Резервуар 5');
-INSERT INTO dbo.CHARGES (CH_NOMER, CH_NAME, CH_PRODUCT_ID, CH_DENSITY15, CH_TANK_ID, CH_PASSPORT)
-SELECT '2401', 'Мазут', p.P_ID, 950.5, t.T_ID, 'ПК-1' FROM dbo.TANKS t CROSS JOIN dbo.PRODUCTS p;
-INSERT INTO dbo.ORDERDAT (OD_ORDER_NOMER, OD_ORDER_DATE, OD_DEST_STATION)
-VALUES (1045, DATE '2024-06-05', 'Ярославль-Главный');
-INSERT INTO dbo.OPERS (OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_MASSA_PRESET, OP_TEMPER_SET,
-                       OP_DENSITY_SET, OP_SEAL_NOMER, OP_IS_ACTIVE, OP_LSTATE, OP_DISPO_DATE, OP_DISPO_USER_ID)
-SELECT w.W_ID, c.CH_ID, o.OD_ID, s.ST_ID, 61369, 50, 845.3, 'С-' || g.i, 1, 1,
-       TIMESTAMP '2024-06-14 00:00:00' + g.i * interval '8 seconds', u.U_ID
-FROM generate_series(1, $operations) AS g (i)
-JOIN (SELECT W_ID, row_number() OVER (ORDER BY W_ID) - 1 AS k FROM dbo.WAGONS) AS w ON w.k = g.i % 100
-CROSS JOIN dbo.CHARGES c CROSS JOIN dbo.ORDERDAT o CROSS JOIN dbo.SEALTYPE s CROSS JOIN dbo.USERS u
-ORDER BY g.i;
-VACUUM ANALYZE;
-SQL
+bench_period_operations "$operations"
 
 # The proof that the program computes: here a function of the benchmark's
 # own, as the workstations' login may not call pgcrypto.

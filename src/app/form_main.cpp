@@ -56,6 +56,7 @@ Form_Main::Form_Main(ui::AppContext& context, QWidget* parent)
         { m_ui->Com_ARCH, ui::WindowKind::Archive },
         { m_ui->Com_Journal, ui::WindowKind::Journal },
         { m_ui->Com_Seals, ui::WindowKind::Seals },
+        { m_ui->Com_SCHEME, ui::WindowKind::Scheme },
     };
     QRect buttonArea;
     for (const auto& [button, kind] : windowButtons) {
@@ -108,7 +109,7 @@ void Form_Main::applyAccessRights()
     m_ui->Com_USERS->setEnabled(access.users);
     for (QPushButton* button :
         { m_ui->Com_SealType, m_ui->Com_CHARGE, m_ui->Com_OPER, m_ui->Com_ORDERDAT, m_ui->Com_Products, m_ui->Com_Tanks,
-            m_ui->Com_WAGONS, m_ui->Com_WagonType, m_ui->Com_ARCH, m_ui->Com_Seals })
+            m_ui->Com_WAGONS, m_ui->Com_WagonType, m_ui->Com_ARCH, m_ui->Com_Seals, m_ui->Com_SCHEME })
         button->setEnabled(access.catalogs);
     m_ui->Com_Journal->setEnabled(access.journal);
 }

@@ -57,7 +57,8 @@ void Form_Registration::logIn()
         m_context.state.logIn(answer.userId, answer.caption, answer.access);
         emit sessionChanged();
     } else {
-        core::eventlog::write(u"login refused for "_s + login + u": "_s + answer.message);
+        // Not the login as typed: it may be a password typed into the wrong box.
+        core::eventlog::write(u"login refused: "_s + answer.message);
         m_context.messages.warn(this, ui::titles::attention(), answer.message);
     }
     close();

@@ -3,6 +3,7 @@
 #include "archive/archive_windows.h"
 #include "catalogs/catalog_windows.h"
 #include "operations/operation_windows.h"
+#include "scheme/scheme_windows.h"
 
 namespace app {
 
@@ -11,6 +12,7 @@ void registerProgramWindows(ui::AppContext& context)
     catalogs::registerCatalogWindows(context);
     operations::registerOperationWindows(context);
     archive::registerArchiveWindows(context);
+    scheme::registerSchemeWindows(context);
 }
 
 } // namespace app

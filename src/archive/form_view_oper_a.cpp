@@ -135,11 +135,10 @@ bool Form_View_OPER_A::fill(qint32 id)
     m_ui->Txt_LEVEL_POS->setText(numberText(row, LevelPos));
     m_ui->Txt_MASSA_DELTA->setText(numberText(row, MassaDelta));
     m_ui->Txt_VOLUME_DELTA->setText(numberText(row, VolumDelta));
-    const std::optional<double> net = row.isNull(MassaShip) || row.isNull(EndTime)
-        ? std::nullopt
-        : std::optional(row.number(MassaShip) + (row.isNull(MassaDelta) ? 0.0 : row.number(MassaDelta)));
-    ui::showShippedDeviation(
-        m_ui->Label_MASSA_DIFF, row.number(PresetMass), net, ui::shippedTolerancePercent(m_list.connection()));
+    const std::optional<double> shipped
+        = row.isNull(MassaShip) || row.isNull(EndTime) ? std::nullopt : std::optional(row.number(MassaShip));
+    ui::showShippedDeviation(m_ui->Label_MASSA_DIFF, row.number(PresetMass), shipped,
+        row.isNull(MassaDelta) ? 0.0 : row.number(MassaDelta), ui::shippedTolerancePercent(m_list.connection()));
 
     m_ui->Txt_L_STATE->setText(stateName(row, LoadState));
     m_ui->Txt_ERROR->setText(numberText(row, Error));

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -44,7 +45,9 @@ void write(const QString& text)
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     QString line = QDateTime::currentDateTime().toString(Qt::ISODate) + u' ' + QCoreApplication::applicationName()
         + u'[' + QString::number(QCoreApplication::applicationPid()) + u"] "_s + text;
-    line.replace(u'\n', u" | "_s);
+    // one event one line, whatever line ends (\r, U+2028, ...) the text holds
+    static const QRegularExpression lineEnds(u"\r\n|[\n\v\f\r\u0085\u2028\u2029]"_s);
+    line.replace(lineEnds, u" | "_s);
     file.write((line + u'\n').toUtf8());
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <variant>
 
 namespace core {
 
@@ -20,13 +21,14 @@ struct ExpansionConstants
     double A;
 };
 
-// The groups meet: each reaches up to where the next begins, so every
-// density of the table's range has its group.
+// The groups meet where the published table changes group: each reaches up
+// to where the next begins, so every density of the table's range has its
+// group.
 constexpr ExpansionConstants VolumeCorrectionCoefficients[] = {
     { VolumeCorrectionDensityAbove, 770.5, 346.4228, 0.4388, 0.0 }, // gasolines
-    { 770.5, 788.0, 2680.3206, 0.0, -0.00336312 }, // transition zone
-    { 788.0, 839.0, 594.5418, 0.0, 0.0 }, // jet fuels
-    { 839.0, VolumeCorrectionDensityUpTo, 186.9696, 0.48618, 0.0 }, // fuel oils
+    { 770.5, 787.5, 2680.3206, 0.0, -0.00336312 }, // transition zone
+    { 787.5, 838.5, 594.5418, 0.0, 0.0 }, // jet fuels
+    { 838.5, VolumeCorrectionDensityUpTo, 186.9696, 0.48618, 0.0 }, // fuel oils
 };
 
 const ExpansionConstants* constantsFor(double density15)
@@ -96,18 +98,43 @@ std::optional<double> thermalExpansion(double density15)
     return roundHalfEven((constants->K0 + constants->K1 * density15) / (density15 * density15) + constants->A, 9);
 }
 
-std::optional<PresetMass> ComputePresetMass(double density15, double temperature, double loadVolume)
+namespace {
+
+// The calculation's steps. A mass that no double holds is refused, as the
+// database's copy of them refuses it (an overflow is an error there).
+std::variant<PresetMassRefusal, PresetMass> calculate(double density15, double temperature, double loadVolume)
 {
     const std::optional<double> alpha = thermalExpansion(density15);
-    if (!alpha || !std::isfinite(temperature) || !std::isfinite(loadVolume))
-        return std::nullopt;
+    if (!alpha)
+        return PresetMassRefusal::DensityOutsideTable;
+    if (!(temperature >= VolumeCorrectionTemperatureFrom && temperature <= VolumeCorrectionTemperatureTo))
+        return PresetMassRefusal::TemperatureOutsideTable;
+    if (!(loadVolume > 0) || !std::isfinite(loadVolume))
+        return PresetMassRefusal::NoLoadVolume;
     const double deltaT = temperature - 15.0;
     const double k = std::exp(-*alpha * deltaT * (1.0 + 0.8 * *alpha * deltaT));
     const double density = roundHalfEven(density15 * k, 1);
-    const double mass = roundHalfEven(density * loadVolume, 0);
-    if (!std::isfinite(density) || !std::isfinite(mass))
-        return std::nullopt;
-    return PresetMass { density, mass };
+    const double product = density * loadVolume;
+    if (!std::isfinite(product))
+        return PresetMassRefusal::MassOutOfRange;
+    return PresetMass { density, roundHalfEven(product, 0) };
+}
+
+} // namespace
+
+PresetMassRefusal presetMassRefusal(double density15, double temperature, double loadVolume)
+{
+    const auto result = calculate(density15, temperature, loadVolume);
+    return std::holds_alternative<PresetMassRefusal>(result) ? std::get<PresetMassRefusal>(result)
+                                                             : PresetMassRefusal::None;
+}
+
+std::optional<PresetMass> ComputePresetMass(double density15, double temperature, double loadVolume)
+{
+    const auto result = calculate(density15, temperature, loadVolume);
+    if (const PresetMass* figures = std::get_if<PresetMass>(&result))
+        return *figures;
+    return std::nullopt;
 }
 
 } // namespace core

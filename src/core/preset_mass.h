@@ -20,16 +20,30 @@ struct PresetMass
 constexpr double VolumeCorrectionDensityAbove = 653.0;
 constexpr double VolumeCorrectionDensityUpTo = 1075.0;
 
+// The loading temperatures (°C) that the table covers, both included.
+constexpr double VolumeCorrectionTemperatureFrom = -18.0;
+constexpr double VolumeCorrectionTemperatureTo = 150.0;
+
 // Whether a density at 15 °C lies within the table.
 bool inVolumeCorrectionTable(double density15);
+
+// Why the figures cannot be calculated, the first reason in this order.
+enum class PresetMassRefusal {
+    None,
+    DensityOutsideTable, // also a density that is not a number
+    TemperatureOutsideTable, // also one that is not a number
+    NoLoadVolume, // none, negative or not finite
+    MassOutOfRange, // a volume so large that no double holds its mass
+};
+PresetMassRefusal presetMassRefusal(double density15, double temperature, double loadVolume);
 
 // The coefficient of thermal expansion at 15 °C for a density at 15 °C,
 // rounded to 9 decimal places; none outside the table.
 std::optional<double> thermalExpansion(double density15);
 
 // Density (kg/m3) at 15 °C, loading temperature (°C) and permitted loading
-// volume (m3) give the corrected density and the preset mass; none when the
-// density lies outside the table or a figure is not finite.
+// volume (m3) give the corrected density and the preset mass; none whenever
+// presetMassRefusal names a reason.
 std::optional<PresetMass> ComputePresetMass(double density15, double temperature, double loadVolume);
 
 // The value rounded to `places` decimal places; a value whose shortest

@@ -19,8 +19,14 @@ struct ShippedDeviation
     bool outsideTolerance;
 };
 
-// None without a preset mass above 0.
-std::optional<ShippedDeviation> shippedDeviation(double preset, double net, double tolerancePercent);
+// The net mass is the shipped mass with its correction, as the documents
+// take it. Each figure counts as the decimal its shortest text reads (what
+// the program shows and the dispatcher typed), and the tolerance is decided
+// on those decimals exactly, so that a net mass exactly at the tolerance is
+// inside it. None without a preset mass above 0 or with a figure that is not
+// finite.
+std::optional<ShippedDeviation> shippedDeviation(
+    double preset, double shipped, double correction, double tolerancePercent);
 
 // "+301 кг (+0.50%)"; a fraction of a kilogram shows to 0.1 kg.
 QString shippedDeviationText(const ShippedDeviation& deviation);

@@ -20,7 +20,9 @@ QString odbcConnectionString(const QString& settingsLine3);
 QString driverManagerConnectionString(const QString& settingsLine3);
 
 // Line 3 as a message or the log may show it: the data source's name, or
-// the connection string without its password attributes (PWD, Password).
+// the connection string without its password attributes (PWD, Password,
+// and password or sslpassword within pqopt), each left out whole, a value
+// in braces too.
 QString shownConnectionString(const QString& settingsLine3);
 
 } // namespace db

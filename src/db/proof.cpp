@@ -12,9 +12,14 @@ namespace db {
 
 QString proofOf(const QString& secret, const QString& nonceHex)
 {
-    const QByteArray key = QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray clientKey = QMessageAuthenticationCode::hash(
+        QByteArrayLiteral("Client Key"), secret.toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray storedKey = QCryptographicHash::hash(clientKey, QCryptographicHash::Sha256);
     const QByteArray nonce = QByteArray::fromHex(nonceHex.toLatin1());
-    return QString::fromLatin1(QMessageAuthenticationCode::hash(nonce, key, QCryptographicHash::Sha256).toHex());
+    QByteArray proof = QMessageAuthenticationCode::hash(nonce, storedKey, QCryptographicHash::Sha256);
+    for (qsizetype i = 0; i < proof.size(); ++i)
+        proof[i] = char(proof[i] ^ clientKey[i]);
+    return QString::fromLatin1(proof.toHex());
 }
 
 CommandOutcome proveOn(const Connection& connection, const QString& procedure, const QString& secret)

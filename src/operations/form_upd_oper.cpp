@@ -120,11 +120,11 @@ void Form_Upd_OPER::fillForEdit()
 // the loading has ended.
 void Form_Upd_OPER::showShippedDeviation()
 {
-    const bool shipped
+    const bool ended
         = !m_ui->Txt_END_TIME->text().isEmpty() && !core::trimSpaces(m_ui->Txt_MASSA_SHIP->text()).isEmpty();
-    const std::optional<double> net
-        = shipped ? std::optional(number(m_ui->Txt_MASSA_SHIP) + number(m_ui->Txt_MASSA_DELTA)) : std::nullopt;
-    ui::showShippedDeviation(m_ui->Label_MASSA_DIFF, number(frame().Txt_MASSA_PRESET), net, m_shippedTolerance);
+    const std::optional<double> shipped = ended ? std::optional(number(m_ui->Txt_MASSA_SHIP)) : std::nullopt;
+    ui::showShippedDeviation(m_ui->Label_MASSA_DIFF, number(frame().Txt_MASSA_PRESET), shipped,
+        number(m_ui->Txt_MASSA_DELTA), m_shippedTolerance);
 }
 
 QString Form_Upd_OPER::validationMessage() const

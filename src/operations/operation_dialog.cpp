@@ -33,6 +33,28 @@ const QStringList& routeItems()
     return items;
 }
 
+// Why "Рассчитать" wrote nothing, after "Заданный вес не рассчитан: ".
+QString presetMassRefusalText(core::PresetMassRefusal refusal)
+{
+    using core::PresetMassRefusal;
+    switch (refusal) {
+    case PresetMassRefusal::DensityOutsideTable:
+        return u"плотность при 15 гр.С должна быть больше %1 и не больше %2 кг/м3"_s.arg(
+            core::trimmedNumberText(core::VolumeCorrectionDensityAbove),
+            core::trimmedNumberText(core::VolumeCorrectionDensityUpTo));
+    case PresetMassRefusal::TemperatureOutsideTable:
+        return u"температура при наливе должна быть от %1 до %2 гр.С"_s.arg(
+            core::trimmedNumberText(core::VolumeCorrectionTemperatureFrom),
+            core::trimmedNumberText(core::VolumeCorrectionTemperatureTo));
+    case PresetMassRefusal::NoLoadVolume:
+        return u"допустимый объем налива цистерны должен быть больше нуля"_s;
+    case PresetMassRefusal::MassOutOfRange:
+    case PresetMassRefusal::None:
+        break;
+    }
+    return u"допустимый объем налива цистерны вне разумных пределов"_s;
+}
+
 } // namespace
 
 OperationDialog::OperationDialog(
@@ -116,20 +138,15 @@ void OperationDialog::calculatePresetMass()
             this, ui::titles::attention(), u"Сначала выберите загрузку: плотность при 15 гр.С не указана!"_s);
         return;
     }
-    if (!core::inVolumeCorrectionTable(density15)) {
-        context().messages.warn(this, ui::titles::attention(),
-            u"Заданный вес не рассчитан: плотность при 15 гр.С должна быть больше %1 и не больше %2 кг/м3!"_s.arg(
-                core::trimmedNumberText(core::VolumeCorrectionDensityAbove),
-                core::trimmedNumberText(core::VolumeCorrectionDensityUpTo)));
+    const double temperature = number(frame().Txt_TEMPER_SET);
+    const double loadVolume = number(frame().Txt_W_LOAD_VOL);
+    const core::PresetMassRefusal refusal = core::presetMassRefusal(density15, temperature, loadVolume);
+    if (refusal != core::PresetMassRefusal::None) {
+        context().messages.warn(
+            this, ui::titles::attention(), u"Заданный вес не рассчитан: %1!"_s.arg(presetMassRefusalText(refusal)));
         return;
     }
-    const std::optional<core::PresetMass> result
-        = core::ComputePresetMass(density15, number(frame().Txt_TEMPER_SET), number(frame().Txt_W_LOAD_VOL));
-    if (!result) {
-        context().messages.warn(this, ui::titles::attention(),
-            u"Заданный вес не рассчитан: проверьте температуру и допустимый объем налива!"_s);
-        return;
-    }
+    const std::optional<core::PresetMass> result = core::ComputePresetMass(density15, temperature, loadVolume);
     frame().Txt_DENSITY_SET->setText(core::trimmedNumberText(result->density));
     frame().Txt_MASSA_PRESET->setText(core::trimmedNumberText(result->mass));
 }

@@ -18,10 +18,11 @@ double shippedTolerancePercent(const db::Connection& connection)
     return db::Row(result.rows, 0).number(0);
 }
 
-void showShippedDeviation(QLabel* label, double preset, std::optional<double> net, double tolerancePercent)
+void showShippedDeviation(
+    QLabel* label, double preset, std::optional<double> shipped, double correction, double tolerancePercent)
 {
     const std::optional<core::ShippedDeviation> deviation
-        = net ? core::shippedDeviation(preset, *net, tolerancePercent) : std::nullopt;
+        = shipped ? core::shippedDeviation(preset, *shipped, correction, tolerancePercent) : std::nullopt;
     const bool outside = deviation && deviation->outsideTolerance;
     const QString text = deviation ? core::shippedDeviationText(*deviation) : QString();
     label->setText(text);

@@ -23,6 +23,7 @@ enum class WindowKind {
     Archive,
     Journal,
     Seals,
+    Scheme,
 };
 
 // The windows that show one operation, by its identifier: the edit dialog of

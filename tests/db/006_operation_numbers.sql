@@ -25,8 +25,9 @@ SELECT plan(5);
 SELECT dblink_connect('ws1', :'conn'), dblink_connect('ws2', :'conn');
 -- a connection of dblink has no pg_temp helpers: the proof made in place
 SELECT format($$SELECT res_code FROM dbo.Proc_USER_SESSION(
-                  (SELECT encode(public.hmac(decode(n.res_nonce, 'hex'), sha256(convert_to(%L, 'UTF8')), 'sha256'), 'hex')
-                   FROM dbo.Proc_USER_SESSION_NONCE() n))$$, :'oper_secret') AS present \gset
+                  (SELECT encode(dbo.xor_bytes(public.hmac(convert_to('Client Key', 'UTF8'), convert_to(%L, 'UTF8'), 'sha256'),
+                                               public.hmac(decode(n.res_nonce, 'hex'), dbo.secret_verifier(%L), 'sha256')), 'hex')
+                   FROM dbo.Proc_USER_SESSION_NONCE() n))$$, :'oper_secret', :'oper_secret') AS present \gset
 SELECT * FROM dblink('ws1', :'present') AS ws1(code integer), dblink('ws2', :'present') AS ws2(code integer) \g /dev/null
 -- numbering that made one workstation wait for the other fails here instead of hanging
 SELECT dblink_exec('ws1', 'SET lock_timeout = ''5s'''), dblink_exec('ws2', 'SET lock_timeout = ''5s''');

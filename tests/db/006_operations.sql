@@ -6,16 +6,19 @@ SELECT plan(60);
 \ir fixtures/users.sql
 \ir fixtures/catalog.sql
 
--- Each view of the archive has the columns of its current twin, in order and
--- of the same types, so that one declaration reads both.
-CREATE FUNCTION pg_temp.view_columns(p_view text) RETURNS text[] LANGUAGE sql AS $$
-    SELECT array_agg(column_name || ' ' || data_type ORDER BY ordinal_position)
+-- Each view of the archive has the columns of its current twin, of the same
+-- types, so that one declaration reads both: in order where the two lists
+-- are one, selected by name where the archived operation has an order of its
+-- own.
+CREATE FUNCTION pg_temp.view_columns(p_view text, p_in_order boolean) RETURNS text[] LANGUAGE sql AS $$
+    SELECT array_agg(column_name || ' ' || data_type
+                     ORDER BY CASE WHEN p_in_order THEN ordinal_position END, column_name)
     FROM information_schema.columns WHERE table_schema = 'dbo' AND table_name = p_view
 $$;
-SELECT is(pg_temp.view_columns(v.archived), pg_temp.view_columns(v.current),
+SELECT is(pg_temp.view_columns(v.archived, v.in_order), pg_temp.view_columns(v.current, v.in_order),
           v.archived || ' has the columns of ' || v.current)
-FROM (VALUES ('oper_current_details', 'oper_archived_details'), ('v_opers', 'v_opers_a'),
-             ('v_upd_oper', 'v_oper_archiv')) AS v(current, archived);
+FROM (VALUES ('oper_current_details', 'oper_archived_details', true), ('v_opers', 'v_opers_a', true),
+             ('v_upd_oper', 'v_oper_archiv', false)) AS v(current, archived, in_order);
 
 SELECT col_type_is('dbo', 'v_opers', 'op_is_active', 'smallint', 'the activity flag is a small integer');
 

@@ -3,7 +3,7 @@
 -- confirmation is recorded with its user; the two numbers of one operation
 -- differ; the register lists and finds every seal.
 BEGIN;
-SELECT plan(22);
+SELECT plan(40);
 
 \ir fixtures/users.sql
 \ir fixtures/catalog.sql
@@ -62,8 +62,34 @@ FROM (VALUES
      'an archived operation by its date of loading, and both numbers'),
     (:st2, 'AB-100', 'Арх-1', 0, '', 'the same numbers of another seal type'),
     (:st, 'AB-1000', '', 0, '', 'a number that only begins like a used one'),
-    (:st, 'Q-5', ' q-5', 2, 'Номера первого и второго ЗПУ совпадают!', 'the two numbers of one operation equal')
+    (:st, 'Q-5', ' q-5', 2, 'Номера первого и второго ЗПУ совпадают!', 'the two numbers of one operation equal'),
+    (:st, 'ав 100', '', 7, format('Пломба № ав 100 уже стоит на операции № %s (вагон 50012343, дата %s).',
+                                  :nomer1, :'day1'),
+     'a Latin number typed in its Cyrillic look-alikes, with a blank inside'),
+    (:st, 'ВК 5', 'BK-5', 2, 'Номера первого и второго ЗПУ совпадают!',
+     'two numbers of one operation equal in different scripts'),
+    (:st, '-', '', 0, '', 'a number of separators only has nothing to be reused')
 ) AS c(st, seal, seal2, code, msg, descr);
+
+-- One number however it is typed; numbers that differ stay apart.
+SELECT is(dbo.seal_key(c.typed) = dbo.seal_key(c.other), c.same, c.descr)
+FROM (VALUES
+    ('ВК12345', 'вк12345', true, 'letter case'),
+    ('ВК12345', '  ВК 12 345 ', true, 'blanks around and inside'),
+    ('ВК12345', 'ВК-12-345', true, 'hyphens inside'),
+    ('ВК12345', E'ВК\u00A012\u202F345', true, 'no-break spaces inside'),
+    ('ВК12345', E'ВК\u201112\u2013345', true, 'a no-break hyphen and an en dash'),
+    ('ВК12345', 'BK12345', true, 'the Latin look-alikes'),
+    ('ВК12345', 'Bк 12345', true, 'Latin and Cyrillic mixed in one number'),
+    ('ВК12345', 'ＢＫ１２３４５', true, 'full-width Latin letters and digits'),
+    ('АВСЕНКМОРТХУ', 'abcehkmoptxy', true, 'every look-alike'),
+    ('ВК12345', 'ВК12346', false, 'another last digit'),
+    ('ВК12345', 'ВК123450', false, 'a digit more'),
+    ('БК12345', 'ВК12345', false, 'a letter with no Latin look-alike'),
+    ('DК12345', 'ВК12345', false, 'a Latin letter with no Cyrillic look-alike'),
+    ('ВК1О345', 'ВК10345', false, 'the letter О is not the digit 0'),
+    ('ВК12З45', 'ВК12345', false, 'the letter З is not the digit 3')
+) AS c(typed, other, same, descr);
 
 SELECT row_eq(format($$SELECT res_code, res_msg FROM pg_temp.create(%s, 'ab-100 ', '', %s)$$, :st, :oper),
               ROW(7, format('Пломба № ab-100 уже стоит на операции № %s (вагон 50012343, дата %s).',

@@ -2,7 +2,7 @@
 -- measured figure, each beside the accepted figure next to its limit; the
 -- limits are settings.
 BEGIN;
-SELECT plan(52);
+SELECT plan(60);
 
 \ir fixtures/users.sql
 \ir fixtures/catalog.sql
@@ -129,8 +129,8 @@ CROSS JOIN LATERAL (VALUES
     (3, pg_temp.upd(93501, 61300, 72.5, 55, 845.6, 0, 0),
      '2 Значение «Тара [кг]» (93501 кг) больше наибольшего веса брутто цистерны 93500 кг!',
      'edit: a tare above the gross weight'),
-    (3, pg_temp.upd(93500, 61300, 72.5, 55, 845.6, 0, 0), '0 ',
-     'edit: a tare equal to the gross weight'),
+    (3, pg_temp.upd(93500, 0, 72.5, 55, 845.6, 0, 0), '0 ',
+     'edit: a tare equal to the gross weight, nothing shipped'),
     (3, pg_temp.upd(23650, 93501, 72.5, 55, 845.6, 0, 0),
      '2 Значение «Отгружено [кг]» (93501 кг) больше наибольшего веса брутто цистерны 93500 кг!',
      'edit: a net mass above the gross weight'),
@@ -148,8 +148,33 @@ CROSS JOIN LATERAL (VALUES
     (3, pg_temp.upd(23650, 61300, 72.5, 55, 845.6, -187000.5, 0),
      '2 Значение «Корректировка массы [кг]» (-187000.5 кг) больше 187000 кг (2 × наибольший вес брутто цистерны)!',
      'edit: a mass correction beyond twice the gross weight'),
-    (3, pg_temp.upd(23650, 61300, 72.5, 55, 845.6, -187000, 0), '0 ',
-     'edit: a mass correction of twice the gross weight'),
+    (3, pg_temp.upd(23650, 61300, 72.5, 55, 845.6, -187000, 0),
+     '2 Масса нетто -125700 кг (отгружено 61300 кг, корректировка -187000 кг) не может быть отрицательной!',
+     'edit: a mass correction of twice the gross weight leaves a negative net mass'),
+    (3, pg_temp.upd(23650, 1000, 72.5, 55, 845.6, -5000, 0),
+     '2 Масса нетто -4000 кг (отгружено 1000 кг, корректировка -5000 кг) не может быть отрицательной!',
+     'edit: a correction larger than the shipped mass'),
+    (3, pg_temp.upd(23650, 61300, 72.5, 55, 845.6, -61300.5, 0),
+     '2 Масса нетто -0.5 кг (отгружено 61300 кг, корректировка -61300.5 кг) не может быть отрицательной!',
+     'edit: half a kilogram more taken back than shipped'),
+    (3, pg_temp.upd(23650, 61300, 72.5, 55, 845.6, -61300, 0), '0 ',
+     'edit: the whole shipped mass taken back, a net mass of 0'),
+    (3, pg_temp.upd(23650, 93500, 72.5, 55, 845.6, 187000, 0),
+     '2 Тара 23650 кг и масса нетто 280500 кг (отгружено 93500 кг, корректировка 187000 кг) вместе больше '
+     'наибольшего веса брутто цистерны 93500 кг!',
+     'edit: a net mass of three times the gross weight'),
+    (3, pg_temp.upd(23650, 61300, 72.5, 55, 845.6, 8550.5, 0),
+     '2 Тара 23650 кг и масса нетто 69850.5 кг (отгружено 61300 кг, корректировка 8550.5 кг) вместе больше '
+     'наибольшего веса брутто цистерны 93500 кг!',
+     'edit: tare and net half a kilogram above the gross weight'),
+    (3, pg_temp.upd(23650, 61300, 72.5, 55, 845.6, 8550, 0), '0 ',
+     'edit: tare and net together equal to the gross weight'),
+    (3, pg_temp.upd(23650.3, 69700.1, 72.5, 55, 845.6, 149.6, 0), '0 ',
+     'edit: tare and net equal to the gross weight in decimals, whatever their binary sum'),
+    (3, pg_temp.upd(0, 69800.5, 72.5, 55, 845.6, 0, 0),
+     '2 Тара 23700 кг и масса нетто 69800.5 кг (отгружено 69800.5 кг, корректировка 0 кг) вместе больше '
+     'наибольшего веса брутто цистерны 93500 кг!',
+     'edit: without a weighed tare, the car''s own'),
     (3, pg_temp.upd(23650, 61300, 72.5, 55, 845.6, -15, 'Infinity'),
      '2 Значение «Корректировка объема [м3]» не является числом!', 'edit: an infinite volume correction'),
     (3, pg_temp.upd(23650, 61300, 72.5, 55, 845.6, 0, 0, 200.5),

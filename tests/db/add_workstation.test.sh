@@ -41,9 +41,9 @@ check "the verifier reaches neither a command line nor the server's log" "0 0" \
     "$(grep -cF "$keys" "$work/psql-lines") $(grep -cF "$keys" "$work/pgdata/server.log")"
 check "while the log does hold the script's statements" "yes" \
     "$(grep -q 'CREATE ROLE %I LOGIN' "$work/pgdata/server.log" && echo yes)"
-check "the login waits for no lock long and keeps its bound values out of the log" \
-    "{lock_timeout=3s,statement_timeout=60s,log_parameter_max_length=0,log_parameter_max_length_on_error=0}" \
-    "$(vpsql -d veks -At -c "SELECT rolconfig FROM pg_roles WHERE rolname = 'ws_one'")"
+check "the login gets the limits of a workstation and keeps its bound values out of the log" \
+    "{lock_timeout=3s,statement_timeout=60s,idle_in_transaction_session_timeout=5s,plan_cache_mode=force_generic_plan,log_parameter_max_length=0,log_parameter_max_length_on_error=0,temp_file_limit=256MB} 32" \
+    "$(vpsql -d veks -At -c "SELECT rolconfig::text || ' ' || rolconnlimit FROM pg_roles WHERE rolname = 'ws_one'")"
 password=$(grep -E "^$work/sock:5432:veks:ws_one:[0-9a-f]{32}\$" "$work/out" | cut -d: -f5)
 check "a generated password of 128 bits, printed once for ~/.pgpass" "32" "${#password}"
 

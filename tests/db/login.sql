@@ -50,9 +50,9 @@ SELECT r.RES_SESSION AS secret
 FROM generate_series(1, 3) AS i, LATERAL dbo.Proc_USER_REGISTRATION('bare', 'bare-pw' || left(i::text, 0)) r;
 SELECT ok((SELECT bool_and(secret ~ '^[0-9a-f]{64}$') AND count(DISTINCT secret) = 3 FROM secrets),
     'each accepted login answers a new secret of 256 random bits');
-SELECT is((SELECT count(*) FROM dbo.USER_SESSIONS s JOIN secrets ON s.US_HASH = sha256(convert_to(secret, 'UTF8'))
+SELECT is((SELECT count(*) FROM dbo.USER_SESSIONS s JOIN secrets ON s.US_HASH = dbo.secret_verifier(secret)
            WHERE s.US_U_ID = (SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = 'bare')), 3::bigint,
-    'the database keeps a session for each, by the hash of its secret');
+    'the database keeps a session for each, by the verifier of its secret');
 SELECT is((SELECT count(*) FROM dbo.USER_SESSIONS s, secrets
            WHERE position(convert_to(secret, 'UTF8') IN s.US_HASH) > 0
               OR s::text LIKE '%' || secret || '%'), 0::bigint,

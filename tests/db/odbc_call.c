@@ -9,7 +9,7 @@
  *
  * With --session, the connection first presents that session, as the
  * program does on every connection it opens: it asks for the value issued to
- * the connection and answers HMAC-SHA256(key SHA-256(secret), value).
+ * the connection and answers the proof the program makes (src/db/proof.h).
  * Parameters: s:<text>, i:<integer>, d:<double>. Exit status 1 on any ODBC
  * error, with the driver's diagnostics on stderr.
  */
@@ -106,18 +106,19 @@ static void session_proof(SQLHDBC dbc, const char* secret, char proof[65])
         fail(SQL_HANDLE_STMT, stmt, "ask for the value to prove the session with");
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 
-    unsigned char nonce[64], key[SHA256_DIGEST_LENGTH], mac[EVP_MAX_MD_SIZE];
+    unsigned char nonce[64], client_key[EVP_MAX_MD_SIZE], stored_key[SHA256_DIGEST_LENGTH], mac[EVP_MAX_MD_SIZE];
     size_t nonce_len = strlen((const char*)nonce_hex) / 2;
     for (size_t i = 0; i < nonce_len && i < sizeof nonce; ++i) {
         unsigned int byte;
         sscanf((const char*)nonce_hex + 2 * i, "%2x", &byte);
         nonce[i] = (unsigned char)byte;
     }
-    unsigned int mac_len = 0;
-    SHA256((const unsigned char*)secret, strlen(secret), key);
-    HMAC(EVP_sha256(), key, sizeof key, nonce, nonce_len, mac, &mac_len);
+    unsigned int key_len = 0, mac_len = 0;
+    HMAC(EVP_sha256(), secret, (int)strlen(secret), (const unsigned char*)"Client Key", 10, client_key, &key_len);
+    SHA256(client_key, key_len, stored_key);
+    HMAC(EVP_sha256(), stored_key, sizeof stored_key, nonce, nonce_len, mac, &mac_len);
     for (unsigned int i = 0; i < mac_len && i < 32; ++i)
-        sprintf(proof + 2 * i, "%02x", mac[i]);
+        sprintf(proof + 2 * i, "%02x", mac[i] ^ client_key[i]);
 }
 
 static void present_session(SQLHDBC dbc, const char* secret)

@@ -59,6 +59,10 @@ check "a wrong password is refused with the database's Russian message" \
 accepted Proc_Ins_SEALTYPE s:ЗПУ-1 "s:Спрут «777»" "i:$admin"; st=$id
 check "a seal type name with Cyrillic and typographic quotes is stored exactly" "Спрут «777»" \
     "$(sql "SELECT ST_NAME FROM dbo.SEALTYPE WHERE ST_ID = $st")"
+answer=$(odbc '{call dbo.Proc_Ins_SEALTYPE(st_name => ?, st_code => ?, u_id => ?)}' s:Именованный s:ЗПУ-9 "i:$admin")
+check "a procedure called with its parameters' names through ODBC is accepted" "0	" "${answer#*$'\t'}"
+check "and takes each value by its name" "ЗПУ-9 Именованный" \
+    "$(sql "SELECT ST_CODE || ' ' || ST_NAME FROM dbo.SEALTYPE WHERE ST_ID = ${answer%%$'\t'*}")"
 run Proc_Ins_SEALTYPE s:ЗПУ-1 s:Другой "i:$admin"
 check "a refusal comes back by position with its message" \
     "4	Тип ЗПУ с кодом «ЗПУ-1» уже существует!" "$result"

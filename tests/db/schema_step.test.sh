@@ -37,12 +37,13 @@ check "and makes the views and functions anew exactly as they were" "$before" "$
 # A parameter renamed since the database was set up, which CREATE OR REPLACE
 # FUNCTION would refuse, reaches it at the next run.
 cp -r "$work/schema" "$work/renamed"
-sed -i 's/p_st_code/ST_CODE/g' "$work/renamed/functions/002_wagons.sql"
+sed -i '/Proc_Ins_SEALTYPE(/,/^\$\$;/ { s/(st_code varchar/(sealtype_code varchar/; s/ALIAS FOR st_code;/ALIAS FOR sealtype_code;/ }' \
+    "$work/renamed/functions/002_wagons.sql"
 veks_schema_dir=$work/renamed migrate >/dev/null
-check "an older parameter name is in the database" "st_code" \
+check "an older parameter name is in the database" "sealtype_code" \
     "$(sql "SELECT proargnames[1] FROM pg_proc WHERE proname = 'proc_ins_sealtype'")"
 migrate >/dev/null
-check "and the renamed one after the next run" "p_st_code" \
+check "and the renamed one after the next run" "st_code" \
     "$(sql "SELECT proargnames[1] FROM pg_proc WHERE proname = 'proc_ins_sealtype'")"
 
 # A function file is the one current text: a change, an addition and a
@@ -106,6 +107,50 @@ check "logins that differ only in case or blanks stop the step" "stopped" \
     "$(schema_migrate "${db}_pairs" >/dev/null 2>"$work/stderr" && echo applied || echo stopped)"
 check "with a message naming them" "yes" \
     "$(grep -q "differ only in letter case or in blanks around them: «Admin», «admin »" "$work/stderr" && echo yes)"
+
+# A database set up before seal numbers were one however they are typed,
+# holding seals of a current and an archived operation: after the step the
+# procedures answer calls by their parameters' names, and the seal indexes
+# find the earlier seals by the new key.
+cp -r "$work/schema" "$work/before_keys"
+rm "$work/before_keys"/025_*.sql
+createdb "${db}_seals"
+trap 'dropdb --if-exists "$db"; dropdb --if-exists "${db}_pairs"; dropdb --if-exists "${db}_seals"; rm -rf "$work"' EXIT
+veks_schema_dir=$work/before_keys schema_migrate "${db}_seals" >/dev/null
+fixtures=$VEKS_SOURCE_DIR/tests/db/fixtures
+cat >"$work/seals.sql" <<SQL
+\i $fixtures/users.sql
+\i $fixtures/catalog.sql
+SELECT pg_temp.login_as('t_oper');
+SELECT res_code FROM dbo.Proc_Ins_OPERATION(:wagon, :charge, :order, :st, 1, 1, 60000, 0, 50, 845.3,
+                                            'ВК 12-345', 'аб 37305', 1, :oper);
+INSERT INTO dbo.OPERS_ARCHIV (OP_ID, OP_NOMER, OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID,
+                              OP_TRACK_NOMER, OP_RASCH_NOMER, OP_MASSA_PRESET, OP_TEMPER_SET,
+                              OP_DENSITY_SET, OP_SEAL_NOMER, OP_SEAL_NOMER2, OP_IS_ACTIVE, OP_LSTATE,
+                              OP_DISPO_DATE, OP_DISPO_USER_ID, OP_END_TIME)
+VALUES (9001, 9001, :wagon, :charge, :order, :st, 1, 1, 50000, 50, 845.3, 'Т-5', '', 0, 3,
+        TIMESTAMP '2024-03-04 10:00', :oper, TIMESTAMP '2024-03-05 11:00');
+SQL
+psql -X -q -At -v ON_ERROR_STOP=1 -d "${db}_seals" -f "$work/seals.sql" >/dev/null
+schema_migrate "${db}_seals" >/dev/null
+seals_sql() { psql -X -q -At -v ON_ERROR_STOP=1 -d "${db}_seals" -c "SET enable_seqscan = off" -c "$1"; }
+cat >"$work/named.sql" <<SQL
+\i $fixtures/present.sql
+SELECT res_code FROM pg_temp.present_session((SELECT res_session
+    FROM dbo.Proc_USER_REGISTRATION(u_login => 't_admin', u_psw => 't_admin-pw')));
+SELECT res_code || ' ' || res_msg FROM dbo.Proc_Ins_SEALTYPE(st_code => 'Н-9', st_name => 'Новая',
+    u_id => (SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = 't_admin'));
+SQL
+check "the upgraded database answers procedures called by their parameters' names" "0 0 " \
+    "$(psql -X -q -At -v ON_ERROR_STOP=1 -d "${db}_seals" -f "$work/named.sql" | paste -sd ' ')"
+# (the second seal's index holds only the operations that have one)
+for seal in "bk12345:OP_SEAL_NOMER:dbo.OPERS" "АБ-37305:OP_SEAL_NOMER2:dbo.OPERS" "t 5:OP_SEAL_NOMER:dbo.OPERS_ARCHIV"; do
+    IFS=: read -r typed column table <<<"$seal"
+    condition="dbo.seal_key($column) = dbo.seal_key('$typed') AND $column <> ''"
+    check "an earlier seal is found as $typed in $table by the rebuilt index" "1 yes" \
+        "$(seals_sql "SELECT count(*) FROM $table WHERE $condition") $(seals_sql "EXPLAIN SELECT 1 FROM $table WHERE $condition" |
+            grep -q '_seal2\?_idx' && echo yes)"
+done
 
 # A database set up by a newer checkout.
 sql "INSERT INTO public.schema_migrations (version, checksum) VALUES ('999_newer', 'x')" >/dev/null

@@ -1,4 +1,5 @@
 #include "core/preset_mass.h"
+#include "core/shipped_deviation.h"
 #include "demo_data.h"
 #include "test_database.h"
 
@@ -18,6 +19,7 @@ private slots:
     void initTestCase();
     void everyDemoAndSimulatedOperation();
     void databaseCalculationOverTheWholeTable();
+    void shippedDeviationAtTheTolerance();
 
 private:
     struct Case
@@ -101,18 +103,48 @@ void TestPresetMassAgreement::everyDemoAndSimulatedOperation()
 }
 
 // Every density from below the table to above it in steps of 0.05 kg/m3,
-// each meeting point of two groups among them, at temperatures from the
-// coldest to the hottest loading.
+// each meeting point of two groups among them, at temperatures from beyond
+// the coldest of the table to beyond its hottest; then volumes the program
+// refuses, over every whole density.
 void TestPresetMassAgreement::databaseCalculationOverTheWholeTable()
 {
-    const QList<Case> grid = cases(m_db.rows(u"SELECT r, t, v, (m).density, (m).mass "
-                                             "FROM (SELECT r, t, v, dbo.preset_mass(r, t, v) AS m "
-                                             "FROM generate_series(12800, 21800) AS i "
-                                             "CROSS JOIN LATERAL (SELECT (i / 20.0)::double precision AS r) AS d "
-                                             "CROSS JOIN unnest(ARRAY[-60, 5, 15, 50, 137.5, 200]::float8[]) AS t "
-                                             "CROSS JOIN unnest(ARRAY[72.6, 137.3]::float8[]) AS v) AS g"_s));
-    QCOMPARE(grid.size(), 9001 * 6 * 2);
-    const QStringList differ = disagreements(grid);
+    const QString grid = u"SELECT r, t, v, (m).density, (m).mass "
+                         "FROM (SELECT r, t, v, dbo.preset_mass(r, t, v) AS m "
+                         "FROM generate_series(%1, %2) AS i "
+                         "CROSS JOIN LATERAL (SELECT (i / %3)::double precision AS r) AS d "
+                         "CROSS JOIN unnest(ARRAY[-37000, -18.1, -18, 5, 15, 50, 137.5, 150, 150.1, 37000]::float8[]) "
+                         "AS t CROSS JOIN unnest(ARRAY[%4]::float8[]) AS v) AS g"_s;
+    const QList<Case> table = cases(m_db.rows(grid.arg(12800).arg(21800).arg(u"20.0"_s, u"72.6, 137.3"_s)));
+    QCOMPARE(table.size(), 9001 * 10 * 2);
+    const QList<Case> volumes = cases(m_db.rows(grid.arg(640).arg(1090).arg(u"1.0"_s, u"0, -72.6, 1e306"_s)));
+    QCOMPARE(volumes.size(), 451 * 10 * 3);
+    const QStringList differ = disagreements(table + volumes);
+    QVERIFY2(differ.isEmpty(), qPrintable(u"%1 differ, first: "_s.arg(differ.size()) + differ.mid(0, 5).join(u'\n')));
+}
+
+// What the windows mark beside a shipped mass is what the registry marks:
+// net masses gram by gram across both ends of the default tolerance, with
+// and without a correction, each figure as the database holds it.
+void TestPresetMassAgreement::shippedDeviationAtTheTolerance()
+{
+    const QStringList rows
+        = m_db.rows(u"SELECT p, s, c, d.kilograms, d.percent, d.outside::integer "
+                    "FROM unnest(ARRAY[60000, 61369, 55234, 69800, 53659, 1075.5]::numeric[]) AS p "
+                    "CROSS JOIN unnest(ARRAY[1, -1]) AS side "
+                    "CROSS JOIN generate_series(-20, 20) AS g "
+                    "CROSS JOIN unnest(ARRAY[0, 0.1, -0.3, 120.7]::numeric[]) AS c "
+                    "CROSS JOIN LATERAL (SELECT (p + side * p * 0.005 + g * 0.001 - c)::float8 AS s) "
+                    "AS f CROSS JOIN LATERAL dbo.shipped_deviation(p::float8, s, c::float8) AS d"_s);
+    QCOMPARE(rows.size(), 6 * 2 * 41 * 4);
+    QStringList differ;
+    for (const QString& row : rows) {
+        const QStringList f = row.split(u'|');
+        const std::optional<core::ShippedDeviation> program
+            = core::shippedDeviation(f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), 0.5);
+        if (!program || program->kilograms != f[3].toDouble() || program->percent != f[4].toDouble()
+            || program->outsideTolerance != (f[5] == u"1"_s))
+            differ.append(row);
+    }
     QVERIFY2(differ.isEmpty(), qPrintable(u"%1 differ, first: "_s.arg(differ.size()) + differ.mid(0, 5).join(u'\n')));
 }
 

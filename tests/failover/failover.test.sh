@@ -50,7 +50,7 @@ check "the primary waits for its standby before it acknowledges a commit" "on AN
     "$(sql "SELECT current_setting('synchronous_commit') || ' ' || current_setting('synchronous_standby_names')")"
 
 check "the workstations' login of the formation has the timeouts and keeps parameters out of the log" \
-    "lock_timeout=3s log_parameter_max_length=0 log_parameter_max_length_on_error=0 statement_timeout=60s" \
+    "idle_in_transaction_session_timeout=5s lock_timeout=3s log_parameter_max_length=0 log_parameter_max_length_on_error=0 plan_cache_mode=force_generic_plan statement_timeout=60s temp_file_limit=256MB" \
     "$(sql "SELECT array_to_string(ARRAY(SELECT c FROM pg_db_role_setting s, unnest(s.setconfig) c
              WHERE s.setrole = 'veks_app'::regrole AND s.setdatabase = 0 ORDER BY c), ' ')")"
 check "the printed data source reaches the node with TLS" tls \

@@ -71,7 +71,8 @@ private:
 namespace {
 
 const QStringList catalogButtons { u"Com_SealType"_s, u"Com_CHARGE"_s, u"Com_OPER"_s, u"Com_ORDERDAT"_s,
-    u"Com_Products"_s, u"Com_Tanks"_s, u"Com_WAGONS"_s, u"Com_WagonType"_s, u"Com_ARCH"_s, u"Com_Seals"_s };
+    u"Com_Products"_s, u"Com_Tanks"_s, u"Com_WAGONS"_s, u"Com_WagonType"_s, u"Com_ARCH"_s, u"Com_Seals"_s,
+    u"Com_SCHEME"_s };
 
 bool enabled(QWidget* window, const QString& button)
 {
@@ -230,6 +231,8 @@ void TestFormMain::refusedLoginKeepsSession_data()
     QTest::newRow("unknown login") << u"stranger"_s << u"oper-pw"_s << u"Неверное имя пользователя или пароль!"_s;
     QTest::newRow("empty login and password") << QString() << QString() << u"Неверное имя пользователя или пароль!"_s;
     QTest::newRow("blocked user") << u"blocked"_s << u"blocked-pw"_s << u"Пользователь заблокирован!"_s;
+    QTest::newRow("a password typed as the login")
+        << u"Kx7-secret-pw"_s << u"oper-pw"_s << u"Неверное имя пользователя или пароль!"_s;
 }
 
 void TestFormMain::refusedLoginKeepsSession()
@@ -251,8 +254,9 @@ void TestFormMain::refusedLoginKeepsSession()
     QCOMPARE(shown.at(0).text, message);
     QCOMPARE(m_test->state.UserId, operId);
     const QString log = logText();
-    QVERIFY2(log.contains(u"login refused for "_s + login + u": "_s + message), qPrintable(log));
-    for (const QString& secret : { u"oper-pw"_s, password, m_test->session.secret() }) {
+    QVERIFY2(log.contains(u"login refused: "_s + message), qPrintable(log));
+    // what was typed as the login may be a password: the log keeps none of it
+    for (const QString& secret : { u"oper-pw"_s, password, m_test->session.secret(), login }) {
         if (!secret.isEmpty())
             QVERIFY2(!log.contains(secret), qPrintable(secret));
     }

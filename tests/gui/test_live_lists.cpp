@@ -51,7 +51,6 @@ private:
     [[nodiscard]] bool asRack(const QString& sql);
     // Runs SQL in a psql process of its own as the workstations' login.
     [[nodiscard]] bool asWorkstation(const QString& sql);
-    [[nodiscard]] static bool psql(const QStringList& arguments, const QProcessEnvironment& environment);
     static bool marked(QWidget* list) { return list->windowTitle().contains(u"не обновляется"_s); }
     // A cell of the operation of that number; empty when it is not listed.
     QString cellOf(QWidget* list, const QString& number, int column)
@@ -134,29 +133,25 @@ QStringList TestLiveLists::allTexts(QWidget* list)
     return texts;
 }
 
-bool TestLiveLists::psql(const QStringList& arguments, const QProcessEnvironment& environment)
-{
-    QProcess psql;
-    psql.setProcessEnvironment(environment);
-    psql.start(u"psql"_s, QStringList { u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s } + arguments);
-    const bool ok = psql.waitForFinished(eventLimit) && psql.exitCode() == 0;
-    if (!ok)
-        qWarning("%s", psql.readAllStandardError().constData());
-    return ok;
-}
-
 bool TestLiveLists::asRack(const QString& sql)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"PGOPTIONS"_s, u"-c role=veks_rack"_s);
-    return psql({ u"-d"_s, m_fx.db().name(), u"-c"_s, sql }, environment);
+    const bool ok = m_fx.db().executeAsRack(sql);
+    if (!ok)
+        qWarning("%s", qPrintable(m_fx.db().error()));
+    return ok;
 }
 
 bool TestLiveLists::asWorkstation(const QString& sql)
 {
+    QProcess psql;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"PGUSER"_s, qEnvironmentVariable("VEKS_APP_LOGIN"));
-    return psql({ u"-d"_s, m_fx.db().name(), u"-c"_s, sql }, environment);
+    psql.setProcessEnvironment(environment);
+    psql.start(u"psql"_s, { u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-d"_s, m_fx.db().name(), u"-c"_s, sql });
+    const bool ok = psql.waitForFinished(eventLimit) && psql.exitCode() == 0;
+    if (!ok)
+        qWarning("%s", psql.readAllStandardError().constData());
+    return ok;
 }
 
 // The rack selects operation `selected` for loading (its state becomes 6).

@@ -289,23 +289,35 @@ void TestOperationDialogs::inactiveOperationIsListedUnderInactive()
 void TestOperationDialogs::calculationRefused_data()
 {
     QTest::addColumn<QString>("density15");
+    QTest::addColumn<QString>("temperature");
+    QTest::addColumn<QString>("volume");
     QTest::addColumn<QString>("message");
     const QString outside
         = u"Заданный вес не рассчитан: плотность при 15 гр.С должна быть больше 653 и не больше 1075 кг/м3!"_s;
-    QTest::newRow("no charge chosen") << QString() << u"Сначала выберите загрузку: плотность при 15 гр.С не указана!"_s;
-    QTest::newRow("653, below the table") << u"653"_s << outside;
-    QTest::newRow("1075.1, above the table") << u"1075.1"_s << outside;
+    const QString colder = u"Заданный вес не рассчитан: температура при наливе должна быть от -18 до 150 гр.С!"_s;
+    QTest::newRow("no charge chosen") << QString() << u"50"_s << u"72.6"_s
+                                      << u"Сначала выберите загрузку: плотность при 15 гр.С не указана!"_s;
+    QTest::newRow("653, below the table") << u"653"_s << u"50"_s << u"72.6"_s << outside;
+    QTest::newRow("1075.1, above the table") << u"1075.1"_s << u"50"_s << u"72.6"_s << outside;
+    QTest::newRow("-18.1 degrees, colder than the table") << u" 870"_s << u"-18.1"_s << u"72.6"_s << colder;
+    QTest::newRow("150.1 degrees, hotter than the table") << u" 870"_s << u"150.1"_s << u"72.6"_s << colder;
+    QTest::newRow("no car chosen") << u" 870"_s << u"50"_s << QString()
+                                   << u"Заданный вес не рассчитан: допустимый объем налива цистерны должен быть больше "
+                                      "нуля!"_s;
 }
 
 void TestOperationDialogs::calculationRefused()
 {
     QFETCH(QString, density15);
+    QFETCH(QString, temperature);
+    QFETCH(QString, volume);
     QFETCH(QString, message);
     Form_OPERS* list = openList();
     auto* dialog = m_fx.openDialog<Form_Ins_OPER>(list, u"BTN_Insert"_s);
     fillCreateDialog(dialog);
     setTextOf(dialog, u"Txt_DENSITY15"_s, density15);
-    setTextOf(dialog, u"Txt_TEMPER_SET"_s, u"50"_s);
+    setTextOf(dialog, u"Txt_TEMPER_SET"_s, temperature);
+    setTextOf(dialog, u"Txt_W_LOAD_VOL"_s, volume);
     setTextOf(dialog, u"Txt_MASSA_PRESET"_s, u"5000"_s);
     QVERIFY(click(dialog, u"Comm_Rasch"_s));
     const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();

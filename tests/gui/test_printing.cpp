@@ -169,8 +169,8 @@ void TestPrinting::waybillTemplateAndType()
     const QString key = m_recorder->reportKey();
     QVERIFY(!key.isEmpty());
     QVERIFY(key != m_test->session.secret());
-    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM dbo.REPORT_PARAM WHERE RP_KEY_HASH = sha256(convert_to('"_s + key
-                 + u"', 'UTF8')) AND OP_ID = "_s + operation),
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM dbo.REPORT_PARAM WHERE RP_KEY_HASH = dbo.secret_verifier('"_s + key
+                 + u"') AND OP_ID = "_s + operation),
         u"1"_s);
 }
 

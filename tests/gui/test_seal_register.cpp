@@ -162,8 +162,9 @@ void TestSealRegister::aNumberSavedMeanwhileIsAskedAbout()
     Form_Ins_OPER* dialog = openCreateDialog(list, u"ЗПУ-1"_s, u"С-900"_s);
     QVERIFY(dialog);
     const QString other = uR"(
-SELECT dbo.Proc_USER_SESSION(encode(public.hmac(decode(n.res_nonce, 'hex'), sha256(convert_to(r.res_session, 'UTF8')),
-                                              'sha256'), 'hex'))
+SELECT dbo.Proc_USER_SESSION(encode(dbo.xor_bytes(
+    public.hmac(convert_to('Client Key', 'UTF8'), convert_to(r.res_session, 'UTF8'), 'sha256'),
+    public.hmac(decode(n.res_nonce, 'hex'), dbo.secret_verifier(r.res_session), 'sha256')), 'hex'))
 FROM dbo.Proc_USER_REGISTRATION('admin', 'admin-pw') r, dbo.Proc_USER_SESSION_NONCE() n \g /dev/null
 BEGIN;
 SELECT res_code FROM dbo.Proc_Ins_OPERATION(

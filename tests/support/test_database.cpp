@@ -85,9 +85,19 @@ bool TestDatabase::execute(const QString& sql)
     return run(u"psql"_s, { u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-d"_s, m_name, u"-c"_s, sql });
 }
 
-bool TestDatabase::run(const QString& program, const QStringList& arguments, QString* output)
+bool TestDatabase::executeAsRack(const QString& sql)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PGOPTIONS"_s, u"-c role=veks_rack"_s);
+    return run(u"psql"_s, { u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-d"_s, m_name, u"-c"_s, sql }, nullptr,
+        environment);
+}
+
+bool TestDatabase::run(
+    const QString& program, const QStringList& arguments, QString* output, const QProcessEnvironment& environment)
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     if (!process.waitForFinished(120000)) {
         m_error = program + u": "_s + process.errorString();

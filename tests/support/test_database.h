@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -30,11 +31,15 @@ public:
     // Every row, its columns joined by '|'; empty when the query failed.
     QStringList rows(const QString& sql);
     bool execute(const QString& sql);
+    // Runs SQL in a psql process with only the rights of the rack's control
+    // system (the role veks_rack), as the rack would.
+    bool executeAsRack(const QString& sql);
     // Runs a file of psql commands with psql variables as the owner.
     bool executeFile(const QString& path, const QStringList& variables = {});
 
 private:
-    bool run(const QString& program, const QStringList& arguments, QString* output = nullptr);
+    bool run(const QString& program, const QStringList& arguments, QString* output = nullptr,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
     bool pointDataSourceHere();
 
     QString m_name;

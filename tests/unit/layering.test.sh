@@ -17,8 +17,9 @@ declare -A below=(
     [history]="core db module1 ui"
     [operations]="core db module1 ui history operation_views"
     [archive]="core db module1 ui history operation_views"
+    [scheme]="core db module1 ui operation_views"
     [report]="core db ui"
-    [app]="core db module1 ui history operation_views catalogs operations archive"
+    [app]="core db module1 ui history operation_views catalogs operations archive scheme"
 )
 status=0
 for folder in "$src"/*/; do

@@ -62,6 +62,15 @@ void TestConnectionString::shownWithoutPassword_data()
         << u"Driver=PostgreSQL Unicode;Servername=db;Password=s3cret"_s << u"Driver=PostgreSQL Unicode;Servername=db"_s;
     QTest::newRow("a name that only contains the word")
         << u"DSN=to_VEKS;PasswordFile=x"_s << u"to_VEKS;PasswordFile=x"_s;
+    QTest::newRow("a password in braces, with a semicolon")
+        << u"DSN=to_VEKS;PWD={ab;SECRET1};UID=me"_s << u"to_VEKS;UID=me"_s;
+    QTest::newRow("a brace within braces")
+        << u"DSN=to_VEKS;Password={a}};SECRET2};Port=5432"_s << u"to_VEKS;Port=5432"_s;
+    QTest::newRow("pqopt's password") << u"DSN=to_VEKS;pqopt={password=SECRET3 target_session_attrs=read-write}"_s
+                                      << u"to_VEKS;pqopt={target_session_attrs=read-write}"_s;
+    QTest::newRow("pqopt's quoted password and sslpassword")
+        << u"DSN=to_VEKS;pqopt={sslmode=require password = 'SE CR\\'ET4' sslpassword=SECRET5}"_s
+        << u"to_VEKS;pqopt={sslmode=require}"_s;
 }
 
 void TestConnectionString::shownWithoutPassword()

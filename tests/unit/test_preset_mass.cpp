@@ -4,6 +4,10 @@
 
 #include <optional>
 
+using namespace Qt::Literals::StringLiterals;
+
+Q_DECLARE_METATYPE(core::PresetMassRefusal)
+
 class TestPresetMass : public QObject
 {
     Q_OBJECT
@@ -14,8 +18,10 @@ private slots:
     void joinedGroups();
     void expansionByRange_data();
     void expansionByRange();
-    void outsideTheTableNoResult_data();
-    void outsideTheTableNoResult();
+    void densityNeverFallsAcrossAGroup_data();
+    void densityNeverFallsAcrossAGroup();
+    void refused_data();
+    void refused();
     void roundHalfEven_data();
     void roundHalfEven();
 };
@@ -36,7 +42,8 @@ void TestPresetMass::presetMass_data()
     QTest::newRow("mass half to even, down") << 901.0 << 15.0 << 68.5 << 901.0 << 61718.0;
     QTest::newRow("mass half to even, up") << 903.0 << 15.0 << 68.5 << 903.0 << 61856.0;
     QTest::newRow("no temperature reads as 0 degrees") << 870.0 << 0.0 << 72.6 << 880.5 << 63924.0;
-    QTest::newRow("no volume gives no mass") << 870.0 << 50.0 << 0.0 << 845.3 << 0.0;
+    QTest::newRow("-18 degrees, the coldest of the table") << 870.0 << -18.0 << 72.6 << 892.9 << 64825.0;
+    QTest::newRow("150 degrees, the hottest of the table") << 870.0 << 150.0 << 72.6 << 773.0 << 56120.0;
 }
 
 void TestPresetMass::presetMass()
@@ -56,25 +63,25 @@ void TestPresetMass::presetMass()
     QCOMPARE(again->mass, result->mass);
 }
 
-// Across every meeting point of two groups and on the bounds of the table,
-// a 72.6 m3 car at 50 °C; the figures worked out from the table's formula.
+// Across every meeting point of two groups, where the published table
+// changes group, and on the bounds of the table, a 72.6 m3 car at 50 °C; the
+// figures worked out from the table's formula.
 void TestPresetMass::joinedGroups_data()
 {
     QTest::addColumn<double>("density15");
     QTest::addColumn<double>("density");
     QTest::addColumn<double>("mass");
     QTest::newRow("653.1 gasolines, just inside the table") << 653.1 << 618.7 << 44918.0;
-    QTest::newRow("770.2 gasolines, once a gap") << 770.2 << 738.8 << 53637.0;
-    QTest::newRow("770.5 gasolines up to the transition zone") << 770.5 << 739.1 << 53659.0;
+    QTest::newRow("770.2 gasolines") << 770.2 << 738.8 << 53637.0;
+    QTest::newRow("770.5 gasolines, their last") << 770.5 << 739.1 << 53659.0;
     QTest::newRow("770.6 transition zone") << 770.6 << 739.2 << 53666.0;
-    QTest::newRow("787.5 transition zone") << 787.5 << 760.8 << 55234.0;
-    QTest::newRow("787.8 transition zone, once a gap") << 787.8 << 761.2 << 55263.0;
-    QTest::newRow("788 transition zone up to the jet fuels") << 788.0 << 761.5 << 55285.0;
+    QTest::newRow("787.5 transition zone, its last") << 787.5 << 760.8 << 55234.0;
+    QTest::newRow("787.6 jet fuels") << 787.6 << 760.9 << 55241.0;
+    QTest::newRow("788 jet fuels") << 788.0 << 761.3 << 55270.0;
     QTest::newRow("788.1 jet fuels") << 788.1 << 761.4 << 55278.0;
-    QTest::newRow("838.5 jet fuels") << 838.5 << 813.5 << 59060.0;
-    QTest::newRow("838.8 jet fuels, once a gap") << 838.8 << 813.8 << 59082.0;
-    QTest::newRow("839 jet fuels up to the fuel oils") << 839.0 << 814.0 << 59096.0;
-    QTest::newRow("839.1 fuel oils") << 839.1 << 814.1 << 59104.0;
+    QTest::newRow("838.5 jet fuels, their last") << 838.5 << 813.5 << 59060.0;
+    QTest::newRow("838.6 fuel oils") << 838.6 << 813.6 << 59067.0;
+    QTest::newRow("839 fuel oils") << 839.0 << 814.0 << 59096.0;
     QTest::newRow("1075 fuel oils, the end of the table") << 1075.0 << 1051.8 << 76361.0;
 }
 
@@ -100,10 +107,11 @@ void TestPresetMass::expansionByRange_data()
     QTest::newRow("770.5 gasolines") << 770.5 << 0.001153028;
     QTest::newRow("770.6 transition") << 770.6 << 0.001150539;
     QTest::newRow("787.5 transition") << 787.5 << 0.000958889;
-    QTest::newRow("788 transition") << 788.0 << 0.000953405;
-    QTest::newRow("788.1 jet fuels") << 788.1 << 0.000957238;
-    QTest::newRow("839 jet fuels") << 839.0 << 0.000844614;
-    QTest::newRow("839.1 fuel oils") << 839.1 << 0.000844955;
+    QTest::newRow("787.6 jet fuels") << 787.6 << 0.000958453;
+    QTest::newRow("788 jet fuels") << 788.0 << 0.000957481;
+    QTest::newRow("838.5 jet fuels") << 838.5 << 0.000845622;
+    QTest::newRow("838.6 fuel oils") << 838.6 << 0.000845617;
+    QTest::newRow("839 fuel oils") << 839.0 << 0.000845087;
     QTest::newRow("870 fuel oils") << 870.0 << 0.000805848;
     QTest::newRow("1075 fuel oils") << 1075.0 << 0.000614051;
 }
@@ -115,27 +123,71 @@ void TestPresetMass::expansionByRange()
     QCOMPARE(core::thermalExpansion(density15).value_or(-1), alpha);
 }
 
-void TestPresetMass::outsideTheTableNoResult_data()
+// Two kilograms per cubic metre either side of a meeting point, in steps of
+// 0.05 (finer than a laboratory gives a density), at every half degree the
+// table covers: a denser product never comes out lighter.
+void TestPresetMass::densityNeverFallsAcrossAGroup_data()
 {
+    QTest::addColumn<double>("meeting");
+    QTest::newRow("gasolines and the transition zone") << 770.5;
+    QTest::newRow("the transition zone and jet fuels") << 787.5;
+    QTest::newRow("jet fuels and fuel oils") << 838.5;
+}
+
+void TestPresetMass::densityNeverFallsAcrossAGroup()
+{
+    QFETCH(double, meeting);
+    for (double temperature = core::VolumeCorrectionTemperatureFrom; temperature <= core::VolumeCorrectionTemperatureTo;
+         temperature += 0.5) {
+        std::optional<core::PresetMass> before;
+        for (int step = -40; step <= 40; ++step) {
+            const double density15 = meeting + step * 0.05;
+            const std::optional<core::PresetMass> result = core::ComputePresetMass(density15, temperature, 72.6);
+            QVERIFY(result);
+            if (before && result->density < before->density) {
+                QFAIL(qPrintable(u"at %1 °C: %2 kg/m3 gives %3, %4 kg/m3 gave %5"_s.arg(temperature)
+                                     .arg(density15)
+                                     .arg(result->density)
+                                     .arg(density15 - 0.05)
+                                     .arg(before->density)));
+            }
+            before = result;
+        }
+    }
+}
+
+void TestPresetMass::refused_data()
+{
+    using core::PresetMassRefusal;
     QTest::addColumn<double>("density15");
     QTest::addColumn<double>("temperature");
     QTest::addColumn<double>("volume");
-    QTest::newRow("no charge chosen") << 0.0 << 50.0 << 72.6;
-    QTest::newRow("negative density") << -870.0 << 50.0 << 72.6;
-    QTest::newRow("653, the table's lower bound") << 653.0 << 50.0 << 72.6;
-    QTest::newRow("652.9 below the table") << 652.9 << 50.0 << 72.6;
-    QTest::newRow("1075.1 above the table") << 1075.1 << 50.0 << 72.6;
-    QTest::newRow("1075.5 above the table") << 1075.5 << 15.0 << 72.6;
-    QTest::newRow("not a number") << qQNaN() << 50.0 << 72.6;
-    QTest::newRow("infinite temperature") << 870.0 << qInf() << 72.6;
-    QTest::newRow("infinite volume") << 870.0 << 50.0 << qInf();
+    QTest::addColumn<PresetMassRefusal>("refusal");
+    QTest::newRow("no charge chosen") << 0.0 << 50.0 << 72.6 << PresetMassRefusal::DensityOutsideTable;
+    QTest::newRow("negative density") << -870.0 << 50.0 << 72.6 << PresetMassRefusal::DensityOutsideTable;
+    QTest::newRow("653, the table's lower bound") << 653.0 << 50.0 << 72.6 << PresetMassRefusal::DensityOutsideTable;
+    QTest::newRow("652.9 below the table") << 652.9 << 50.0 << 72.6 << PresetMassRefusal::DensityOutsideTable;
+    QTest::newRow("1075.1 above the table") << 1075.1 << 50.0 << 72.6 << PresetMassRefusal::DensityOutsideTable;
+    QTest::newRow("1075.5 above the table") << 1075.5 << 15.0 << 72.6 << PresetMassRefusal::DensityOutsideTable;
+    QTest::newRow("not a number") << qQNaN() << 50.0 << 72.6 << PresetMassRefusal::DensityOutsideTable;
+    QTest::newRow("-18.1 degrees") << 870.0 << -18.1 << 72.6 << PresetMassRefusal::TemperatureOutsideTable;
+    QTest::newRow("150.1 degrees") << 870.0 << 150.1 << 72.6 << PresetMassRefusal::TemperatureOutsideTable;
+    QTest::newRow("37000 degrees") << 870.0 << 37000.0 << 72.6 << PresetMassRefusal::TemperatureOutsideTable;
+    QTest::newRow("-37000 degrees") << 870.0 << -37000.0 << 72.6 << PresetMassRefusal::TemperatureOutsideTable;
+    QTest::newRow("infinite temperature") << 870.0 << qInf() << 72.6 << PresetMassRefusal::TemperatureOutsideTable;
+    QTest::newRow("no volume") << 870.0 << 50.0 << 0.0 << PresetMassRefusal::NoLoadVolume;
+    QTest::newRow("negative volume") << 870.0 << 50.0 << -72.6 << PresetMassRefusal::NoLoadVolume;
+    QTest::newRow("infinite volume") << 870.0 << 50.0 << qInf() << PresetMassRefusal::NoLoadVolume;
+    QTest::newRow("a volume whose mass no double holds") << 870.0 << 50.0 << 1e306 << PresetMassRefusal::MassOutOfRange;
 }
 
-void TestPresetMass::outsideTheTableNoResult()
+void TestPresetMass::refused()
 {
     QFETCH(double, density15);
     QFETCH(double, temperature);
     QFETCH(double, volume);
+    QFETCH(core::PresetMassRefusal, refusal);
+    QCOMPARE(core::presetMassRefusal(density15, temperature, volume), refusal);
     QVERIFY(!core::ComputePresetMass(density15, temperature, volume));
     QCOMPARE(bool(core::thermalExpansion(density15)), core::inVolumeCorrectionTable(density15));
 }

@@ -93,8 +93,8 @@ verifier=$(PASSWORD=$password perl -MDigest::SHA=hmac_sha256,sha256 -MMIME::Base
 # The verifier reaches the server in the connection's start-up options: not
 # on a command line that ps shows, nor in a statement the server may log.
 # The statement that uses it is made inside the server, whose errors are
-# told without it. The login gets the timeouts and log settings that the
-# schema step gives every workstation login (functions/090_rights.sql).
+# told without it. The login gets the limits that the schema step gives
+# every workstation login (dbo.apply_login_limits, functions/090_rights.sql).
 PGOPTIONS="${PGOPTIONS:-} -c veks.new_login=$login -c veks.new_verifier=$verifier" q <<'SQL'
 DO $$
 BEGIN
@@ -104,15 +104,7 @@ BEGIN
     EXCEPTION WHEN OTHERS THEN
         RAISE EXCEPTION 'The login % could not be created: %', current_setting('veks.new_login'), SQLERRM;
     END;
-    EXECUTE format('ALTER ROLE %I SET lock_timeout = %L', current_setting('veks.new_login'), '3s');
-    EXECUTE format('ALTER ROLE %I SET statement_timeout = %L', current_setting('veks.new_login'), '60s');
-    BEGIN
-        EXECUTE format('ALTER ROLE %I SET log_parameter_max_length = 0', current_setting('veks.new_login'));
-        EXECUTE format('ALTER ROLE %I SET log_parameter_max_length_on_error = 0', current_setting('veks.new_login'));
-    EXCEPTION WHEN insufficient_privilege THEN
-        RAISE WARNING 'Only a superuser may keep the values of this login''s statements out of the server log; '
-            'the next schema step run by a superuser does it.';
-    END;
+    PERFORM dbo.apply_login_limits(current_setting('veks.new_login'));
 END
 $$;
 SQL

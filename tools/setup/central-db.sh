@@ -73,6 +73,9 @@ if [ -z "$(vpsql -d postgres -At -v name="$database" <<<"SELECT 1 FROM pg_databa
     vpsql -d postgres -c "CREATE DATABASE $database ENCODING 'UTF8' TEMPLATE template0"
 fi
 schema_migrate "$database"
+# The watchdog is not needed to serve the workstations: without it the
+# step says what the server lacks and goes on.
+install_watchdog "$database" || true
 
 # ask <prompt> <variable> [silent]: one line from the terminal, or from the
 # standard input when there is none (for scripts).

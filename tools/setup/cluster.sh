@@ -15,7 +15,21 @@ as_server_user() {
     fi
 }
 
-# cluster_init <data dir> <socket dir> [extra postgresql.conf lines...]
+# cluster_watchdog_conf <data dir>: adds the settings of the watchdog
+# (veks_watchdog_conf in schema.sh) to a cluster made
+# before they were; true when it added them (the server must then restart).
+# shellcheck disable=SC2154 # veks_watchdog_conf comes from schema.sh
+cluster_watchdog_conf() {
+    local data=$1 line
+    if as_server_user grep -q "^shared_preload_libraries = 'pg_cron'" "$data/postgresql.conf"; then
+        return 1
+    fi
+    for line in "${veks_watchdog_conf[@]}"; do echo "$line"; done | as_server_user tee -a "$data/postgresql.conf" >/dev/null
+}
+
+# cluster_init <data dir> <socket dir> [extra postgresql.conf lines...]:
+# with the settings of the watchdog (veks_watchdog_conf in schema.sh).
+# shellcheck disable=SC2154 # veks_watchdog_conf comes from schema.sh
 cluster_init() {
     local data=$1 socket=$2
     shift 2
@@ -36,7 +50,7 @@ cluster_init() {
         echo "unix_socket_permissions = 0700"
         echo "port = $veks_db_port"
         local line
-        for line in "$@"; do echo "$line"; done
+        for line in "${veks_watchdog_conf[@]}" "$@"; do echo "$line"; done
     } | as_server_user tee -a "$data/postgresql.conf" >/dev/null
 }
 

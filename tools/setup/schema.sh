@@ -76,21 +76,57 @@ SQL
     printf '%s' "$script" | vpsql -d "$db" --single-transaction
 }
 
-# create_app_login: the login role of the workstations, allowed only what
-# veks_user is allowed, with the timeouts and log settings of the schema step
-# (functions/090_rights.sql). In a
-# cluster of our own the databases postgres and template1 take no login but
-# the superuser's.
+# create_app_login [database]: the login role of the workstations, allowed
+# only what veks_user is allowed, with the limits of every workstation login
+# (dbo.apply_login_limits in functions/090_rights.sql) from the program's
+# database (default: PGDATABASE, else veks). In a cluster of our own the
+# databases postgres and template1 take no login but the superuser's.
 create_app_login() {
-    vpsql -d postgres -c "DO \$\$ BEGIN
+    local db=${1:-${PGDATABASE:-veks}}
+    vpsql -d "$db" -c "DO \$\$ BEGIN
         IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '$veks_app_login') THEN
             CREATE ROLE $veks_app_login LOGIN IN ROLE veks_user;
         END IF; END \$\$" \
-        -c "ALTER ROLE $veks_app_login SET lock_timeout = '3s'" \
-        -c "ALTER ROLE $veks_app_login SET statement_timeout = '60s'" \
-        -c "ALTER ROLE $veks_app_login SET log_parameter_max_length = 0" \
-        -c "ALTER ROLE $veks_app_login SET log_parameter_max_length_on_error = 0" \
-        -c "REVOKE CONNECT ON DATABASE postgres, template1 FROM PUBLIC"
+        -c "SELECT dbo.apply_login_limits('$veks_app_login')" \
+        -c "REVOKE CONNECT ON DATABASE postgres, template1 FROM PUBLIC" >/dev/null
+}
+
+# What the server needs for the watchdog (install_watchdog below):
+# pg_cron runs it inside the server, in a background worker, so it needs no
+# login or connection of its own; its runs are not logged.
+veks_watchdog_conf=(
+    "shared_preload_libraries = 'pg_cron'"
+    "cron.database_name = 'postgres'"
+    "cron.use_background_workers = on"
+    "cron.log_run = off"
+    "cron.log_statement = off"
+)
+
+# install_watchdog <database>: has pg_cron start the watchdog that ends the
+# workstations' and the rack's stalled transactions
+# (dbo.end_stalled_transactions in functions/090_rights.sql, run in that
+# database) every minute; each run lasts a minute, so a stalled transaction
+# is ended within a second or two of its limit. Run it as a superuser, on a
+# server whose postgresql.conf has the lines of veks_watchdog_conf
+# (tools/setup/cluster.sh); on a server without them it says what is missing
+# and fails. Run again, it changes nothing.
+install_watchdog() {
+    local db=$1 cron_db
+    if [ "$(vpsql -d "$db" -At -c "SELECT current_setting('shared_preload_libraries') ~ '(^|[ ,])pg_cron($|[ ,])'")" != t ]; then
+        cat >&2 <<TEXT
+The server does not load pg_cron, which runs the watchdog that ends stalled transactions of
+the workstations and the rack. On the database server, as root: apt-get install postgresql-15-cron;
+add to its postgresql.conf (shared_preload_libraries: add pg_cron to what is there):
+$(printf '    %s\n' "${veks_watchdog_conf[@]}")
+restart the server and run this step again.
+TEXT
+        return 1
+    fi
+    cron_db=$(vpsql -d "$db" -At -c "SHOW cron.database_name")
+    vpsql -d "$cron_db" -v db="$db" >/dev/null <<'SQL'
+CREATE EXTENSION IF NOT EXISTS pg_cron;
+SELECT cron.schedule_in_database('veks-watchdog', '* * * * *', 'CALL dbo.end_stalled_transactions()', :'db');
+SQL
 }
 
 # make_test_template <name>: the schema in a database that the tests copy;
@@ -98,7 +134,7 @@ create_app_login() {
 make_test_template() {
     createdb "$1"
     schema_migrate "$1" >/dev/null
-    create_app_login
+    create_app_login "$1"
     vpsql -d "$1" -c "CREATE EXTENSION pgtap"
     vpsql -d postgres -c "ALTER DATABASE $1 WITH IS_TEMPLATE true ALLOW_CONNECTIONS false"
 }

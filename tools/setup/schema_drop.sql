@@ -17,7 +17,7 @@ BEGIN
             FROM pg_class c
             WHERE c.relnamespace = to_regnamespace('dbo') AND c.relkind = 'v'
             UNION ALL
-            SELECT format('FUNCTION %s', p.oid::regprocedure)
+            SELECT format('ROUTINE %s', p.oid::regprocedure)
             FROM pg_proc p
             WHERE p.pronamespace = to_regnamespace('dbo')
               AND NOT EXISTS (SELECT 1 FROM pg_depend d

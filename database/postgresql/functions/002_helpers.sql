@@ -1,6 +1,10 @@
 -- The status row that every changing function answers, and the helpers that
 -- the catalog and operation procedures share.
 
+-- The procedures' parameters carry the names other programs call them by,
+-- which are often a column's too: each body reads a bare name as the column
+-- (#variable_conflict use_column) and its parameters through p_ aliases.
+
 -- Every changing function answers one status row (RES_ID, RES_CODE, RES_MSG).
 -- RES_CODE groups the refusals so that callers and tests can tell them apart:
 --   0 accepted, 1 acting user not permitted, 2 bad value, 3 row not found,

@@ -11,12 +11,16 @@ CREATE VIEW dbo.V_SEALTYPE AS
 
 GRANT SELECT ON dbo.V_SEALTYPE TO veks_user;
 
-CREATE FUNCTION dbo.Proc_Ins_SEALTYPE(p_st_code varchar, p_st_name varchar, p_u_id integer)
+CREATE FUNCTION dbo.Proc_Ins_SEALTYPE(st_code varchar, st_name varchar, u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_st_code ALIAS FOR st_code;
+    p_st_name ALIAS FOR st_name;
+    p_u_id ALIAS FOR u_id;
     v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_code varchar := btrim(coalesce(p_st_code, ''));
     v_name varchar := btrim(coalesce(p_st_name, ''));
@@ -42,13 +46,18 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Upd_SEALTYPE(p_st_code varchar, p_st_name varchar, p_st_id integer,
-                                      p_u_id integer)
+CREATE FUNCTION dbo.Proc_Upd_SEALTYPE(st_code varchar, st_name varchar, st_id integer,
+                                      u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_st_code ALIAS FOR st_code;
+    p_st_name ALIAS FOR st_name;
+    p_st_id ALIAS FOR st_id;
+    p_u_id ALIAS FOR u_id;
     v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_code varchar := btrim(coalesce(p_st_code, ''));
     v_name varchar := btrim(coalesce(p_st_name, ''));
@@ -76,11 +85,15 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Del_SEALTYPE(p_st_id integer, p_u_id integer)
+CREATE FUNCTION dbo.Proc_Del_SEALTYPE(st_id integer, u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
+DECLARE
+    p_st_id ALIAS FOR st_id;
+    p_u_id ALIAS FOR u_id;
 BEGIN
     RETURN QUERY SELECT * FROM dbo.catalog_row_delete('sealtype', 'st_id', p_st_id, p_u_id,
         'Тип ЗПУ не найден!', 'Тип ЗПУ указан в заказах, удаление невозможно!');
@@ -129,16 +142,26 @@ CREATE FUNCTION dbo.wagon_figures_refusal(p_empty double precision, p_maxw doubl
 REVOKE EXECUTE ON FUNCTION dbo.wagon_figures_refusal(double precision, double precision,
     double precision, double precision, double precision, integer) FROM PUBLIC;
 
-CREATE FUNCTION dbo.Proc_Ins_WAGONTYPE(p_wt_code varchar, p_wt_name varchar,
-                                       p_wt_empty double precision, p_wt_maxw double precision,
-                                       p_wt_loadw double precision, p_wt_volume double precision,
-                                       p_wt_loadvol double precision, p_wt_size integer,
-                                       p_u_id integer)
+CREATE FUNCTION dbo.Proc_Ins_WAGONTYPE(wt_code varchar, wt_name varchar,
+                                       wt_empty double precision, wt_maxw double precision,
+                                       wt_loadw double precision, wt_volume double precision,
+                                       wt_loadvol double precision, wt_size integer,
+                                       u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_wt_code ALIAS FOR wt_code;
+    p_wt_name ALIAS FOR wt_name;
+    p_wt_empty ALIAS FOR wt_empty;
+    p_wt_maxw ALIAS FOR wt_maxw;
+    p_wt_loadw ALIAS FOR wt_loadw;
+    p_wt_volume ALIAS FOR wt_volume;
+    p_wt_loadvol ALIAS FOR wt_loadvol;
+    p_wt_size ALIAS FOR wt_size;
+    p_u_id ALIAS FOR u_id;
     v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_code varchar := btrim(coalesce(p_wt_code, ''));
     v_name varchar := btrim(coalesce(p_wt_name, ''));
@@ -169,16 +192,27 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Upd_WAGONTYPE(p_wt_code varchar, p_wt_name varchar,
-                                       p_wt_empty double precision, p_wt_maxw double precision,
-                                       p_wt_loadw double precision, p_wt_volume double precision,
-                                       p_wt_loadvol double precision, p_wt_size integer,
-                                       p_wt_id integer, p_u_id integer)
+CREATE FUNCTION dbo.Proc_Upd_WAGONTYPE(wt_code varchar, wt_name varchar,
+                                       wt_empty double precision, wt_maxw double precision,
+                                       wt_loadw double precision, wt_volume double precision,
+                                       wt_loadvol double precision, wt_size integer,
+                                       wt_id integer, u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_wt_code ALIAS FOR wt_code;
+    p_wt_name ALIAS FOR wt_name;
+    p_wt_empty ALIAS FOR wt_empty;
+    p_wt_maxw ALIAS FOR wt_maxw;
+    p_wt_loadw ALIAS FOR wt_loadw;
+    p_wt_volume ALIAS FOR wt_volume;
+    p_wt_loadvol ALIAS FOR wt_loadvol;
+    p_wt_size ALIAS FOR wt_size;
+    p_wt_id ALIAS FOR wt_id;
+    p_u_id ALIAS FOR u_id;
     v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_code varchar := btrim(coalesce(p_wt_code, ''));
     v_name varchar := btrim(coalesce(p_wt_name, ''));
@@ -215,11 +249,15 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Del_WAGONTYPE(p_wt_id integer, p_u_id integer)
+CREATE FUNCTION dbo.Proc_Del_WAGONTYPE(wt_id integer, u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
+DECLARE
+    p_wt_id ALIAS FOR wt_id;
+    p_u_id ALIAS FOR u_id;
 BEGIN
     RETURN QUERY SELECT * FROM dbo.catalog_row_delete('wagontype', 'wt_id', p_wt_id, p_u_id,
         'Тип цистерны не найден!', 'Тип цистерны указан у цистерн, удаление невозможно!');
@@ -260,17 +298,31 @@ REVOKE EXECUTE ON FUNCTION dbo.wagon_refusal(varchar, double precision,
     double precision, double precision, double precision, double precision, integer,
     integer) FROM PUBLIC;
 
-CREATE FUNCTION dbo.Proc_Ins_WAGON(p_w_type_id integer, p_w_nomer varchar, p_w_pass_nomer varchar,
-                                   p_w_zeugn_nomer varchar, p_w_empty_w double precision,
-                                   p_w_max_w double precision, p_w_load_w double precision,
-                                   p_w_volume double precision, p_w_load_vol double precision,
-                                   p_w_size integer, p_w_key_active integer, p_w_comment varchar,
-                                   p_u_id integer)
+CREATE FUNCTION dbo.Proc_Ins_WAGON(w_type_id integer, w_nomer varchar, w_pass_nomer varchar,
+                                   w_zeugn_nomer varchar, w_empty_w double precision,
+                                   w_max_w double precision, w_load_w double precision,
+                                   w_volume double precision, w_load_vol double precision,
+                                   w_size integer, w_key_active integer, w_comment varchar,
+                                   u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_w_type_id ALIAS FOR w_type_id;
+    p_w_nomer ALIAS FOR w_nomer;
+    p_w_pass_nomer ALIAS FOR w_pass_nomer;
+    p_w_zeugn_nomer ALIAS FOR w_zeugn_nomer;
+    p_w_empty_w ALIAS FOR w_empty_w;
+    p_w_max_w ALIAS FOR w_max_w;
+    p_w_load_w ALIAS FOR w_load_w;
+    p_w_volume ALIAS FOR w_volume;
+    p_w_load_vol ALIAS FOR w_load_vol;
+    p_w_size ALIAS FOR w_size;
+    p_w_key_active ALIAS FOR w_key_active;
+    p_w_comment ALIAS FOR w_comment;
+    p_u_id ALIAS FOR u_id;
     v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_nomer varchar := btrim(coalesce(p_w_nomer, ''));
     v_type_id integer := p_w_type_id;
@@ -306,17 +358,32 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Upd_WAGON(p_w_type_id integer, p_w_nomer varchar, p_w_pass_nomer varchar,
-                                   p_w_zeugn_nomer varchar, p_w_empty_w double precision,
-                                   p_w_max_w double precision, p_w_load_w double precision,
-                                   p_w_volume double precision, p_w_load_vol double precision,
-                                   p_w_size integer, p_w_key_active integer, p_w_comment varchar,
-                                   p_w_id integer, p_u_id integer)
+CREATE FUNCTION dbo.Proc_Upd_WAGON(w_type_id integer, w_nomer varchar, w_pass_nomer varchar,
+                                   w_zeugn_nomer varchar, w_empty_w double precision,
+                                   w_max_w double precision, w_load_w double precision,
+                                   w_volume double precision, w_load_vol double precision,
+                                   w_size integer, w_key_active integer, w_comment varchar,
+                                   w_id integer, u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_w_type_id ALIAS FOR w_type_id;
+    p_w_nomer ALIAS FOR w_nomer;
+    p_w_pass_nomer ALIAS FOR w_pass_nomer;
+    p_w_zeugn_nomer ALIAS FOR w_zeugn_nomer;
+    p_w_empty_w ALIAS FOR w_empty_w;
+    p_w_max_w ALIAS FOR w_max_w;
+    p_w_load_w ALIAS FOR w_load_w;
+    p_w_volume ALIAS FOR w_volume;
+    p_w_load_vol ALIAS FOR w_load_vol;
+    p_w_size ALIAS FOR w_size;
+    p_w_key_active ALIAS FOR w_key_active;
+    p_w_comment ALIAS FOR w_comment;
+    p_w_id ALIAS FOR w_id;
+    p_u_id ALIAS FOR u_id;
     v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_nomer varchar := btrim(coalesce(p_w_nomer, ''));
     v_type_id integer := p_w_type_id;
@@ -359,12 +426,15 @@ END
 $$;
 
 -- Only a blocked car may be deleted, and only while nothing refers to it.
-CREATE FUNCTION dbo.Proc_Del_WAGON(p_w_id integer, p_u_id integer)
+CREATE FUNCTION dbo.Proc_Del_WAGON(w_id integer, u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_w_id ALIAS FOR w_id;
+    p_u_id ALIAS FOR u_id;
     v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_id integer := p_w_id;
 BEGIN

@@ -37,12 +37,17 @@ CREATE FUNCTION dbo.tank_refusal(p_nomer integer, p_code varchar, p_name varchar
 
 REVOKE EXECUTE ON FUNCTION dbo.tank_refusal(integer, varchar, varchar) FROM PUBLIC;
 
-CREATE FUNCTION dbo.Proc_Ins_TANK(p_t_nomer integer, p_t_code varchar, p_t_name varchar, p_u_id integer)
+CREATE FUNCTION dbo.Proc_Ins_TANK(t_nomer integer, t_code varchar, t_name varchar, u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_t_nomer ALIAS FOR t_nomer;
+    p_t_code ALIAS FOR t_code;
+    p_t_name ALIAS FOR t_name;
+    p_u_id ALIAS FOR u_id;
     v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_nomer integer := p_t_nomer;
     v_code varchar := btrim(coalesce(p_t_code, ''));
@@ -71,13 +76,19 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Upd_TANK(p_t_nomer integer, p_t_code varchar, p_t_name varchar,
-                                  p_t_id integer, p_u_id integer)
+CREATE FUNCTION dbo.Proc_Upd_TANK(t_nomer integer, t_code varchar, t_name varchar,
+                                  t_id integer, u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_t_nomer ALIAS FOR t_nomer;
+    p_t_code ALIAS FOR t_code;
+    p_t_name ALIAS FOR t_name;
+    p_t_id ALIAS FOR t_id;
+    p_u_id ALIAS FOR u_id;
     v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_nomer integer := p_t_nomer;
     v_code varchar := btrim(coalesce(p_t_code, ''));
@@ -108,11 +119,15 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Del_TANK(p_t_id integer, p_u_id integer)
+CREATE FUNCTION dbo.Proc_Del_TANK(t_id integer, u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
+DECLARE
+    p_t_id ALIAS FOR t_id;
+    p_u_id ALIAS FOR u_id;
 BEGIN
     RETURN QUERY SELECT * FROM dbo.catalog_row_delete('tanks', 't_id', p_t_id, p_u_id,
         'Резервуар не найден!', 'Резервуар указан в загрузках, удаление невозможно!');
@@ -150,14 +165,22 @@ CREATE FUNCTION dbo.product_refusal(p_nomer integer, p_code varchar, p_name varc
 REVOKE EXECUTE ON FUNCTION dbo.product_refusal(integer, varchar, varchar, double precision,
     integer, integer) FROM PUBLIC;
 
-CREATE FUNCTION dbo.Proc_Ins_PRODUCT(p_p_nomer integer, p_p_code varchar, p_p_name varchar,
-                                     p_p_density double precision, p_p_pipe_nomer integer,
-                                     p_p_sort_nomer integer, p_u_id integer)
+CREATE FUNCTION dbo.Proc_Ins_PRODUCT(p_nomer integer, p_code varchar, p_name varchar,
+                                     p_density double precision, p_pipe_nomer integer,
+                                     p_sort_nomer integer, u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_p_nomer ALIAS FOR p_nomer;
+    p_p_code ALIAS FOR p_code;
+    p_p_name ALIAS FOR p_name;
+    p_p_density ALIAS FOR p_density;
+    p_p_pipe_nomer ALIAS FOR p_pipe_nomer;
+    p_p_sort_nomer ALIAS FOR p_sort_nomer;
+    p_u_id ALIAS FOR u_id;
     v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_constraint text;
     v_id integer;
@@ -185,14 +208,23 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Upd_PRODUCT(p_p_nomer integer, p_p_code varchar, p_p_name varchar,
-                                     p_p_density double precision, p_p_pipe_nomer integer,
-                                     p_p_sort_nomer integer, p_p_id integer, p_u_id integer)
+CREATE FUNCTION dbo.Proc_Upd_PRODUCT(p_nomer integer, p_code varchar, p_name varchar,
+                                     p_density double precision, p_pipe_nomer integer,
+                                     p_sort_nomer integer, p_id integer, u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_p_nomer ALIAS FOR p_nomer;
+    p_p_code ALIAS FOR p_code;
+    p_p_name ALIAS FOR p_name;
+    p_p_density ALIAS FOR p_density;
+    p_p_pipe_nomer ALIAS FOR p_pipe_nomer;
+    p_p_sort_nomer ALIAS FOR p_sort_nomer;
+    p_p_id ALIAS FOR p_id;
+    p_u_id ALIAS FOR u_id;
     v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_id integer := p_p_id;
     v_constraint text;
@@ -226,11 +258,15 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Del_PRODUCT(p_p_id integer, p_u_id integer)
+CREATE FUNCTION dbo.Proc_Del_PRODUCT(p_id integer, u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
+DECLARE
+    p_p_id ALIAS FOR p_id;
+    p_u_id ALIAS FOR u_id;
 BEGIN
     RETURN QUERY SELECT * FROM dbo.catalog_row_delete('products', 'p_id', p_p_id, p_u_id,
         'Продукт не найден!', 'Продукт указан в загрузках, удаление невозможно!');
@@ -299,15 +335,26 @@ $$;
 REVOKE EXECUTE ON FUNCTION dbo.charge_refusal(varchar, integer, varchar, double precision,
     integer, varchar, integer, integer) FROM PUBLIC;
 
-CREATE FUNCTION dbo.Proc_Ins_CHARGE(p_ch_nomer varchar, p_ch_product_id integer, p_ch_name varchar,
-                                    p_ch_density15 double precision, p_ch_tank_id integer,
-                                    p_ch_passport varchar, p_ch_key_active integer,
-                                    p_ch_tank2_id integer, p_ch_passport2 varchar, p_u_id integer)
+CREATE FUNCTION dbo.Proc_Ins_CHARGE(ch_nomer varchar, ch_product_id integer, ch_name varchar,
+                                    ch_density15 double precision, ch_tank_id integer,
+                                    ch_passport varchar, ch_key_active integer,
+                                    ch_tank2_id integer, ch_passport2 varchar, u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_ch_nomer ALIAS FOR ch_nomer;
+    p_ch_product_id ALIAS FOR ch_product_id;
+    p_ch_name ALIAS FOR ch_name;
+    p_ch_density15 ALIAS FOR ch_density15;
+    p_ch_tank_id ALIAS FOR ch_tank_id;
+    p_ch_passport ALIAS FOR ch_passport;
+    p_ch_key_active ALIAS FOR ch_key_active;
+    p_ch_tank2_id ALIAS FOR ch_tank2_id;
+    p_ch_passport2 ALIAS FOR ch_passport2;
+    p_u_id ALIAS FOR u_id;
     v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_check record;
     v_nomer varchar := btrim(coalesce(p_ch_nomer, ''));
@@ -341,16 +388,28 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Upd_CHARGE(p_ch_nomer varchar, p_ch_product_id integer, p_ch_name varchar,
-                                    p_ch_density15 double precision, p_ch_tank_id integer,
-                                    p_ch_passport varchar, p_ch_key_active integer,
-                                    p_ch_tank2_id integer, p_ch_passport2 varchar, p_ch_id integer,
-                                    p_u_id integer)
+CREATE FUNCTION dbo.Proc_Upd_CHARGE(ch_nomer varchar, ch_product_id integer, ch_name varchar,
+                                    ch_density15 double precision, ch_tank_id integer,
+                                    ch_passport varchar, ch_key_active integer,
+                                    ch_tank2_id integer, ch_passport2 varchar, ch_id integer,
+                                    u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_ch_nomer ALIAS FOR ch_nomer;
+    p_ch_product_id ALIAS FOR ch_product_id;
+    p_ch_name ALIAS FOR ch_name;
+    p_ch_density15 ALIAS FOR ch_density15;
+    p_ch_tank_id ALIAS FOR ch_tank_id;
+    p_ch_passport ALIAS FOR ch_passport;
+    p_ch_key_active ALIAS FOR ch_key_active;
+    p_ch_tank2_id ALIAS FOR ch_tank2_id;
+    p_ch_passport2 ALIAS FOR ch_passport2;
+    p_ch_id ALIAS FOR ch_id;
+    p_u_id ALIAS FOR u_id;
     v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_check record;
     v_nomer varchar := btrim(coalesce(p_ch_nomer, ''));
@@ -392,11 +451,15 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Del_CHARGE(p_ch_id integer, p_u_id integer)
+CREATE FUNCTION dbo.Proc_Del_CHARGE(ch_id integer, u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
+DECLARE
+    p_ch_id ALIAS FOR ch_id;
+    p_u_id ALIAS FOR u_id;
 BEGIN
     RETURN QUERY SELECT * FROM dbo.catalog_row_delete('charges', 'ch_id', p_ch_id, p_u_id,
         'Загрузка не найдена!', 'Загрузка указана в заказах, удаление невозможно!');

@@ -54,16 +54,27 @@ CREATE FUNCTION dbo.order_refusal(p_nomer varchar, p_date varchar, p_station var
 
 REVOKE EXECUTE ON FUNCTION dbo.order_refusal(varchar, varchar, varchar) FROM PUBLIC;
 
-CREATE FUNCTION dbo.Proc_Ins_ORDERDAT(p_od_info_nomer varchar, p_od_info_date varchar,
-                                      p_od_order_nomer varchar, p_od_order_date varchar,
-                                      p_od_dest_station varchar, p_od_sour_station varchar,
-                                      p_od_reseiver_nomer varchar, p_od_reseiver varchar,
-                                      p_od_pay_nomer varchar, p_u_id integer)
+CREATE FUNCTION dbo.Proc_Ins_ORDERDAT(od_info_nomer varchar, od_info_date varchar,
+                                      od_order_nomer varchar, od_order_date varchar,
+                                      od_dest_station varchar, od_sour_station varchar,
+                                      od_reseiver_nomer varchar, od_reseiver varchar,
+                                      od_pay_nomer varchar, u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_od_info_nomer ALIAS FOR od_info_nomer;
+    p_od_info_date ALIAS FOR od_info_date;
+    p_od_order_nomer ALIAS FOR od_order_nomer;
+    p_od_order_date ALIAS FOR od_order_date;
+    p_od_dest_station ALIAS FOR od_dest_station;
+    p_od_sour_station ALIAS FOR od_sour_station;
+    p_od_reseiver_nomer ALIAS FOR od_reseiver_nomer;
+    p_od_reseiver ALIAS FOR od_reseiver;
+    p_od_pay_nomer ALIAS FOR od_pay_nomer;
+    p_u_id ALIAS FOR u_id;
     v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_nomer bigint := dbo.order_number(p_od_order_nomer);
     v_id integer;
@@ -94,17 +105,30 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Upd_ORDERDAT(p_od_info_nomer varchar, p_od_info_date varchar,
-                                      p_od_order_nomer varchar, p_od_order_date varchar,
-                                      p_od_dest_station varchar, p_od_sour_station varchar,
-                                      p_od_reseiver_nomer varchar, p_od_reseiver varchar,
-                                      p_od_pay_nomer varchar, p_od_key_active varchar,
-                                      p_od_id integer, p_u_id integer)
+CREATE FUNCTION dbo.Proc_Upd_ORDERDAT(od_info_nomer varchar, od_info_date varchar,
+                                      od_order_nomer varchar, od_order_date varchar,
+                                      od_dest_station varchar, od_sour_station varchar,
+                                      od_reseiver_nomer varchar, od_reseiver varchar,
+                                      od_pay_nomer varchar, od_key_active varchar,
+                                      od_id integer, u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_od_info_nomer ALIAS FOR od_info_nomer;
+    p_od_info_date ALIAS FOR od_info_date;
+    p_od_order_nomer ALIAS FOR od_order_nomer;
+    p_od_order_date ALIAS FOR od_order_date;
+    p_od_dest_station ALIAS FOR od_dest_station;
+    p_od_sour_station ALIAS FOR od_sour_station;
+    p_od_reseiver_nomer ALIAS FOR od_reseiver_nomer;
+    p_od_reseiver ALIAS FOR od_reseiver;
+    p_od_pay_nomer ALIAS FOR od_pay_nomer;
+    p_od_key_active ALIAS FOR od_key_active;
+    p_od_id ALIAS FOR od_id;
+    p_u_id ALIAS FOR u_id;
     v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_nomer bigint := dbo.order_number(p_od_order_nomer);
     v_key text := btrim(coalesce(p_od_key_active, ''));
@@ -145,11 +169,15 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Del_ORDERDAT(p_od_id integer, p_u_id integer)
+CREATE FUNCTION dbo.Proc_Del_ORDERDAT(od_id integer, u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
+DECLARE
+    p_od_id ALIAS FOR od_id;
+    p_u_id ALIAS FOR u_id;
 BEGIN
     RETURN QUERY SELECT * FROM dbo.catalog_row_delete('orderdat', 'od_id', p_od_id, p_u_id,
         'Приказ не найден!', 'Приказ указан в заказах, удаление невозможно!');

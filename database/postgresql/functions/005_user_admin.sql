@@ -12,6 +12,8 @@
 -- the same moment. The user with identifier 1 is the built-in administrator:
 -- only his password can be changed.
 --
+-- A new or renamed login must be of the form of dbo.login_refusal.
+--
 -- A user who is blocked, deleted or given a new password loses his sessions
 -- at once: a program of his that still runs changes nothing more. A new
 -- password of one's own ends one's other sessions only.
@@ -27,13 +29,19 @@ CREATE VIEW dbo.V_USERS AS
 GRANT SELECT ON dbo.V_USERS TO veks_user;
 
 -- The level of an active administrator, or NULL with the refusal in msg.
--- Waits first for any other change of users to end (a lock held to the end
--- of the transaction, the table's oid as its key), so that the check sees it.
+-- A caller that is no active administrator of the session it presented is
+-- refused at once, without any lock; one that is waits for any other change
+-- of users to end (a lock held to the end of the transaction, the table's
+-- oid as its key) and is checked again, so that the check sees that change.
 CREATE FUNCTION dbo.admin_level(p_user_id integer, OUT level integer, OUT msg varchar)
     LANGUAGE plpgsql VOLATILE
     SET search_path = dbo, pg_temp
 AS $$
 BEGIN
+    msg := dbo.acting_user_refusal(p_user_id, 3);
+    IF msg IS NOT NULL THEN
+        RETURN;
+    END IF;
     PERFORM pg_advisory_xact_lock('dbo.USERS'::regclass::oid::bigint);
     msg := dbo.acting_user_refusal(p_user_id, 3);
     IF msg IS NULL THEN
@@ -44,23 +52,31 @@ $$;
 
 REVOKE EXECUTE ON FUNCTION dbo.admin_level(integer) FROM PUBLIC;
 
-CREATE FUNCTION dbo.Proc_Ins_USER(p_u_login varchar, p_u_name varchar, p_u_famaly varchar,
-                                  p_u_access_id integer, p_u_password varchar, p_user_id integer)
+CREATE FUNCTION dbo.Proc_Ins_USER(u_login varchar, u_name varchar, u_famaly varchar,
+                                  u_access_id integer, u_password varchar, user_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
+    SET plan_cache_mode = force_generic_plan
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_u_login ALIAS FOR u_login;
+    p_u_name ALIAS FOR u_name;
+    p_u_famaly ALIAS FOR u_famaly;
+    p_u_access_id ALIAS FOR u_access_id;
+    p_u_password ALIAS FOR u_password;
+    p_user_id ALIAS FOR user_id;
     v_actor record := dbo.admin_level(p_user_id);
-    v_login varchar := btrim(coalesce(p_u_login, ''));
+    v_login varchar := dbo.login_form(p_u_login);
     v_level integer := p_u_access_id;
     v_id integer;
 BEGIN
     IF v_actor.msg IS NOT NULL THEN
         RETURN QUERY VALUES (0, 1, v_actor.msg); RETURN;
     END IF;
-    IF v_login = '' THEN
-        RETURN QUERY VALUES (0, 2, 'Не указан Login пользователя!'::varchar); RETURN;
+    IF dbo.login_refusal(v_login, NULL) IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, dbo.login_refusal(v_login, NULL)); RETURN;
     END IF;
     IF dbo.password_refusal(p_u_password) IS NOT NULL THEN
         RETURN QUERY VALUES (0, 2, dbo.password_refusal(p_u_password)); RETURN;
@@ -87,18 +103,26 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Upd_USER(p_u_id integer, p_u_login varchar, p_u_name varchar,
-                                  p_u_famaly varchar, p_u_access_id integer, p_u_key_active integer,
-                                  p_user_id integer)
+CREATE FUNCTION dbo.Proc_Upd_USER(u_id integer, u_login varchar, u_name varchar,
+                                  u_famaly varchar, u_access_id integer, u_key_active integer,
+                                  user_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_u_id ALIAS FOR u_id;
+    p_u_login ALIAS FOR u_login;
+    p_u_name ALIAS FOR u_name;
+    p_u_famaly ALIAS FOR u_famaly;
+    p_u_access_id ALIAS FOR u_access_id;
+    p_u_key_active ALIAS FOR u_key_active;
+    p_user_id ALIAS FOR user_id;
     v_actor record := dbo.admin_level(p_user_id);
     v_actor_id integer := p_user_id;
     v_id integer := p_u_id;
-    v_login varchar := btrim(coalesce(p_u_login, ''));
+    v_login varchar := dbo.login_form(p_u_login);
     v_level integer := p_u_access_id;
     v_active integer := p_u_key_active;
     v_target dbo.USERS%ROWTYPE;
@@ -117,8 +141,8 @@ BEGIN
         RETURN QUERY VALUES (0, 1, 'Нельзя назначить уровень доступа выше собственного!'::varchar);
         RETURN;
     END IF;
-    IF v_login = '' THEN
-        RETURN QUERY VALUES (0, 2, 'Не указан Login пользователя!'::varchar); RETURN;
+    IF dbo.login_refusal(v_login, v_id) IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, dbo.login_refusal(v_login, v_id)); RETURN;
     END IF;
     IF NOT EXISTS (SELECT 1 FROM dbo.ACCESS_TYPES a WHERE a.AT_ID = v_level) THEN
         RETURN QUERY VALUES (0, 2, 'Тип доступа указан неверно!'::varchar); RETURN;
@@ -150,12 +174,17 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION dbo.Proc_Upd_Psw_USER(p_u_id integer, p_u_password varchar, p_user_id integer)
+CREATE FUNCTION dbo.Proc_Upd_Psw_USER(u_id integer, u_password varchar, user_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
+    SET plan_cache_mode = force_generic_plan
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_u_id ALIAS FOR u_id;
+    p_u_password ALIAS FOR u_password;
+    p_user_id ALIAS FOR user_id;
     v_actor record := dbo.admin_level(p_user_id);
     v_id integer := p_u_id;
     v_level integer;
@@ -184,12 +213,15 @@ END
 $$;
 
 -- p_user_id is the user to delete, p_u_id the acting administrator.
-CREATE FUNCTION dbo.Proc_Del_USER(p_user_id integer, p_u_id integer)
+CREATE FUNCTION dbo.Proc_Del_USER(user_id integer, u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_user_id ALIAS FOR user_id;
+    p_u_id ALIAS FOR u_id;
     v_actor record := dbo.admin_level(p_u_id);
     v_actor_id integer := p_u_id;
     v_id integer := p_user_id;

@@ -11,6 +11,14 @@ CREATE FUNCTION dbo.figure_text(p_value double precision) RETURNS varchar
     RETURN CASE WHEN abs(p_value) < 1e15 THEN trim_scale(p_value::text::numeric)::varchar
                 ELSE p_value::text END;
 
+-- The decimal a stored figure reads as: its shortest text that reads back as
+-- the same double, as the program shows it. Sums and limits of figures are
+-- decided on these, so that a figure exactly at a limit is at it.
+CREATE FUNCTION dbo.decimal_value(p_value double precision) RETURNS numeric
+    LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+    SET extra_float_digits = 1
+    RETURN p_value::text::numeric;
+
 -- Why a figure cannot be stored, or NULL. p_caption names it as the caller's
 -- user knows it, p_gross is the car's greatest gross weight (kg). Kinds:
 --   mass        a mass the car holds (tare, net): not negative, not above the
@@ -66,6 +74,31 @@ BEGIN
 END
 $$;
 
+-- Why the net mass (shipped with its correction, as the documents print it)
+-- cannot be stored with the car's tare (p_tare, the weighed one or the car's
+-- own) and greatest gross weight, or NULL: it is negative, or tare and net
+-- together weigh more than the car may. NULL without a shipped mass.
+CREATE FUNCTION dbo.net_mass_refusal(p_tare double precision, p_shipped double precision,
+                                     p_correction double precision, p_gross double precision)
+    RETURNS varchar
+    LANGUAGE plpgsql IMMUTABLE
+AS $$
+DECLARE
+    v_net numeric := dbo.decimal_value(p_shipped) + coalesce(dbo.decimal_value(p_correction), 0);
+    v_figures varchar := format('(отгружено %s кг, корректировка %s кг)', dbo.figure_text(p_shipped),
+                                dbo.figure_text(coalesce(p_correction, 0)));
+BEGIN
+    IF v_net < 0 THEN
+        RETURN format('Масса нетто %s кг %s не может быть отрицательной!', trim_scale(v_net), v_figures);
+    END IF;
+    IF dbo.decimal_value(p_tare) + v_net > dbo.decimal_value(p_gross) THEN
+        RETURN format('Тара %s кг и масса нетто %s кг %s вместе больше наибольшего веса брутто цистерны %s кг!',
+                      dbo.figure_text(p_tare), trim_scale(v_net), v_figures, dbo.figure_text(p_gross));
+    END IF;
+    RETURN NULL;
+END
+$$;
+
 -- The figures of an operation as the dispatcher stores them (the create
 -- dialog sends only the first three): the first refusal, or NULL. A tare or
 -- corrected density of 0 means none; the captions are the dialogs'.
@@ -91,11 +124,14 @@ BEGIN ATOMIC
         dbo.figure_refusal('Усредненная температура [гр.С]', 'temperature', p_temper_load, g.gross),
         dbo.figure_refusal('Усредненная плотность [кг/куб.м]', 'density', p_density_load, g.gross),
         dbo.figure_refusal('Корректировка массы [кг]', 'correction', p_massa_delta, g.gross),
-        dbo.figure_refusal('Корректировка объема [м3]', 'other', p_volum_delta, g.gross))
-    FROM (SELECT (SELECT w.W_MAX_W FROM dbo.WAGONS w WHERE w.W_ID = p_wagon_id) AS gross) AS g;
+        dbo.figure_refusal('Корректировка объема [м3]', 'other', p_volum_delta, g.gross),
+        dbo.net_mass_refusal(coalesce(nullif(p_empty_real, 0), g.tare), p_massa_ship, p_massa_delta, g.gross))
+    FROM (SELECT max(w.W_MAX_W) AS gross, max(w.W_EMPTY_W) AS tare
+          FROM dbo.WAGONS w WHERE w.W_ID = p_wagon_id) AS g;
 END;
 
-REVOKE EXECUTE ON FUNCTION dbo.figure_text(double precision),
+REVOKE EXECUTE ON FUNCTION dbo.figure_text(double precision), dbo.decimal_value(double precision),
+    dbo.net_mass_refusal(double precision, double precision, double precision, double precision),
     dbo.figure_refusal(varchar, varchar, double precision, double precision),
     dbo.operation_figures_refusal(integer, double precision, double precision, double precision,
         double precision, double precision, double precision, double precision, double precision,

@@ -112,16 +112,18 @@ CREATE VIEW dbo.V_Upd_OPER AS
            d.OD_ORDER_NOMER, d.ST_NAME, d.USER_DS, d.USER_LD, d.CH_DENSITY15, d.T_NOMER
     FROM dbo.OPER_CURRENT_DETAILS d;
 
--- The columns of dbo.V_Upd_OPER, so that both windows read one declaration.
+-- An archived operation: first the 36 columns that readers take by position,
+-- in their order, then the identifiers that dbo.V_Upd_OPER has among them, so
+-- that one declaration, selected by name, reads both.
 CREATE VIEW dbo.V_OPER_ARCHIV AS
-    SELECT d.OP_ID, d.OP_WAGON_ID, d.OP_CHARGE_ID, d.OP_ORDER_ID, d.OP_NOMER, d.OP_TRACK_NOMER,
-           d.OP_RASCH_NOMER, d.OP_MASSA_PRESET, d.OP_EMPTY_REAL, d.OP_TEMPER_SET,
-           d.OP_DENSITY_SET, d.OP_DISPO_DATE, d.OP_DISPO_USER_ID, d.OP_IS_ACTIVE, d.OP_LSTATE,
-           d.OP_ERROR, d.OP_START_TIME, d.OP_END_TIME, d.OP_TEMPER_LOAD, d.OP_DENSITY_LOAD,
-           d.OP_MASSA_SHIP, d.OP_VOLUM_SHIP, d.OP_MASSA_DELTA, d.OP_VOLUM_DELTA,
-           d.OP_SEALTYPE_ID, d.OP_SEAL_NOMER, d.OP_SEAL_NOMER2, d.OP_LEVEL_POS, d.W_NOMER,
-           d.WT_CODE, d.W_EMPTY_W, d.W_LOAD_VOL, d.W_LOAD_W, d.CH_NOMER, d.P_NAME,
-           d.OD_ORDER_NOMER, d.ST_NAME, d.USER_DS, d.USER_LD, d.CH_DENSITY15, d.T_NOMER
+    SELECT d.OP_ID, d.OP_NOMER, d.OP_TRACK_NOMER, d.OP_RASCH_NOMER, d.OP_MASSA_PRESET,
+           d.OP_EMPTY_REAL, d.OP_TEMPER_SET, d.OP_DENSITY_SET, d.OP_DISPO_DATE, d.OP_IS_ACTIVE,
+           d.OP_LSTATE, d.OP_ERROR, d.OP_START_TIME, d.OP_END_TIME, d.OP_TEMPER_LOAD,
+           d.OP_DENSITY_LOAD, d.OP_MASSA_SHIP, d.OP_VOLUM_SHIP, d.OP_MASSA_DELTA, d.OP_VOLUM_DELTA,
+           d.OP_SEAL_NOMER, d.OP_SEAL_NOMER2, d.OP_LEVEL_POS, d.W_NOMER, d.WT_CODE, d.W_EMPTY_W,
+           d.W_LOAD_VOL, d.W_LOAD_W, d.CH_NOMER, d.P_NAME, d.OD_ORDER_NOMER, d.ST_NAME, d.USER_DS,
+           d.USER_LD, d.CH_DENSITY15, d.T_NOMER,
+           d.OP_WAGON_ID, d.OP_CHARGE_ID, d.OP_ORDER_ID, d.OP_DISPO_USER_ID, d.OP_SEALTYPE_ID
     FROM dbo.OPER_DETAILS d
     WHERE d.OP_END_TIME IS NOT NULL;
 
@@ -242,21 +244,36 @@ REVOKE EXECUTE ON FUNCTION
         integer, integer)
 FROM PUBLIC;
 
-CREATE FUNCTION dbo.Proc_Ins_OPERATION(p_op_wagon_id integer, p_op_charge_id integer,
-                                       p_op_order_id integer, p_op_sealtype_id integer,
-                                       p_op_track_nomer integer, p_op_rasch_nomer integer,
-                                       p_op_massa_preset double precision,
-                                       p_op_empty_real double precision,
-                                       p_op_temper_set double precision,
-                                       p_op_density_set double precision,
-                                       p_op_seal_nomer varchar, p_op_seal_nomer2 varchar,
-                                       p_op_is_active integer, p_u_id integer,
+CREATE FUNCTION dbo.Proc_Ins_OPERATION(op_wagon_id integer, op_charge_id integer,
+                                       op_order_id integer, op_sealtype_id integer,
+                                       op_track_nomer integer, op_rasch_nomer integer,
+                                       op_massa_preset double precision,
+                                       op_empty_real double precision,
+                                       op_temper_set double precision,
+                                       op_density_set double precision,
+                                       op_seal_nomer varchar, op_seal_nomer2 varchar,
+                                       op_is_active integer, u_id integer,
                                        p_seal_reuse_ok integer DEFAULT 0)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_op_wagon_id ALIAS FOR op_wagon_id;
+    p_op_charge_id ALIAS FOR op_charge_id;
+    p_op_order_id ALIAS FOR op_order_id;
+    p_op_sealtype_id ALIAS FOR op_sealtype_id;
+    p_op_track_nomer ALIAS FOR op_track_nomer;
+    p_op_rasch_nomer ALIAS FOR op_rasch_nomer;
+    p_op_massa_preset ALIAS FOR op_massa_preset;
+    p_op_empty_real ALIAS FOR op_empty_real;
+    p_op_temper_set ALIAS FOR op_temper_set;
+    p_op_density_set ALIAS FOR op_density_set;
+    p_op_seal_nomer ALIAS FOR op_seal_nomer;
+    p_op_seal_nomer2 ALIAS FOR op_seal_nomer2;
+    p_op_is_active ALIAS FOR op_is_active;
+    p_u_id ALIAS FOR u_id;
     v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_user integer := p_u_id;
     v_links record;
@@ -313,29 +330,55 @@ $$;
 
 -- Creation time, number, creator, the times of loading and the filling level
 -- are not changed here: they belong to the database and the control system.
-CREATE FUNCTION dbo.Proc_Upd_OPERATION(p_op_id integer, p_op_wagon_id integer,
-                                       p_op_charge_id integer, p_op_order_id integer,
-                                       p_op_track_nomer integer, p_op_rasch_nomer integer,
-                                       p_op_massa_preset double precision,
-                                       p_op_empty_real double precision,
-                                       p_op_temper_set double precision,
-                                       p_op_dispo_user_id integer,
-                                       p_op_density_set double precision,
-                                       p_op_is_active integer, p_op_lstate integer,
-                                       p_op_error integer, p_op_temper_load double precision,
-                                       p_op_density_load double precision,
-                                       p_op_massa_ship double precision,
-                                       p_op_volum_ship double precision,
-                                       p_op_massa_delta double precision,
-                                       p_op_volum_delta double precision,
-                                       p_op_sealtype_id integer, p_op_seal_nomer varchar,
-                                       p_op_seal_nomer2 varchar, p_op_level_pos double precision,
-                                       p_u_id integer, p_seal_reuse_ok integer DEFAULT 0)
+CREATE FUNCTION dbo.Proc_Upd_OPERATION(op_id integer, op_wagon_id integer,
+                                       op_charge_id integer, op_order_id integer,
+                                       op_track_nomer integer, op_rasch_nomer integer,
+                                       op_massa_preset double precision,
+                                       op_empty_real double precision,
+                                       op_temper_set double precision,
+                                       op_dispo_user_id integer,
+                                       op_density_set double precision,
+                                       op_is_active integer, op_lstate integer,
+                                       op_error integer, op_temper_load double precision,
+                                       op_density_load double precision,
+                                       op_massa_ship double precision,
+                                       op_volum_ship double precision,
+                                       op_massa_delta double precision,
+                                       op_volum_delta double precision,
+                                       op_sealtype_id integer, op_seal_nomer varchar,
+                                       op_seal_nomer2 varchar, op_level_pos double precision,
+                                       u_id integer, p_seal_reuse_ok integer DEFAULT 0)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_op_id ALIAS FOR op_id;
+    p_op_wagon_id ALIAS FOR op_wagon_id;
+    p_op_charge_id ALIAS FOR op_charge_id;
+    p_op_order_id ALIAS FOR op_order_id;
+    p_op_track_nomer ALIAS FOR op_track_nomer;
+    p_op_rasch_nomer ALIAS FOR op_rasch_nomer;
+    p_op_massa_preset ALIAS FOR op_massa_preset;
+    p_op_empty_real ALIAS FOR op_empty_real;
+    p_op_temper_set ALIAS FOR op_temper_set;
+    p_op_dispo_user_id ALIAS FOR op_dispo_user_id;
+    p_op_density_set ALIAS FOR op_density_set;
+    p_op_is_active ALIAS FOR op_is_active;
+    p_op_lstate ALIAS FOR op_lstate;
+    p_op_error ALIAS FOR op_error;
+    p_op_temper_load ALIAS FOR op_temper_load;
+    p_op_density_load ALIAS FOR op_density_load;
+    p_op_massa_ship ALIAS FOR op_massa_ship;
+    p_op_volum_ship ALIAS FOR op_volum_ship;
+    p_op_massa_delta ALIAS FOR op_massa_delta;
+    p_op_volum_delta ALIAS FOR op_volum_delta;
+    p_op_sealtype_id ALIAS FOR op_sealtype_id;
+    p_op_seal_nomer ALIAS FOR op_seal_nomer;
+    p_op_seal_nomer2 ALIAS FOR op_seal_nomer2;
+    p_op_level_pos ALIAS FOR op_level_pos;
+    p_u_id ALIAS FOR u_id;
     v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_id integer := p_op_id;
     v_old dbo.OPERS%ROWTYPE;
@@ -416,34 +459,48 @@ $$;
 
 -- An operation may be deleted only while nothing is happening to it and
 -- nothing was shipped under it: inactive, not at the rack, no end of loading.
-CREATE FUNCTION dbo.Proc_Del_OPERATION(p_op_id integer, p_u_id integer)
+-- Why the operation cannot be deleted, or NULL.
+CREATE FUNCTION dbo.operation_delete_refusal(p_op dbo.OPERS) RETURNS varchar
+    LANGUAGE sql IMMUTABLE
+    RETURN CASE
+        WHEN p_op.OP_ID IS NULL THEN 'Заказ не найден!'
+        WHEN p_op.OP_IS_ACTIVE <> 0 THEN 'Активный заказ удалить нельзя!'
+        WHEN p_op.OP_LSTATE IN (2, 6) THEN 'Заказ находится на наливе, удаление невозможно!'
+        WHEN p_op.OP_END_TIME IS NOT NULL THEN 'По заказу произведена отгрузка, удаление невозможно!'
+    END;
+
+REVOKE EXECUTE ON FUNCTION dbo.operation_delete_refusal(dbo.OPERS) FROM PUBLIC;
+
+CREATE FUNCTION dbo.Proc_Del_OPERATION(op_id integer, u_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_op_id ALIAS FOR op_id;
+    p_u_id ALIAS FOR u_id;
     v_refusal varchar := dbo.acting_user_refusal(p_u_id, 2);
     v_id integer := p_op_id;
     v_old dbo.OPERS%ROWTYPE;
+    v_locked integer;
 BEGIN
     IF v_refusal IS NOT NULL THEN
         RETURN QUERY VALUES (0, 1, v_refusal); RETURN;
     END IF;
-    SELECT * INTO v_old FROM dbo.OPERS o WHERE o.OP_ID = v_id FOR UPDATE;
-    IF NOT FOUND THEN
-        RETURN QUERY VALUES (0, 3, 'Заказ не найден!'::varchar); RETURN;
-    END IF;
-    IF v_old.OP_IS_ACTIVE <> 0 THEN
-        RETURN QUERY VALUES (0, 5, 'Активный заказ удалить нельзя!'::varchar); RETURN;
-    END IF;
-    IF v_old.OP_LSTATE IN (2, 6) THEN
-        RETURN QUERY VALUES (0, 5, 'Заказ находится на наливе, удаление невозможно!'::varchar);
-        RETURN;
-    END IF;
-    IF v_old.OP_END_TIME IS NOT NULL THEN
-        RETURN QUERY VALUES (0, 5, 'По заказу произведена отгрузка, удаление невозможно!'::varchar);
-        RETURN;
-    END IF;
+    -- Read first without a lock, so that a refused delete holds none; a row
+    -- that may go is locked and read again, as another may have changed it.
+    FOR v_locked IN 0..1 LOOP
+        IF v_locked = 0 THEN
+            SELECT * INTO v_old FROM dbo.OPERS o WHERE o.OP_ID = v_id;
+        ELSE
+            SELECT * INTO v_old FROM dbo.OPERS o WHERE o.OP_ID = v_id FOR UPDATE;
+        END IF;
+        v_refusal := dbo.operation_delete_refusal(v_old);
+        IF v_refusal IS NOT NULL THEN
+            RETURN QUERY VALUES (0, CASE WHEN v_old.OP_ID IS NULL THEN 3 ELSE 5 END, v_refusal); RETURN;
+        END IF;
+    END LOOP;
     DELETE FROM dbo.OPERS o WHERE o.OP_ID = v_id;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
 END

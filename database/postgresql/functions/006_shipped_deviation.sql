@@ -12,21 +12,27 @@ CREATE VIEW dbo.V_SHIPPED_TOLERANCE AS
 
 GRANT SELECT ON dbo.V_SHIPPED_TOLERANCE TO veks_user;
 
--- Net minus preset in kg and in percent of the preset (2 decimal places);
--- all NULL without a net mass or a preset mass above 0.
-CREATE FUNCTION dbo.shipped_deviation(p_preset double precision, p_net double precision,
+-- Net mass (shipped with its correction, as the documents take it) minus
+-- preset in kg, and in percent of the preset (2 decimal places); all NULL
+-- without a shipped mass or a preset mass above 0. Each figure counts as the
+-- decimal its shortest text reads, and the tolerance is decided on those
+-- exactly, so that a net mass exactly at the tolerance is inside it.
+CREATE FUNCTION dbo.shipped_deviation(p_preset double precision, p_shipped double precision,
+                                      p_correction double precision,
                                       OUT kilograms double precision, OUT percent double precision,
                                       OUT outside boolean)
     LANGUAGE sql STABLE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 BEGIN ATOMIC
-    SELECT p_net - p_preset,
-           dbo.round_half_even((p_net - p_preset) / p_preset * 100, 2),
-           abs(p_net - p_preset) * 100 > t.TOLERANCE_PERCENT * p_preset
+    SELECT k.kilograms, dbo.round_half_even(k.kilograms / p_preset * 100, 2),
+           abs(k.exact) * 100 > dbo.decimal_value(t.TOLERANCE_PERCENT) * dbo.decimal_value(p_preset)
     FROM dbo.V_SHIPPED_TOLERANCE t
-    WHERE p_net IS NOT NULL AND p_preset > 0;
+    CROSS JOIN LATERAL (SELECT e.exact, e.exact::double precision AS kilograms
+                        FROM (SELECT dbo.decimal_value(p_shipped) + coalesce(dbo.decimal_value(p_correction), 0)
+                                     - dbo.decimal_value(p_preset) AS exact) AS e) AS k
+    WHERE p_shipped IS NOT NULL AND p_preset > 0;
 END;
 
-REVOKE EXECUTE ON FUNCTION dbo.shipped_deviation(double precision, double precision) FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION dbo.shipped_deviation(double precision, double precision, double precision) FROM PUBLIC;
 -- The documents' view calls it with the workstation's rights.
-GRANT EXECUTE ON FUNCTION dbo.shipped_deviation(double precision, double precision) TO veks_user;
+GRANT EXECUTE ON FUNCTION dbo.shipped_deviation(double precision, double precision, double precision) TO veks_user;

@@ -89,11 +89,13 @@ DECLARE
     v_op dbo.OPERS;
     v_refusal varchar := dbo.acting_user_refusal(p_user_id, 2);
 BEGIN
-    SELECT * INTO v_op FROM dbo.OPERS o WHERE o.OP_NOMER = p_op_nomer FOR UPDATE;
     IF v_refusal IS NOT NULL THEN
+        -- a refusal locks nothing
+        SELECT * INTO v_op FROM dbo.OPERS o WHERE o.OP_NOMER = p_op_nomer;
         RETURN QUERY SELECT * FROM dbo.rack_refusal(v_op, p_op_nomer, 1, v_refusal, NULL);
         RETURN;
     END IF;
+    SELECT * INTO v_op FROM dbo.OPERS o WHERE o.OP_NOMER = p_op_nomer FOR UPDATE;
     IF v_op.OP_ID IS NULL THEN
         RETURN QUERY SELECT * FROM dbo.rack_refusal(v_op, p_op_nomer, 3, 'Заказ не найден!', p_user_id);
         RETURN;
@@ -122,11 +124,13 @@ DECLARE
     v_op dbo.OPERS;
     v_refusal varchar := dbo.acting_user_refusal(p_user_id, 2);
 BEGIN
-    SELECT * INTO v_op FROM dbo.OPERS o WHERE o.OP_NOMER = p_op_nomer FOR UPDATE;
     IF v_refusal IS NOT NULL THEN
+        -- a refusal locks nothing
+        SELECT * INTO v_op FROM dbo.OPERS o WHERE o.OP_NOMER = p_op_nomer;
         RETURN QUERY SELECT * FROM dbo.rack_refusal(v_op, p_op_nomer, 1, v_refusal, NULL);
         RETURN;
     END IF;
+    SELECT * INTO v_op FROM dbo.OPERS o WHERE o.OP_NOMER = p_op_nomer FOR UPDATE;
     IF v_op.OP_ID IS NULL THEN
         RETURN QUERY SELECT * FROM dbo.rack_refusal(v_op, p_op_nomer, 3, 'Заказ не найден!', p_user_id);
         RETURN;

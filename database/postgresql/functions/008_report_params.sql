@@ -12,7 +12,7 @@
 -- functions/001_users.sql) and then reads that program's document and no
 -- other. The key opens nothing but the parameters: the report program never
 -- holds the secret. The database computes the key at the login and keeps
--- only its SHA-256 (USER_SESSIONS.US_REPORT_KEY_HASH). A
+-- only its verifier (USER_SESSIONS.US_REPORT_KEY_HASH). A
 -- connection that presents no key reads what was stored last at its
 -- workstation, its database login and address.
 --
@@ -26,10 +26,11 @@ CREATE FUNCTION dbo.report_key(p_secret varchar) RETURNS varchar
     RETURN CASE WHEN coalesce(p_secret, '') <> ''
                 THEN encode(sha256(convert_to('veks-report:' || p_secret, 'UTF8')), 'hex') END;
 
--- What is kept of a report key.
+-- What is kept of a report key: its verifier, from which no proof can be
+-- made (functions/001_users.sql).
 CREATE FUNCTION dbo.report_key_hash(p_key varchar) RETURNS bytea
     LANGUAGE sql IMMUTABLE PARALLEL SAFE
-    RETURN CASE WHEN coalesce(p_key, '') <> '' THEN sha256(convert_to(p_key, 'UTF8')) END;
+    RETURN CASE WHEN coalesce(p_key, '') <> '' THEN dbo.secret_verifier(p_key) END;
 
 -- What is kept of the report key that the calling connection presented;
 -- NULL when it presented none.
@@ -92,7 +93,7 @@ CREATE VIEW dbo.report_shipment AS
            CASE WHEN dv.outside THEN '*' ELSE '' END::varchar AS OP_MASSA_MARK
     FROM dbo.OPER_DETAILS d
     CROSS JOIN LATERAL dbo.shipped_deviation(d.OP_MASSA_PRESET,
-        CASE WHEN d.OP_END_TIME IS NOT NULL THEN d.OP_MASSA_SHIP + coalesce(d.OP_MASSA_DELTA, 0) END) AS dv
+        CASE WHEN d.OP_END_TIME IS NOT NULL THEN d.OP_MASSA_SHIP END, d.OP_MASSA_DELTA) AS dv
     JOIN dbo.WAGONS w ON w.W_ID = d.OP_WAGON_ID
     JOIN dbo.WAGONTYPE wt ON wt.WT_ID = w.W_TYPE_ID
     JOIN dbo.CHARGES c ON c.CH_ID = d.OP_CHARGE_ID
@@ -166,12 +167,15 @@ REVOKE EXECUTE ON FUNCTION dbo.report_param_key_hash(), dbo.report_param_forget(
     dbo.report_param_store(integer, integer, varchar, varchar) FROM PUBLIC;
 
 -- The waybill of one operation: Type_Rep 1 (four-axle) or 2 (eight-axle).
-CREATE FUNCTION dbo.Proc_Upd_Report_Param(p_type_rep integer, p_op_id integer)
+CREATE FUNCTION dbo.Proc_Upd_Report_Param(type_rep integer, op_id integer)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_type_rep ALIAS FOR type_rep;
+    p_op_id ALIAS FOR op_id;
     v_type integer := p_type_rep;
     v_op integer := p_op_id;
 BEGIN
@@ -190,13 +194,17 @@ $$;
 
 -- The registry (Type_Rep 3) or the shift summary (4) of a period, the two
 -- bounds as the user typed them.
-CREATE FUNCTION dbo.Proc_Upd_Report_Param2(p_type_rep integer, p_start_time varchar,
-                                           p_end_time varchar)
+CREATE FUNCTION dbo.Proc_Upd_Report_Param2(type_rep integer, start_time varchar,
+                                           end_time varchar)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
+    p_type_rep ALIAS FOR type_rep;
+    p_start_time ALIAS FOR start_time;
+    p_end_time ALIAS FOR end_time;
     v_type integer := p_type_rep;
     v_start varchar := btrim(coalesce(p_start_time, ''));
     v_end varchar := btrim(coalesce(p_end_time, ''));
@@ -226,6 +234,7 @@ CREATE FUNCTION dbo.Proc_REPORT_SESSION(p_rp_proof varchar)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
+    SET plan_cache_mode = force_generic_plan
 AS $$
 DECLARE
     v_type integer;
@@ -235,7 +244,7 @@ BEGIN
         -- an empty hash, which no key has, when the proof fits none
         CS_REPORT_KEY_HASH = coalesce((SELECT r.RP_KEY_HASH FROM dbo.REPORT_PARAM r
                                        WHERE r.RP_USER = session_user AND r.RP_KEY_HASH IS NOT NULL
-                                         AND dbo.proof(c.CS_NONCE, r.RP_KEY_HASH) = lower(coalesce(p_rp_proof, ''))
+                                         AND dbo.proof_opens(c.CS_NONCE, r.RP_KEY_HASH, p_rp_proof)
                                        LIMIT 1), ''::bytea)
     WHERE c.CS_TOKEN = (dbo.this_connection()).CS_TOKEN;
     SELECT r.TYPE_REP INTO v_type FROM dbo.REPORT_PARAM r

@@ -1,4 +1,5 @@
--- The seal register (its indexes and dbo.seal_key: 016_seal_register.sql):
+-- The seal register (its indexes: 016_seal_register.sql; dbo.seal_key, the
+-- key every number is compared by: 025_seal_key.sql):
 -- every seal number of every operation, current or archived; the lookup of a
 -- number reused on another operation, which the operation dialogs call
 -- before saving and the procedures that save make again under a lock; and
@@ -88,7 +89,7 @@ CREATE FUNCTION dbo.seal_reuse_text(p_op_id integer, p_sealtype_id integer, p_se
               AND u.OP_ID IS DISTINCT FROM p_op_id
             ORDER BY u.SEAL_DATE DESC, u.OP_NOMER DESC
             LIMIT 1) AS f
-        WHERE n.typed <> '' AND NOT dbo.seals_unchanged(p_op_id, p_sealtype_id, p_seal, p_seal2));
+        WHERE dbo.seal_key(n.typed) <> '' AND NOT dbo.seals_unchanged(p_op_id, p_sealtype_id, p_seal, p_seal2));
 
 -- The seal check of the procedures that save an operation (p_op_id NULL for
 -- a new one), under a lock of each number of this seal type held until the
@@ -109,6 +110,13 @@ BEGIN
     code := 2;
     msg := dbo.seal_refusal(p_seal, p_seal2);
     IF msg IS NOT NULL THEN
+        RETURN;
+    END IF;
+    -- a reuse not confirmed is refused before any lock, so that a refusal
+    -- holds none; under the locks it is looked for again
+    code := 7;
+    msg := dbo.seal_reuse_text(p_op_id, p_sealtype_id, p_seal, p_seal2);
+    IF msg IS NOT NULL AND coalesce(p_confirmed, 0) = 0 THEN
         RETURN;
     END IF;
     -- in one order, so that two sessions locking the same two numbers

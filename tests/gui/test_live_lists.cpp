@@ -38,6 +38,8 @@ private slots:
     void flood();
     void failedRereadsAreSaid();
     void lostListenerComesBack();
+    void announcedWhileAnotherSaves_data();
+    void announcedWhileAnotherSaves();
 
 private:
     Form_OPERS* openList(const QString& state = {}, const QString& activity = {});
@@ -457,6 +459,60 @@ void TestLiveLists::lostListenerComesBack()
     QVERIFY(db::LinkState::instance().isReachable());
     QCOMPARE(cellOf(list, u"2"_s, 20), u"6"_s);
     QCOMPARE(currentNumber(list), u"4"_s);
+}
+
+// While another transaction announces (and waits for its commit), a change
+// is queued for the relay, if one runs, and otherwise announced at once.
+void TestLiveLists::announcedWhileAnotherSaves_data()
+{
+    QTest::addColumn<bool>("relay");
+    QTest::newRow("queued for the relay") << true;
+    QTest::newRow("no relay runs") << false;
+}
+
+void TestLiveLists::announcedWhileAnotherSaves()
+{
+    QFETCH(bool, relay);
+    Form_OPERS* list = openList(u"Все"_s);
+    QVERIFY(list);
+    QVERIFY(waitLive(list));
+    // Another session holds the lock of the one transaction that announces
+    // at once, and the relay's when one runs.
+    const QString locks = relay ? u"pg_advisory_lock(hashtext('veks-announce'), 0), "
+                                  "pg_advisory_lock(hashtext('veks-announce-relay'), 0)"_s
+                                : u"pg_advisory_lock(hashtext('veks-announce'), 0)"_s;
+    QProcess holder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PGAPPNAME"_s, u"lock holder"_s);
+    holder.setProcessEnvironment(environment);
+    const auto release = [&] {
+        QVERIFY(m_fx.db().execute(
+            u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'lock holder'"_s));
+        QVERIFY(holder.waitForFinished(eventLimit));
+    };
+    holder.start(u"psql"_s,
+        { u"-X"_s, u"-q"_s, u"-d"_s, m_fx.db().name(), u"-c"_s, u"SELECT %1"_s.arg(locks), u"-c"_s,
+            u"SELECT pg_sleep(60)"_s });
+    const QString held = relay ? u"2"_s : u"1"_s;
+    QTRY_COMPARE_WITH_TIMEOUT(m_fx.db().scalar(u"SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' "
+                                               "AND granted AND objid = 0 AND classid::integer IN "
+                                               "(hashtext('veks-announce'), hashtext('veks-announce-relay'))"_s),
+        held, eventLimit);
+
+    QVERIFY(asRack(u"SELECT * FROM dbo.rack_select_for_loading(2, %1)"_s.arg(operUserId())));
+    if (relay) {
+        // The operation, and the journal event of the rack's selection.
+        QCOMPARE(m_fx.db().scalar(u"SELECT string_agg(q.LQ_CHANNEL, ' ' ORDER BY q.LQ_CHANNEL) FROM dbo.LIVE_QUEUE q "
+                                  "LEFT JOIN dbo.OPERS o ON o.OP_ID = q.LQ_ID AND q.LQ_CHANNEL = 'veks_operations' "
+                                  "WHERE q.LQ_CHANNEL = 'veks_journal' OR o.OP_NOMER = 2"_s),
+            u"veks_journal veks_operations"_s);
+        release();
+        QVERIFY(m_fx.db().execute(u"CALL dbo.relay_announcements(0)"_s));
+        QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.LIVE_QUEUE"_s), u"0"_s);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return cellOf(list, u"2"_s, 20) == u"6"_s; }, eventLimit));
+    if (!relay)
+        release();
 }
 
 QTEST_MAIN(TestLiveLists)

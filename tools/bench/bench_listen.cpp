@@ -1,13 +1,16 @@
-// Listens on a channel as a live list does (db::ChangeListener) and counts
-// the announcements it hears. Prints "listening" once its subscription took
-// effect and, when it hears the identifier -1, the number it heard before,
-// then ends; it ends too when its standard input closes (the benchmark that
-// started it ended).
-//   bench_listen <connection string> <channel>
+// Listens on a channel as a live list does (db::ChangeListener) and keeps
+// the identifiers it hears. Prints "listening" once its subscription took
+// effect and, when it hears the identifier -1, "heard N" (the announcements
+// before it), writes the identifiers heard to the file, one a line, and ends;
+// it ends too when its standard input closes (the benchmark that started it
+// ended).
+//   bench_listen <connection string> <channel> <file of identifiers>
 
 #include "db/change_listener.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QSet>
 #include <QSocketNotifier>
 
 #include <cstdio>
@@ -17,12 +20,13 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
-    if (arguments.size() != 3) {
-        std::fprintf(stderr, "usage: bench_listen <connection string> <channel>\n");
+    if (arguments.size() != 4) {
+        std::fprintf(stderr, "usage: bench_listen <connection string> <channel> <file of identifiers>\n");
         return 2;
     }
     db::ChangeListener listener(arguments.at(1), arguments.at(2));
     long long heard = 0;
+    QSet<qint64> ids;
     QObject::connect(&listener, &db::ChangeListener::listening, [] {
         std::printf("listening\n");
         std::fflush(stdout);
@@ -32,8 +36,15 @@ int main(int argc, char* argv[])
     QObject::connect(&listener, &db::ChangeListener::announced, [&](qint64 id) {
         if (id != -1) {
             ++heard;
+            ids.insert(id);
             return;
         }
+        QFile file(arguments.at(3));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            QCoreApplication::exit(1);
+        for (const qint64 each : std::as_const(ids))
+            file.write(QByteArray::number(each) + '\n');
+        file.close();
         std::printf("heard %lld\n", heard);
         std::fflush(stdout);
         QCoreApplication::quit();

@@ -5,13 +5,15 @@
 # each a workstation's connection with the dispatcher's session proved on
 # it, save edits of random operations with dbo.Proc_Upd_OPERATION for a
 # while: 1, 8 and 32 clients, in turns, with a live operations list (a
-# listener of veks_operations) open meanwhile, and again without the
-# announcements (their trigger off) for comparison. Prints for each run the saves
+# listener of veks_operations) open meanwhile: with the relay of the
+# announcements running (dbo.relay_announcements, as pg_cron runs it), without
+# it (each saving transaction announces, as before the relay), and without
+# announcements (their trigger off). Prints for each run the saves
 # a second, the 99th percentile of a save's time and what the saving
 # connections waited for most (a sample ten times a second: CPU when they
 # waited for nothing), then their medians; the
-# line before the medians says whether the listener heard every save; the
-# last line reads `saves-32 per_s=S p99_ms=P` (32 clients, medians).
+# medians, then whether the listener heard every save; the last line reads
+# `saves-32 per_s=S p99_ms=P` (32 clients, the relay running, medians).
 #   tools/bench/saves.sh [runs, default 3] [seconds a run, default 10]
 set -euo pipefail
 
@@ -29,12 +31,26 @@ bench_cluster "fsync = on" "synchronous_commit = on" "max_connections = 100"
 
 bench_period_operations "$operations"
 
-# The proof that the program computes: here a function of the benchmark's
-# own, as the workstations' login may not call pgcrypto.
+# The 32 clients stand for workstations of their own, each of which may keep
+# WORKSTATION_CONNECTIONS connections; here they share one login.
+vpsql -d veks -c "ALTER ROLE $veks_app_login CONNECTION LIMIT -1" >/dev/null
+
+# The proof that the program computes (db::proofOf): here a function of the
+# benchmark's own, as the workstations' login may not call pgcrypto.
 vpsql -d veks <<SQL
 CREATE FUNCTION public.bench_proof(p_nonce text, p_secret text) RETURNS text
-    LANGUAGE sql SECURITY DEFINER SET search_path = public, pg_temp
-AS \$\$ SELECT encode(public.hmac(decode(p_nonce, 'hex'), sha256(convert_to(p_secret, 'UTF8')), 'sha256'), 'hex') \$\$;
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp
+AS \$\$
+DECLARE
+    v_client bytea := public.hmac(convert_to('Client Key', 'UTF8'), convert_to(p_secret, 'UTF8'), 'sha256');
+    v_proof bytea := public.hmac(decode(p_nonce, 'hex'), sha256(v_client), 'sha256');
+BEGIN
+    FOR i IN 0..length(v_proof) - 1 LOOP
+        v_proof := set_byte(v_proof, i, get_byte(v_proof, i) # get_byte(v_client, i));
+    END LOOP;
+    RETURN encode(v_proof, 'hex');
+END
+\$\$;
 GRANT EXECUTE ON FUNCTION public.bench_proof(text, text) TO $veks_app_login;
 SQL
 
@@ -65,7 +81,8 @@ SQL
 # The live list's part: the program's listener, counting what it hears
 # during the run; -1 ends it.
 listen_start() {
-    coproc listener { "$veks_root/build/app/tools/bench/bench_listen" to_VEKS veks_operations; }
+    history_mark=$(vpsql -d veks -At -c "SELECT coalesce(max(H_ID), 0) FROM dbo.CHANGE_HISTORY")
+    coproc listener { "$veks_root/build/app/tools/bench/bench_listen" to_VEKS veks_operations "$work/heard"; }
     # Its own copy: bash forgets the coprocess's descriptors once it ends.
     exec {listen_in}<&"${listener[0]}"
     # shellcheck disable=SC2154 # set by coproc
@@ -77,14 +94,24 @@ listen_start() {
         exit 1
     fi
 }
-# listen_end: sets heard to what the listener heard.
+# listen_end: sets missed to the number of operations saved since
+# listen_start of which the listener heard nothing (an operation saved twice
+# in a moment is announced once).
 listen_end() {
     local line=''
+    # What the relay has yet to announce comes first.
+    for _ in $(seq 1 100); do
+        [ "$(vpsql -d veks -At -c "SELECT count(*) FROM dbo.LIVE_QUEUE")" = 0 ] && break
+        sleep 0.1
+    done
     vpsql -d veks -c "NOTIFY veks_operations, '-1'"
     read -r -t 60 line <&"$listen_in" || true
     wait "$listen_pid" || true
     exec {listen_in}<&-
-    heard=${line#heard }
+    [ "${line%% *}" = heard ] || { echo "the listener did not answer" >&2; exit 1; }
+    vpsql -d veks -At -c "SELECT DISTINCT H_ROW_ID FROM dbo.CHANGE_HISTORY
+        WHERE H_TABLE = 'OPERS' AND H_ID > $history_mark" | sort >"$work/saved"
+    missed=$(sort "$work/heard" | comm -23 "$work/saved" - | wc -l)
 }
 
 # sample_waits <seconds>: what the saving connections wait for, sampled ten
@@ -108,18 +135,40 @@ FROM (SELECT w, count(*) AS n, round(100.0 * count(*) / sum(count(*)) OVER ()) A
 SQL
 }
 
+# The relay of the announcements, as pg_cron runs it on a site's server
+# (install_watchdog), but for as long as the benchmark wants it.
+relay_start() {
+    PGAPPNAME=relay psql -X -q -d veks -c "CALL dbo.relay_announcements(100000)" >/dev/null 2>&1 &
+    relay_pid=$!
+    for _ in $(seq 1 100); do
+        [ "$(vpsql -d veks -At -c "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted
+            AND classid::integer = hashtext('veks-announce-relay')")" = 1 ] && return
+        sleep 0.1
+    done
+    echo "the relay did not start" >&2
+    exit 1
+}
+relay_stop() {
+    vpsql -d veks -At -c "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'relay'" \
+        >/dev/null
+    wait "$relay_pid" || true
+}
+
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 declare -A rates p99s
 lost=
 # Each run saves with the announcements of the live lists, then without them
 # (the trigger that announces off), so that their cost shows beside.
 for run in $(seq 1 "$runs"); do
-    for mode in live quiet; do
-        if [ "$mode" = live ]; then
-            vpsql -d veks -c "ALTER TABLE dbo.OPERS ENABLE TRIGGER opers_announce"
-        else
-            vpsql -d veks -c "ALTER TABLE dbo.OPERS DISABLE TRIGGER opers_announce"
-        fi
+    for mode in relay direct quiet; do
+        case $mode in
+            relay)
+                vpsql -d veks -c "ALTER TABLE dbo.OPERS ENABLE TRIGGER opers_announce"
+                relay_start
+                ;;
+            direct) relay_stop ;;
+            quiet) vpsql -d veks -c "ALTER TABLE dbo.OPERS DISABLE TRIGGER opers_announce" ;;
+        esac
         for clients in 1 8 32; do
             rm -f "$work"/pgbench_log.*
             [ "$mode" = quiet ] || listen_start
@@ -132,10 +181,9 @@ for run in $(seq 1 "$runs"); do
                 grep refused <<<"$out" | head -n 3 >&2
                 exit 1
             fi
-            if [ "$mode" = live ]; then
+            if [ "$mode" != quiet ]; then
                 listen_end
-                saves=$(sed -nE 's/^number of transactions actually processed: ([0-9]+).*/\1/p' <<<"$out")
-                [ "$heard" = "$saves" ] || lost+=" run $run, $clients clients: $saves saves, $heard heard;"
+                [ "$missed" = 0 ] || lost+=" run $run, $mode, $clients clients: $missed operations not heard;"
             fi
             rate=$(sed -nE 's/^tps = ([0-9.]+) .*/\1/p' <<<"$out" | head -n 1)
             # The third field of pgbench's log of each transaction: its time in microseconds.
@@ -149,13 +197,16 @@ for run in $(seq 1 "$runs"); do
     done
 done
 echo "load: $(cut -d ' ' -f 1-3 /proc/loadavg)"
-for clients in 1 8 32; do
-    # shellcheck disable=SC2086 # the figures, one word each
-    echo "without announcements saves-$clients per_s=$(median ${rates[quiet-$clients]})" \
-        "p99_ms=$(median ${p99s[quiet-$clients]})"
-done
-echo "announcements: ${lost:-every save heard}"
-for clients in 1 8 32; do
-    # shellcheck disable=SC2086 # the figures, one word each
-    echo "saves-$clients per_s=$(median ${rates[live-$clients]}) p99_ms=$(median ${p99s[live-$clients]})"
+for mode in quiet direct relay; do
+    for clients in 1 8 32; do
+        case $mode in
+            quiet) label="without announcements " ;;
+            direct) label="each save announcing " ;;
+            relay) label= ;;
+        esac
+        # shellcheck disable=SC2086 # the figures, one word each
+        echo "${label}saves-$clients per_s=$(median ${rates[$mode-$clients]})" \
+            "p99_ms=$(median ${p99s[$mode-$clients]})"
+    done
+    [ "$mode" != direct ] || echo "announcements: ${lost:-every operation saved was heard}"
 done

@@ -193,10 +193,13 @@ COMMIT;
     QVERIFY(psql.waitForStarted());
     psql.write(other.toUtf8());
     psql.closeWriteChannel();
+    // Locks of one 64-bit key (objsubid 1): the number's, not the one of the
+    // transaction that announces its changes at once (two keys).
     const auto heldLocks = [this] {
         return m_fx.db().scalar(
             u"SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-            "WHERE l.locktype = 'advisory' AND l.granted AND a.application_name = 'other dispatcher'"_s);
+            "WHERE l.locktype = 'advisory' AND l.objsubid = 1 AND l.granted "
+            "AND a.application_name = 'other dispatcher'"_s);
     };
     const auto sessions = [this] {
         return m_fx.db().scalar(

@@ -36,6 +36,7 @@ private slots:
     void journalEventAtTop();
     void flood_data();
     void flood();
+    void journalFlood();
     void failedRereadsAreSaid();
     void lostListenerComesBack();
     void announcedWhileAnotherSaves_data();
@@ -75,7 +76,7 @@ void TestLiveLists::initTestCase()
 void TestLiveLists::init()
 {
     // The journal is for administrators.
-    const bool journal = qstrcmp(QTest::currentTestFunction(), "journalEventAtTop") == 0;
+    const bool journal = QByteArray(QTest::currentTestFunction()).startsWith("journal");
     const QString error = m_fx.startTest(journal ? u"admin"_s : u"oper"_s);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     m_fx.test().clock.set(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
@@ -409,6 +410,34 @@ void TestLiveLists::flood()
     list->refresh();
     QVERIFY(waitLoaded(list));
     QCOMPARE(live, allTexts(list));
+}
+
+// The journal read whole after a flood keeps its current event by the
+// event's texts: its rows carry no identifier.
+void TestLiveLists::journalFlood()
+{
+    m_fx.test().clock.set(QDateTime::currentDateTime());
+    QVERIFY(m_fx.db().execute(u"INSERT INTO dbo.JOURNAL_EVENTS (EVENT_TIME, EVENT_CODE, STATUS_N) "
+                              "SELECT localtimestamp(0) - i * interval '1 minute', 4, 'Событие ' || i "
+                              "FROM generate_series(1, 5) AS i"_s));
+    auto* journal = m_fx.open<Form_Journal>(ui::WindowKind::Journal);
+    QVERIFY(journal);
+    QVERIFY(waitLive(journal));
+    const int before = grid(journal)->model()->rowCount();
+    QVERIFY(before >= 5);
+    grid(journal)->setCurrentIndex(grid(journal)->model()->index(2, 0));
+    const QString current = allTexts(journal).at(2);
+
+    QVERIFY(asWorkstation(u"SELECT count(pg_notify('veks_journal', i::text)) FROM generate_series(1, 10000) AS i"_s));
+    QVERIFY(asRack(u"SELECT * FROM dbo.rack_select_for_loading(1, %1)"_s.arg(operUserId())));
+    QVERIFY(QTest::qWaitFor([&] { return grid(journal)->model()->rowCount() == before + 1; }, eventLimit));
+    QCOMPARE(cellText(grid(journal), 0, 3), u"Выбран для налива"_s);
+    QCOMPARE(grid(journal)->currentIndex().row(), 3);
+    QCOMPARE(allTexts(journal).at(3), current);
+    const QStringList live = allTexts(journal);
+    journal->refresh();
+    QVERIFY(waitLoaded(journal));
+    QCOMPARE(live, allTexts(journal));
 }
 
 // A re-read the database refuses is tried again, then the window says that

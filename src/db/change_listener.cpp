@@ -30,8 +30,10 @@ ChangeListener::ChangeListener(QString settingsLine3, QString channel, QObject* 
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &ChangeListener::connectNow);
     m_connectDeadline.setSingleShot(true);
-    connect(&m_connectDeadline, &QTimer::timeout, this,
-        [this] { fail(u"Сервер базы данных не ответил за %1 с."_s.arg(connectTimeoutMs / 1000)); });
+    connect(&m_connectDeadline, &QTimer::timeout, this, [this] {
+        LinkState::reportUnreachable();
+        fail(u"Сервер базы данных не ответил за %1 с."_s.arg(connectTimeoutMs / 1000));
+    });
 }
 
 ChangeListener::~ChangeListener()

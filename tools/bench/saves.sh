@@ -35,24 +35,7 @@ bench_period_operations "$operations"
 # WORKSTATION_CONNECTIONS connections; here they share one login.
 vpsql -d veks -c "ALTER ROLE $veks_app_login CONNECTION LIMIT -1" >/dev/null
 
-# The proof that the program computes (db::proofOf): here a function of the
-# benchmark's own, as the workstations' login may not call pgcrypto.
-vpsql -d veks <<SQL
-CREATE FUNCTION public.bench_proof(p_nonce text, p_secret text) RETURNS text
-    LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp
-AS \$\$
-DECLARE
-    v_client bytea := public.hmac(convert_to('Client Key', 'UTF8'), convert_to(p_secret, 'UTF8'), 'sha256');
-    v_proof bytea := public.hmac(decode(p_nonce, 'hex'), sha256(v_client), 'sha256');
-BEGIN
-    FOR i IN 0..length(v_proof) - 1 LOOP
-        v_proof := set_byte(v_proof, i, get_byte(v_proof, i) # get_byte(v_client, i));
-    END LOOP;
-    RETURN encode(v_proof, 'hex');
-END
-\$\$;
-GRANT EXECUTE ON FUNCTION public.bench_proof(text, text) TO $veks_app_login;
-SQL
+bench_proof_function "$veks_app_login"
 
 # What pgbench sends: the same edit the dialog saves, of a random operation
 # (its own car, charge, order and seal), as the dispatcher of a session that

@@ -1,5 +1,6 @@
 # What `cmake --install` puts where, and the Debian package CPack makes of it:
-#   bin/veks, bin/veks-report           the programs
+#   bin/veks, bin/veks-report, bin/veks-import
+#                                      the programs
 #   bin/veks-central-db, bin/veks-add-workstation
 #                                      links to the administrator's scripts
 #   share/veks/reports/                the report templates, the defaults
@@ -47,7 +48,7 @@ endforeach()
 # Manual pages and the changelog, compressed as Debian wants them.
 find_program(GZIP gzip REQUIRED)
 set(veks_gzipped)
-foreach(page veks veks-report veks-central-db veks-add-workstation)
+foreach(page veks veks-report veks-import veks-central-db veks-add-workstation)
     set(VERSION ${PROJECT_VERSION})
     configure_file(${CMAKE_SOURCE_DIR}/doc/man/${page}.1 ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
     list(APPEND veks_gzipped ${CMAKE_BINARY_DIR}/man/${page}.1)

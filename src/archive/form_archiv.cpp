@@ -21,7 +21,7 @@ Form_ARCHIV::Form_ARCHIV(ui::AppContext& context, QWidget* parent)
     , m_ui(std::make_unique<Ui::Form_ARCHIV>())
 {
     m_ui->setupUi(this);
-    setUpList({ m_ui->DataGrid_Arch, nullptr, nullptr, nullptr });
+    setUpList({ m_ui->DataGrid_Arch, nullptr, nullptr, nullptr, m_ui->BTN_Export });
     ui::KeyFilter::digitsAndEnter(m_ui->Txt_NOMER_SEEK);
     connect(m_ui->Txt_NOMER_SEEK, &QLineEdit::returnPressed, this, &Form_ARCHIV::searchNumber);
     connect(m_ui->Comm_PERIOD, &QPushButton::clicked, this, &Form_ARCHIV::openPeriod);

@@ -36,8 +36,8 @@ constexpr ui::ColumnSpec columnTable[] = {
     { OperationNumber, u"OP_NOMER", u"Номер отгрузки", 1800, Qt::AlignHCenter, Reads::Integer },
     { Status, u"Status_N", u"Статус", 2000 },
     { UserName, u"UW_Famaly", u"Пользователь", 3000 },
-    { Mass, u"MASSA", u"Масса, кг", 1500, Qt::AlignRight, Reads::Number },
-    { Volume, u"VOLUME", u"Объем, л", 1500, Qt::AlignRight, Reads::Number },
+    { Mass, u"MASSA", u"Масса, кг", 1500, Qt::AlignRight, Reads::Quantity },
+    { Volume, u"VOLUME", u"Объем, л", 1500, Qt::AlignRight, Reads::Quantity },
     { Temperature, u"TEMPER", u"Температура, гр.С", 2100, Qt::AlignRight, Reads::Number },
     { Density, u"DENSITY", u"Плотность, кг/куб.м", 2200, Qt::AlignRight, Reads::Number },
     { EventTime, u"Event_Time", {}, 0, Qt::AlignLeft, Reads::DateTime },
@@ -53,7 +53,7 @@ Form_Journal::Form_Journal(ui::AppContext& context, QWidget* parent)
     m_ui->setupUi(this);
     // A dialog's frame, and no entry of its own in the task bar.
     setWindowFlag(Qt::Dialog);
-    setUpList({ m_ui->DataGrid_Journal, nullptr, nullptr, nullptr });
+    setUpList({ m_ui->DataGrid_Journal, nullptr, nullptr, nullptr, m_ui->BTN_Export });
     ui::KeyFilter::digitsAndEnter(m_ui->Txt_NOMER_SEEK);
     connect(m_ui->Txt_NOMER_SEEK, &QLineEdit::returnPressed, this, &Form_Journal::searchNumber);
     connect(m_ui->Comm_PERIOD, &QPushButton::clicked, this, &Form_Journal::openPeriod);

@@ -16,7 +16,9 @@ namespace {
 enum Column {
     SealTypeName,
     SealNumber,
+    SealPosition,
     OperationNumber,
+    OperationPlace,
     WagonNumber,
     EndTime,
     DispoDate,
@@ -31,7 +33,11 @@ using ui::Reads;
 constexpr ui::ColumnSpec columnTable[] = {
     { SealTypeName, u"ST_NAME", u"Тип ЗПУ", 2200 },
     { SealNumber, u"SEAL_NOMER", u"Номер ЗПУ", 2000 },
+    // The first or the second seal of its operation.
+    { SealPosition, u"SEAL_POS_NAME", u"ЗПУ", 1000, Qt::AlignHCenter },
     { OperationNumber, u"OP_NOMER", u"№ заказа", 1200, Qt::AlignHCenter, Reads::Integer },
+    // A current or an archived operation.
+    { OperationPlace, u"OP_PLACE_NAME", u"Заказ", 1200, Qt::AlignHCenter },
     { WagonNumber, u"W_NOMER", u"Цистерна", 1200, Qt::AlignHCenter },
     { EndTime, u"OP_END_TIME", u"Дата налива", 2600, Qt::AlignLeft, Reads::DateTime },
     { DispoDate, u"OP_DISPO_DATE", u"Дата создания", 2600, Qt::AlignLeft, Reads::DateTime },
@@ -49,7 +55,7 @@ Form_SEALS::Form_SEALS(ui::AppContext& context, QWidget* parent)
     , m_ui(std::make_unique<Ui::Form_SEALS>())
 {
     m_ui->setupUi(this);
-    setUpList({ m_ui->DataGrid_Seals, nullptr, nullptr, nullptr });
+    setUpList({ m_ui->DataGrid_Seals, nullptr, nullptr, nullptr, m_ui->BTN_Export });
     markRows(Reused);
     connect(m_ui->Txt_SEAL_SEEK, &QLineEdit::returnPressed, this, &Form_SEALS::searchSeal);
     connect(m_ui->Comm_PERIOD, &QPushButton::clicked, this, &Form_SEALS::openPeriod);

@@ -1,5 +1,7 @@
 #include "shift_summary.h"
 
+#include "core/sheet_text.h"
+
 #include <QMap>
 #include <QRegularExpression>
 
@@ -23,14 +25,6 @@ QString decimalComma(double value, int decimals)
     // No "-0" for a sum that rounds to nothing.
     const double shown = std::abs(value) < 0.5 * std::pow(10.0, -decimals) ? 0.0 : value;
     return QString::number(shown, 'f', decimals).replace(u'.', u',');
-}
-
-QByteArray csvField(const QString& text)
-{
-    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text.toUtf8();
-    QString quoted = text;
-    return (u'"' + quoted.replace(u"\""_s, u"\"\""_s) + u'"').toUtf8();
 }
 
 QList<QTime> shiftStarts(const QString& starts)
@@ -86,14 +80,14 @@ ShiftSummary summarize(QList<Shipment> shipments)
     return summary;
 }
 
-QString massText(double kilograms)
+QString massText(double kilograms, Digits digits)
 {
-    return decimalComma(kilograms, 0);
+    return withDigits(decimalComma(kilograms, 0), digits);
 }
 
-QString volumeText(double cubicMetres)
+QString volumeText(double cubicMetres, Digits digits)
 {
-    return decimalComma(cubicMetres, 3);
+    return withDigits(decimalComma(cubicMetres, 3), digits);
 }
 
 QString percentText(double percent)
@@ -101,7 +95,7 @@ QString percentText(double percent)
     return decimalComma(percent, 2);
 }
 
-QStringList summaryLineTexts(const SummaryLine& line)
+QStringList summaryLineTexts(const SummaryLine& line, Digits digits)
 {
     QString product = line.product;
     QString order = line.order;
@@ -109,7 +103,7 @@ QStringList summaryLineTexts(const SummaryLine& line)
         order = u"Итого"_s;
     else if (line.kind == SummaryLine::Kind::Total)
         product = u"Всего"_s;
-    return { product, order, QString::number(line.cars), massText(line.net), volumeText(line.volume) };
+    return { product, order, QString::number(line.cars), massText(line.net, digits), volumeText(line.volume, digits) };
 }
 
 QStringList summaryCaptions()
@@ -119,16 +113,19 @@ QStringList summaryCaptions()
 
 QByteArray summaryCsv(const ShiftSummary& summary)
 {
-    QByteArray csv = "\xEF\xBB\xBF";
-    const auto appendLine = [&csv](const QStringList& fields) {
-        QList<QByteArray> encoded;
-        for (const QString& field : fields)
-            encoded.append(csvField(field));
-        csv += encoded.join(';') + "\r\n";
-    };
-    appendLine(summaryCaptions());
-    for (const SummaryLine& line : summary.lines)
-        appendLine(summaryLineTexts(line));
+    QByteArray csv = csvByteOrderMark();
+    QList<CsvField> captions;
+    for (const QString& caption : summaryCaptions())
+        captions.append({ caption });
+    csv += csvLine(captions);
+    for (const SummaryLine& line : summary.lines) {
+        const QStringList texts = summaryLineTexts(line, Digits::Plain);
+        // Product and order are texts; the cars, mass and volume numbers.
+        QList<CsvField> fields;
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            fields.append({ texts.at(i), i >= 2 });
+        csv += csvLine(fields);
+    }
     return csv;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/digit_grouping.h"
 #include "core/period_defaults.h"
 
 #include <QByteArray>
@@ -52,19 +53,21 @@ ShiftSummary summarize(QList<Shipment> shipments);
 
 // The texts of a line as the window, the CSV and the printout show it:
 // product (or "Итого"/"Всего"), order, cars, net mass in kg, volume in m3,
-// with a decimal comma.
-QStringList summaryLineTexts(const SummaryLine& line);
+// with a decimal comma; the digits of the figures grouped in the window and
+// the printout, not in the CSV.
+QStringList summaryLineTexts(const SummaryLine& line, Digits digits);
 // "Продукт", "Приказ", "Вагонов", "Масса нетто, кг", "Объем, м³".
 QStringList summaryCaptions();
 // A mass in whole kilograms, a volume to three decimals, a percentage to
 // two; decimal comma.
-QString massText(double kilograms);
-QString volumeText(double cubicMetres);
+QString massText(double kilograms, Digits digits);
+QString volumeText(double cubicMetres, Digits digits);
 QString percentText(double percent);
 
 // The summary's lines as CSV for a spreadsheet: UTF-8 with its byte order
-// mark, ";" between fields, CRLF after each line, the captions first; a
-// field with ";", a quote or a line break is quoted.
+// mark, ";" between fields, CRLF after each line, the captions first (the
+// lines of core::csvLine: a product or order that reads as a formula is
+// written as text).
 QByteArray summaryCsv(const ShiftSummary& summary);
 
 // The shift under way at `now` when shifts start at the times of `starts`

@@ -1,5 +1,6 @@
 #include "shipped_deviation.h"
 
+#include "core/digit_grouping.h"
 #include "core/preset_mass.h"
 
 #include <gmpxx.h>
@@ -118,8 +119,8 @@ QString shippedDeviationText(const ShippedDeviation& deviation)
     const double kilograms = roundHalfEven(deviation.kilograms, 1) + 0.0;
     const double percent = deviation.percent + 0.0;
     const auto sign = [](double value) { return value > 0 ? u"+"_s : QString(); };
-    return u"%1%2 кг (%3%4%)"_s.arg(
-        sign(kilograms), QString::number(kilograms, 'g', 15), sign(percent), QString::number(percent, 'f', 2));
+    return u"%1%2 кг (%3%4%)"_s.arg(sign(kilograms), groupedDigits(QString::number(kilograms, 'g', 15)), sign(percent),
+        QString::number(percent, 'f', 2));
 }
 
 } // namespace core

@@ -15,7 +15,7 @@ Form_OPER_HISTORY::Form_OPER_HISTORY(
     m_ui->setupUi(this);
     setWindowTitle(u"История изменений заказа № %1"_s.arg(operationNumber));
     connect(m_ui->Comm_Exit, &QPushButton::clicked, this, &QWidget::close);
-    setUpList({ m_ui->DataGrid_History, nullptr, nullptr, nullptr });
+    setUpList({ m_ui->DataGrid_History, nullptr, nullptr, nullptr, m_ui->BTN_Export });
 }
 
 Form_OPER_HISTORY::~Form_OPER_HISTORY() = default;

@@ -8,7 +8,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-Form_Ins_OPER::Form_Ins_OPER(Form_OPERS& list)
+Form_Ins_OPER::Form_Ins_OPER(ui::ListWindow& list)
     : OperationDialog(list, Module1::DialogMode::Create, u"Создание нового заказа"_s, ui::PickTarget::CreateOperation)
     , m_ui(std::make_unique<Ui::Form_Ins_OPER>())
 {

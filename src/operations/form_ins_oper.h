@@ -14,7 +14,7 @@ class Form_Ins_OPER final : public OperationDialog
 {
     Q_OBJECT
 public:
-    explicit Form_Ins_OPER(Form_OPERS& list);
+    explicit Form_Ins_OPER(ui::ListWindow& list);
     ~Form_Ins_OPER() override;
 
 private:

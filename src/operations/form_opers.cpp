@@ -62,7 +62,7 @@ Form_OPERS::Form_OPERS(ui::AppContext& context, QWidget* parent)
     , m_ui(std::make_unique<Ui::Form_OPERS>())
 {
     m_ui->setupUi(this);
-    setUpList({ m_ui->DataGrid_Opers, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete });
+    setUpList({ m_ui->DataGrid_Opers, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete, m_ui->BTN_Export });
     ui::KeyFilter::digitsAndEnter(m_ui->Txt_NOMER_SEEK);
     connect(m_ui->Txt_NOMER_SEEK, &QLineEdit::returnPressed, this, &Form_OPERS::searchNumber);
     connect(m_ui->Combo_StatusRec, &QComboBox::activated, this, &Form_OPERS::chooseState);
@@ -217,11 +217,6 @@ void Form_OPERS::searchNumber()
     quickSearch(WagonNumber, m_ui->Txt_NOMER_SEEK->text(), u"Указанный номер вагона не найден!"_s);
 }
 
-void Form_OPERS::clearNumberSearch()
-{
-    m_ui->Txt_NOMER_SEEK->clear();
-}
-
 core::PeriodBounds Form_OPERS::period() const
 {
     return { state().OperPeriodStart, state().OperPeriodEnd };
@@ -236,7 +231,7 @@ void Form_OPERS::applyPeriod(const core::PeriodBounds& bounds)
 
 void Form_OPERS::openPeriod()
 {
-    openOwned<Form_PERIOD_OPER>([this] { return new Form_PERIOD_OPER(*this); });
+    openOwned<Form_PERIOD_OPER>([this] { return new Form_PERIOD_OPER(*this, *this); });
 }
 
 void Form_OPERS::printWaybill()
@@ -268,9 +263,12 @@ void Form_OPERS::beforeOpenDialog(Module1::DialogMode mode)
 
 ui::EditDialog* Form_OPERS::makeDialog(Module1::DialogMode mode)
 {
-    if (mode == Module1::DialogMode::Create)
-        return new Form_Ins_OPER(*this);
-    return new Form_Upd_OPER(*this, m_editRequest ? m_editRequest : state().CurrentOperation.OP_ID);
+    OperationDialog* dialog = mode == Module1::DialogMode::Create
+        ? static_cast<OperationDialog*>(new Form_Ins_OPER(*this))
+        : new Form_Upd_OPER(*this, m_editRequest ? m_editRequest : state().CurrentOperation.OP_ID);
+    // A search typed before the save no longer stands for the list.
+    connect(dialog, &OperationDialog::saved, m_ui->Txt_NOMER_SEEK, &QLineEdit::clear);
+    return dialog;
 }
 
 void Form_OPERS::editOperation(qint32 id)

@@ -26,8 +26,6 @@ public:
     core::PeriodBounds period() const override;
     void applyPeriod(const core::PeriodBounds& bounds) override;
 
-    // After an operation dialog saved.
-    void clearNumberSearch();
     // The edit dialog of an operation chosen elsewhere (the seal journal);
     // an edit dialog already open, of whichever operation, comes forward.
     void editOperation(qint32 id);

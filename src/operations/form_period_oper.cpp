@@ -1,8 +1,8 @@
 #include "form_period_oper.h"
 
-#include "operations/form_opers.h"
+#include "ui/list_window.h"
 
-Form_PERIOD_OPER::Form_PERIOD_OPER(Form_OPERS& list)
-    : ui::ListPeriodDialog(&list, list, list.context().messages)
+Form_PERIOD_OPER::Form_PERIOD_OPER(ui::ListWindow& list, ui::PeriodList& period)
+    : ui::ListPeriodDialog(&list, period, list.context().messages)
 {
 }

@@ -6,8 +6,8 @@
 #include "db/list_fetch.h"
 #include "db/period.h"
 #include "db/workstation_settings.h"
-#include "operations/form_opers.h"
 #include "ui/grid.h"
+#include "ui/list_window.h"
 #include "ui/live_updates.h"
 #include "ui/messages.h"
 #include "ui/report_printing.h"
@@ -54,7 +54,7 @@ void fillTable(
 
 } // namespace
 
-Form_SVODKA::Form_SVODKA(Form_OPERS& list)
+Form_SVODKA::Form_SVODKA(ui::ListWindow& list)
     : QWidget(&list, Qt::Window)
     , m_list(list)
     , m_context(list.context())
@@ -171,12 +171,13 @@ void Form_SVODKA::showFigures(const core::ShiftSummary& summary)
     m_summary = summary;
     QList<QStringList> lines;
     for (const core::SummaryLine& line : summary.lines)
-        lines.append(core::summaryLineTexts(line));
+        lines.append(core::summaryLineTexts(line, core::Digits::Grouped));
     fillTable(m_ui->DataGrid_Svodka, core::summaryCaptions(), lines, { 2, 3, 4 });
     QList<QStringList> outside;
     for (const core::Shipment& shipment : summary.outside) {
         outside.append({ QString::number(shipment.number), shipment.wagon, shipment.product, shipment.order,
-            core::massText(shipment.preset), core::massText(shipment.net), core::massText(shipment.deviationKg),
+            core::massText(shipment.preset, core::Digits::Grouped), core::massText(shipment.net, core::Digits::Grouped),
+            core::massText(shipment.deviationKg, core::Digits::Grouped),
             core::percentText(shipment.deviationPercent) });
     }
     fillTable(m_ui->DataGrid_Outside,

@@ -19,10 +19,9 @@ class ListFetch;
 }
 
 namespace ui {
+class ListWindow;
 class LiveUpdates;
-}
-
-class Form_OPERS;
+} // namespace ui
 
 // The shift summary: what a period shipped per product and loading order,
 // with totals, a bar chart per product and the shipments outside the
@@ -34,7 +33,7 @@ class Form_SVODKA final : public QWidget, public ui::PeriodList
 {
     Q_OBJECT
 public:
-    explicit Form_SVODKA(Form_OPERS& list);
+    explicit Form_SVODKA(ui::ListWindow& list);
     ~Form_SVODKA() override;
 
     // Reads the shift under way; false when the database cannot be reached.
@@ -62,7 +61,7 @@ private:
     void print();
     void exportCsv();
 
-    Form_OPERS& m_list;
+    ui::ListWindow& m_list;
     ui::AppContext& m_context;
     std::unique_ptr<Ui::Form_SVODKA> m_ui;
     core::PeriodBounds m_period;

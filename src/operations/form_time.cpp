@@ -1,11 +1,11 @@
 #include "form_time.h"
 
-#include "operations/form_opers.h"
+#include "ui/list_window.h"
 #include "ui/report_printing.h"
 
 using namespace Qt::Literals::StringLiterals;
 
-Form_TIME::Form_TIME(Form_OPERS& list)
+Form_TIME::Form_TIME(ui::ListWindow& list)
     : ui::PeriodDialog(&list, u"Период времени"_s, list.context().messages)
     , m_list(list)
 {

@@ -2,7 +2,9 @@
 
 #include "ui/period_dialog.h"
 
-class Form_OPERS;
+namespace ui {
+class ListWindow;
+}
 
 // The period of the registry ("Период времени"): it opens on today from
 // 00:00:00 to 23:59:59, and "Принять" prints the registry of the period
@@ -12,10 +14,10 @@ class Form_TIME final : public ui::PeriodDialog
 {
     Q_OBJECT
 public:
-    explicit Form_TIME(Form_OPERS& list);
+    explicit Form_TIME(ui::ListWindow& list);
 
 private:
     void acceptPeriod(const core::PeriodBounds& bounds) override;
 
-    Form_OPERS& m_list;
+    ui::ListWindow& m_list;
 };

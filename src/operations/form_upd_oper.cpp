@@ -11,7 +11,6 @@
 #include "history/form_oper_history.h"
 #include "operation_views/operation_details.h"
 #include "operation_views/operation_list_columns.h"
-#include "operations/form_opers.h"
 #include "operations/temperature_window.h"
 #include "ui/key_filter.h"
 #include "ui/messages.h"
@@ -35,7 +34,7 @@ QString dateTimeCell(const db::Row& row, int column)
 
 } // namespace
 
-Form_Upd_OPER::Form_Upd_OPER(Form_OPERS& list, qint32 id)
+Form_Upd_OPER::Form_Upd_OPER(ui::ListWindow& list, qint32 id)
     : OperationDialog(list, Module1::DialogMode::Edit, u"Редактирование заказа"_s, ui::PickTarget::EditOperation)
     , m_ui(std::make_unique<Ui::Form_Upd_OPER>())
     , m_id(id)

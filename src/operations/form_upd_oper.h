@@ -17,7 +17,7 @@ class Form_Upd_OPER final : public OperationDialog
     Q_OBJECT
 public:
     // Shows the operation `id` of the list's connection.
-    Form_Upd_OPER(Form_OPERS& list, qint32 id);
+    Form_Upd_OPER(ui::ListWindow& list, qint32 id);
     ~Form_Upd_OPER() override;
 
 private:

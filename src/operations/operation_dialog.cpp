@@ -6,7 +6,6 @@
 #include "core/preset_mass.h"
 #include "core/text.h"
 #include "db/command.h"
-#include "operations/form_opers.h"
 #include "operations/operation_frame.h"
 #include "operations/temperature_window.h"
 #include "ui/key_filter.h"
@@ -58,9 +57,8 @@ QString presetMassRefusalText(core::PresetMassRefusal refusal)
 } // namespace
 
 OperationDialog::OperationDialog(
-    Form_OPERS& list, Module1::DialogMode mode, const QString& caption, ui::PickTarget target)
+    ui::ListWindow& list, Module1::DialogMode mode, const QString& caption, ui::PickTarget target)
     : ui::EditDialog(list, mode, caption, caption)
-    , m_opers(list)
 {
     list.context().pickTargets.setTarget(target, this);
 }
@@ -186,7 +184,7 @@ QList<ui::TextLimit> OperationDialog::textLimits() const
 
 void OperationDialog::afterSave()
 {
-    m_opers.clearNumberSearch();
+    emit saved();
 }
 
 bool OperationDialog::keepsInputAfterRefusal() const
@@ -203,7 +201,7 @@ bool OperationDialog::confirmSave()
 {
     m_sealReuseConfirmed = false;
     const Ui::OperationFrame& f = frame();
-    const db::CommandOutcome lookup = db::executeCommand(m_opers.connection(), u"Proc_Find_SEAL_REUSE"_s,
+    const db::CommandOutcome lookup = db::executeCommand(list().connection(), u"Proc_Find_SEAL_REUSE"_s,
         { operationId(), identifier(f.Txt_OP_SEALTYPE_ID), core::trimSpaces(f.Txt_SEAL_NOMER->text()),
             core::trimSpaces(f.Txt_SEAL_NOMER2->text()) });
     if (lookup.kind == db::CommandOutcome::Kind::Accepted)

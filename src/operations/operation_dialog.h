@@ -3,7 +3,6 @@
 #include "ui/edit_dialog.h"
 #include "ui/pick_targets.h"
 
-class Form_OPERS;
 class OperationFrame;
 class QLineEdit;
 class TemperatureWindow;
@@ -16,7 +15,7 @@ class OperationFrame;
 // the tank car, charge, order and seal type, filled by the catalog lists
 // through the pickers; the temperature window; the preset-mass calculation;
 // and the checks before saving. Both work on the operations list's
-// connection and close with it.
+// connection and close with it; the list hears of a save by `saved`.
 class OperationDialog : public ui::EditDialog,
                         public ui::SealTypeReceiver,
                         public ui::WagonReceiver,
@@ -32,8 +31,12 @@ public:
     void receiveCharge(const ui::PickedCharge& charge) override;
     void receiveOrder(const ui::PickedOrder& order) override;
 
+signals:
+    // After an accepted or refused save, before the dialog closes.
+    void saved();
+
 protected:
-    OperationDialog(Form_OPERS& list, Module1::DialogMode mode, const QString& caption, ui::PickTarget target);
+    OperationDialog(ui::ListWindow& list, Module1::DialogMode mode, const QString& caption, ui::PickTarget target);
     // Called once the dialog's controls exist.
     void setUpOperationDialog(OperationFrame* frame, QPushButton* save, QPushButton* cancel);
 
@@ -75,7 +78,6 @@ private:
     // The question of a reuse whose facts the database gave; true for "Да".
     bool askSealReuse(const QString& facts);
 
-    Form_OPERS& m_opers;
     OperationFrame* m_frame = nullptr;
     bool m_sealReuseConfirmed = false;
 };

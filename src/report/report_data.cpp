@@ -46,15 +46,17 @@ void fillSummary(ReportData& data, const db::RowStore& shipments)
         columns.append({ name, db::CellKind::Text });
     data.rows = db::RowStore(columns);
     for (const core::SummaryLine& line : summary.lines) {
-        for (const QString& text : core::summaryLineTexts(line))
+        for (const QString& text : core::summaryLineTexts(line, core::Digits::Grouped))
             data.rows.appendCell(text.toUtf8());
         data.rows.appendCell(line.kind == core::SummaryLine::Kind::Order ? QByteArray() : "font-weight: bold;");
     }
     QStringList outside;
     for (const core::Shipment& shipment : summary.outside) {
         outside.append(u"№ %1 (цистерна %2): %3 кг при задании %4 кг, %5 кг (%6 %)"_s.arg(shipment.number)
-                           .arg(shipment.wagon, core::massText(shipment.net), core::massText(shipment.preset),
-                               core::massText(shipment.deviationKg), core::percentText(shipment.deviationPercent)));
+                           .arg(shipment.wagon, core::massText(shipment.net, core::Digits::Grouped),
+                               core::massText(shipment.preset, core::Digits::Grouped),
+                               core::massText(shipment.deviationKg, core::Digits::Grouped),
+                               core::percentText(shipment.deviationPercent)));
     }
     data.fields.insert(u"OUTSIDE"_s, textValue(outside.isEmpty() ? u"нет"_s : outside.join(u"; "_s)));
     data.fields.insert(u"OUTSIDE_COUNT"_s, { db::CellKind::Integer, QString::number(outside.size()), false });

@@ -1,5 +1,7 @@
 #include "report_values.h"
 
+#include "core/digit_grouping.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -18,11 +20,15 @@ QString decimalComma(QString text)
     return text;
 }
 
+// "N": N decimals; "#,##0" and "#,##0.00" (as many zeros as decimals):
+// the thousands grouped as well, as the spreadsheets and FastReport write it.
 QString numberText(const Value& value, const QString& format, QString* problem)
 {
     static const QRegularExpression digits(u"^[0-9]$"_s);
-    if (!format.isEmpty() && !digits.match(format).hasMatch()) {
-        *problem = u"число знаков после запятой указывается одной цифрой"_s;
+    static const QRegularExpression grouped(u"^#,##0(?:\\.(0{1,9}))?$"_s);
+    const QRegularExpressionMatch groupedMatch = grouped.match(format);
+    if (!format.isEmpty() && !digits.match(format).hasMatch() && !groupedMatch.hasMatch()) {
+        *problem = u"число знаков после запятой указывается одной цифрой или как #,##0.00"_s;
         return {};
     }
     if (value.null)
@@ -33,6 +39,8 @@ QString numberText(const Value& value, const QString& format, QString* problem)
             return value.text;
         return decimalComma(QString::number(number, 'g', 15));
     }
+    if (groupedMatch.hasMatch())
+        return core::groupedDigits(decimalComma(QString::number(number, 'f', int(groupedMatch.capturedLength(1)))));
     return decimalComma(QString::number(number, 'f', format.toInt()));
 }
 

@@ -52,7 +52,8 @@ struct CarTexts
 CarTexts textsOf(const SchemeCar& car)
 {
     return { u"№ %1 · %2"_s.arg(car.number).arg(car.wagon), car.product,
-        u"%1 / %2 кг"_s.arg(core::massText(car.shipped), core::massText(car.preset)),
+        u"%1 / %2 кг"_s.arg(
+            core::massText(car.shipped, core::Digits::Grouped), core::massText(car.preset, core::Digits::Grouped)),
         u"%1 °C · %2 кг/м³"_s.arg(core::trimmedNumberText(car.temperature), core::trimmedNumberText(car.density)),
         core::loadStateName(car.state) };
 }

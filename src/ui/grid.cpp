@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -57,6 +58,53 @@ void fitHeaderHeight(QTableView* grid, const QList<ListColumn>& columns)
     header->setFixedHeight(textHeight + 2 * margin + 2);
 }
 
+// The column that takes the width the others leave. It follows the
+// viewport, whose width is known only once the grid's own layout has run
+// (the grid's resize comes before it) and changes with the scroll bar.
+class ColumnFill final : public QObject
+{
+    Q_OBJECT
+public:
+    ColumnFill(QTableView* grid, int column, int widthTwips)
+        : QObject(grid)
+        , m_grid(grid)
+        , m_column(column)
+        , m_widthTwips(widthTwips)
+    {
+        grid->viewport()->installEventFilter(this);
+    }
+
+    void fit()
+    {
+        const QScrollBar* bar = m_grid->verticalScrollBar();
+        const int reserved
+            = bar->isVisibleTo(m_grid) ? 0 : m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+        int others = 0;
+        for (int i = 0; m_grid->model() && i < m_grid->model()->columnCount(); ++i) {
+            if (i != m_column && !m_grid->isColumnHidden(i))
+                others += m_grid->columnWidth(i);
+        }
+        const int declared = twipsToPixels(m_widthTwips, m_grid);
+        m_grid->setColumnWidth(m_column, qMax(declared / 2, m_grid->viewport()->width() - reserved - others));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            if (resize->size().width() != resize->oldSize().width())
+                fit();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTableView* const m_grid;
+    const int m_column;
+    const int m_widthTwips;
+};
+
 } // namespace
 
 void setUpGrid(QTableView* grid)
@@ -83,20 +131,15 @@ void layOutColumns(QTableView* grid, const QList<ListColumn>& columns)
         if (width > 0)
             grid->setColumnWidth(i, twipsToPixels(width, grid));
     }
+    if (auto* fill = grid->findChild<ColumnFill*>(QString(), Qt::FindDirectChildrenOnly))
+        fill->fit();
     fitHeaderHeight(grid, columns);
 }
 
-void fitColumnsToWidth(QTableView* grid, int column, int widthTwips)
+void fillWidthWith(QTableView* grid, int column, int widthTwips)
 {
-    const int scrollBar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid->verticalScrollBar());
-    const int reserved = grid->verticalScrollBar()->isVisible() ? 0 : scrollBar;
-    int others = 0;
-    for (int i = 0; i < grid->model()->columnCount(); ++i) {
-        if (i != column && !grid->isColumnHidden(i))
-            others += grid->columnWidth(i);
-    }
-    const int declared = twipsToPixels(widthTwips, grid);
-    grid->setColumnWidth(column, qMax(declared / 2, grid->viewport()->width() - reserved - others));
+    delete grid->findChild<ColumnFill*>(QString(), Qt::FindDirectChildrenOnly);
+    (new ColumnFill(grid, column, widthTwips))->fit();
 }
 
 int currentRow(const QTableView* grid)
@@ -119,3 +162,5 @@ void setCurrentRow(QTableView* grid, int row)
 }
 
 } // namespace ui
+
+#include "grid.moc"

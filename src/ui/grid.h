@@ -14,13 +14,16 @@ namespace ui {
 void setUpGrid(QTableView* grid);
 
 // Sets every column's width again (twips; 0 hides it), since a new binding
-// resets them. Users may widen the columns afterwards.
+// resets them, and fits the column that fills the grid's width (below).
+// Users may widen the columns afterwards.
 void layOutColumns(QTableView* grid, const QList<ListColumn>& columns);
 
-// Widens or narrows `column` so that the visible columns fill the grid's
-// width less a vertical scroll bar, shown or not: the last column never
-// hides under the scroll bar. The column keeps at least half its width.
-void fitColumnsToWidth(QTableView* grid, int column, int widthTwips);
+// From now on `column` (declared `widthTwips` wide) widens or narrows so that
+// the visible columns fill the grid's width less a vertical scroll bar, shown
+// or not: the last column never hides under the scroll bar. It keeps at least
+// half its width. It is fitted again whenever the width the grid shows
+// changes and after every layOutColumns.
+void fillWidthWith(QTableView* grid, int column, int widthTwips);
 
 // The grid's current row, or -1 when it stands on none.
 int currentRow(const QTableView* grid);

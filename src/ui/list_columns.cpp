@@ -13,6 +13,7 @@ bool readable(Reads reads, db::CellKind kind)
     case Reads::Text:
         return true;
     case Reads::Number:
+    case Reads::Quantity:
         return kind == CellKind::Integer || kind == CellKind::Real;
     case Reads::Integer:
         return kind == CellKind::Integer;

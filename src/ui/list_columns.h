@@ -11,8 +11,9 @@
 namespace ui {
 
 // How the program reads a list column; a result column of another kind is a
-// mismatch that the list reports instead of misreading it.
-enum class Reads { Text, Number, Integer, Flag, DateTime, Date };
+// mismatch that the list reports instead of misreading it. A quantity (a mass,
+// a volume) is a number that the grid shows with its thousands grouped.
+enum class Reads { Text, Number, Quantity, Integer, Flag, DateTime, Date };
 
 // One column of a list, declared once: the field it selects, and how the grid
 // shows it. A width of 0 hides the column (identifiers).

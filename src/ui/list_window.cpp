@@ -4,13 +4,18 @@
 #include "db/command.h"
 #include "db/list_fetch.h"
 #include "db/workstation_settings.h"
+#include "exchange/list_export.h"
 #include "ui/edit_dialog.h"
+#include "ui/form_import.h"
 #include "ui/grid.h"
 #include "ui/list_model.h"
 #include "ui/live_updates.h"
 #include "ui/messages.h"
 #include "ui/placement.h"
+#include "ui/progress_dialog.h"
 
+#include <QEventLoop>
+#include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -40,6 +45,8 @@ void ListWindow::setUpList(const Controls& controls)
     m_model = new ListModel(columns(), this);
     setUpGrid(m_controls.grid);
     m_controls.grid->setModel(m_model);
+    if (const int column = spareWidthColumn(); column >= 0)
+        fillWidthWith(m_controls.grid, column, m_model->columns().at(column).widthTwips);
     layOutColumns(m_controls.grid, m_model->columns());
     m_controls.grid->installEventFilter(this);
     connect(m_controls.grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { loadRow(); });
@@ -50,6 +57,10 @@ void ListWindow::setUpList(const Controls& controls)
         connect(m_controls.update, &QPushButton::clicked, this, [this] { openDialog(Module1::DialogMode::Edit); });
     if (m_controls.remove)
         connect(m_controls.remove, &QPushButton::clicked, this, &ListWindow::deleteRecord);
+    if (m_controls.exportRows)
+        connect(m_controls.exportRows, &QPushButton::clicked, this, &ListWindow::exportList);
+    if (m_controls.importRows)
+        connect(m_controls.importRows, &QPushButton::clicked, this, &ListWindow::importFile);
     // The window keeps the size it was laid out with; only the columns widen.
     setFixedSize(size());
 }
@@ -71,6 +82,9 @@ bool ListWindow::load()
         if (button)
             button->setEnabled(m_changesAllowed);
     }
+    // Imports create records: the levels that may create them.
+    if (m_controls.importRows)
+        m_controls.importRows->setEnabled(m_changesAllowed && importCatalog().has_value());
     prepareLoad();
     const QString& connectionString = state().DbConnectionString;
     // Where the data source is known to reach PostgreSQL, the rows come over
@@ -343,10 +357,10 @@ void ListWindow::openDialog(Module1::DialogMode mode)
 
 void ListWindow::placeOwnWindow(QWidget* window, bool keepRowInSight) const
 {
-    QList<QRect> keepClear = openingControls(this);
-    if (const QRect row = currentRowRect(m_controls.grid); keepRowInSight && !row.isEmpty())
-        keepClear.append(row);
-    placeBeside(window, this, keepClear);
+    if (keepRowInSight)
+        placeForRow(window, this, m_controls.grid);
+    else
+        placeBeside(window, this, openingControls(this));
 }
 
 void ListWindow::deleteRecord()
@@ -361,6 +375,71 @@ void ListWindow::deleteRecord()
     if (outcome.kind == db::CommandOutcome::Kind::Failed)
         return;
     refresh();
+}
+
+void ListWindow::exportList()
+{
+    const QString workbookFilter = u"Книга Excel (*.xlsx)"_s;
+    QString filter = workbookFilter;
+    QString path = QFileDialog::getSaveFileName(this, u"Экспорт"_s, windowTitle() + u".xlsx"_s,
+        workbookFilter + u";;CSV (*.csv)"_s, &filter, QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty())
+        return;
+    bool workbook = filter == workbookFilter;
+    if (path.endsWith(u".csv"_s, Qt::CaseInsensitive))
+        workbook = false;
+    else if (path.endsWith(u".xlsx"_s, Qt::CaseInsensitive))
+        workbook = true;
+    else
+        path += workbook ? u".xlsx"_s : u".csv"_s;
+
+    ProgressDialog progress(this);
+    // The rows of the last query, all of them.
+    if (isLoading()) {
+        progress.begin(u"Строки списка загружаются"_s, 0);
+        progress.dialog().show();
+        QEventLoop loop;
+        connect(this, &ListWindow::loaded, &loop, &QEventLoop::quit);
+        connect(&progress.dialog(), &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (progress.dialog().wasCanceled())
+            return;
+    }
+    QList<exchange::ExportColumn> columns;
+    for (qsizetype i = 0; i < m_model->columns().size(); ++i) {
+        const ListColumn& column = m_model->columns().at(i);
+        // Identifiers and what the list keeps hidden stay out.
+        if (column.widthTwips > 0 && !column.caption.isEmpty())
+            columns.append({ int(i), column.caption, column.widthTwips });
+    }
+    // The rows stay as they are until the file is written.
+    if (m_live)
+        m_live->pause();
+    QString error;
+    const bool written = exchange::exportRows(m_model->store(), columns, path, workbook, progress, &error);
+    if (m_live)
+        m_live->resume();
+    if (!written && !progress.dialog().wasCanceled())
+        m_context.messages.warn(this, titles::attention(), u"Не удалось записать файл ("_s + path + u"): "_s + error);
+}
+
+void ListWindow::importFile()
+{
+    const std::optional<exchange::Catalog> catalog = importCatalog();
+    if (!catalog)
+        return;
+    // One import at a time: an open one comes forward.
+    for (Form_Import* open : findChildren<Form_Import*>(Qt::FindDirectChildrenOnly)) {
+        if (open->isVisible()) {
+            WindowRegistry::bringToFront(open);
+            return;
+        }
+    }
+    const QString path = QFileDialog::getOpenFileName(this, u"Импорт"_s, QString(),
+        u"Таблицы (*.xlsx *.csv *.txt);;Все файлы (*)"_s, nullptr, QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty())
+        return;
+    openOwned<Form_Import>([this, catalog, path] { return new Form_Import(*this, *catalog, path); });
 }
 
 bool ListWindow::pick(const db::Row&)
@@ -389,10 +468,6 @@ void ListWindow::closeEvent(QCloseEvent* event)
 
 bool ListWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_controls.grid && event->type() == QEvent::Resize) {
-        if (const int column = spareWidthColumn(); column >= 0)
-            fitColumnsToWidth(m_controls.grid, column, m_model->columns().at(column).widthTwips);
-    }
     if (watched == m_controls.grid && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

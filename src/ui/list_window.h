@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/list_fetch.h"
 #include "db/row.h"
+#include "exchange/catalogs.h"
 #include "ui/app_context.h"
 #include "ui/list_columns.h"
 #include "ui/list_model.h"
@@ -105,6 +106,9 @@ protected:
         QPushButton* insert = nullptr;
         QPushButton* update = nullptr;
         QPushButton* remove = nullptr;
+        // "Экспорт", which every list has, and "Импорт" of the catalogs imported from files.
+        QPushButton* exportRows = nullptr;
+        QPushButton* importRows = nullptr;
     };
 
     ListWindow(AppContext& context, QWidget* parent);
@@ -147,6 +151,8 @@ protected:
     virtual ListQuery liveQuery(const QList<qint64>&) const { return {}; }
     // Whether the change buttons may work, decided when the window loads.
     virtual bool accessAllowsChanges() const;
+    // The catalog a file of rows is imported into by "Импорт".
+    virtual std::optional<exchange::Catalog> importCatalog() const { return std::nullopt; }
 
     // Steps of the load that come before the connection (modes, filters).
     virtual void prepareLoad() { }
@@ -186,6 +192,11 @@ private:
     void startFetching();
     void loadRow();
     void deleteRecord();
+    // Writes the rows the list shows, in its order, its visible columns under
+    // their captions, to a CSV file or a workbook the user names.
+    void exportList();
+    // Imports a file the user chooses into the list's catalog.
+    void importFile();
     void takeColumns(const QList<db::ResultColumn>& result);
     void takeBlock(const std::shared_ptr<db::RowStore>& block);
     void fetchFinished(const QString& error);

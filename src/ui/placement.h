@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRect>
 
+class QAbstractButton;
 class QTableView;
 class QWidget;
 
@@ -12,12 +13,25 @@ namespace ui {
 // opener where the screen has room, otherwise over the opener's top; clear
 // of the `keepClear` rectangles (global: the control that opened it, the row
 // it edits) wherever the screen allows, and of the `rather` ones where that
-// leaves room; always wholly on the opener's screen.
+// leaves room; always wholly on the opener's screen. A window that can be
+// resized is made smaller, down to its least size, where only that keeps
+// `keepClear` in sight.
 void placeBeside(
     QWidget* window, const QWidget* opener, const QList<QRect>& keepClear, const QList<QRect>& rather = {});
 
-// What opened a window from `opener`: the opener's focused control (the
-// button pressed) or, when that is a grid, its current row; global.
+// Places a window that a list opens for its current row (an edit dialog, a
+// view): clear of the control that opened it and of the row's first two
+// cells (an operation's number and tank car) wherever the screen allows, and
+// of the rest of the row where that leaves room.
+void placeForRow(QWidget* window, const QWidget* opener, const QTableView* grid);
+
+// The button pressed last, however it was pressed: a click, a key, a
+// shortcut, or a screen reader's press action, none of which need move the
+// focus. Forgotten at the next press of a key or mouse button; nullptr then.
+QAbstractButton* activatedButton();
+
+// What opened a window from `opener`, global: the button pressed in it, else
+// its focused control, or for a grid its current row.
 QList<QRect> openingControls(const QWidget* opener);
 
 // The current row of the grid across its visible width, global; empty when

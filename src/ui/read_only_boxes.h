@@ -11,7 +11,9 @@ namespace ui {
 void showReadOnlyBoxes(QWidget* root);
 
 // The read-only boxes under `root` look like text of the window: no frame,
-// no focus frame, the window's background; still selectable for copying.
+// no focus frame, the window's background; still selectable for copying,
+// and as wide as their text (up to half the screen), so that a long name
+// reads whole.
 void showReadOnlyBoxesAsText(QWidget* root);
 
 } // namespace ui

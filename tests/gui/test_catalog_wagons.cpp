@@ -327,6 +327,12 @@ void TestCatalogWagons::typePickerFillsTheDialog()
 
     QVERIFY(!openWindow<Form_WagonType>());
     QCOMPARE(textOf(dialog, u"Txt_WT_CODE"_s), u"15-1500"_s);
+    // Only the picker fills the type: read-only, and filled in to the eye,
+    // not greyed out.
+    auto* code = child<QLineEdit>(dialog, u"Txt_WT_CODE"_s);
+    QVERIFY(code->isEnabled() && code->isReadOnly());
+    QCOMPARE(code->palette().color(QPalette::Base), code->palette().color(QPalette::Window));
+    QCOMPARE(code->palette().color(QPalette::Text), dialog->palette().color(QPalette::Text));
     QCOMPARE(textOf(dialog, u"Txt_W_TYPE_ID"_s),
         m_fx.db().scalar(u"SELECT WT_ID FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1500'"_s));
     QCOMPARE(textOf(dialog, u"Txt_W_EMPTY_W"_s), u"48800"_s);

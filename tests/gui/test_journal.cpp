@@ -87,7 +87,8 @@ void TestJournal::opensOnTheLastMonthNewestFirst()
     QCOMPARE(cellText(view, 0, 4), u"Операторова Анна"_s);
     QVERIFY(cellText(view, 0, 5).isEmpty());
     QVERIFY(cellText(view, 3, 4).isEmpty());
-    QCOMPARE(cellText(view, 3, 5), u"30500"_s);
+    // Thousands apart by a no-break space.
+    QCOMPARE(cellText(view, 3, 5), u"30\u00a0500"_s);
 
     QCOMPARE(textOf(list, u"Comm_PERIOD"_s), u"Период"_s);
     QCOMPARE(child<QWidget>(list, u"Comm_PERIOD"_s)->toolTip(), u"Увазать период времени"_s);

@@ -263,7 +263,7 @@ void TestLiveLists::burstEqualsFreshQuery()
     QVERIFY(QTest::qWaitFor(
         [&] {
             const int row = int(columnTexts(grid(list), 0).indexOf(u"5"_s));
-            return row >= 0 && cellText(grid(list), row, 6) == u"424242"_s;
+            return row >= 0 && cellText(grid(list), row, 6) == u"424\u00a0242"_s;
         },
         eventLimit));
     QCOMPARE(psql.state(), QProcess::NotRunning);

@@ -182,6 +182,9 @@ void TestOperationsList::loadedOperationRecord()
     QCOMPARE(closed.OP_TRACK_NOMER, qint16(1));
     QCOMPARE(closed.OP_RASCH_NOMER, qint16(4));
     QCOMPARE(cellText(grid(list), 0, 8), u"14.03.2024 02:40:00"_s);
+    // The masses read with their thousands apart; the record keeps the number.
+    QCOMPARE(cellText(grid(list), 0, 6), u"60\u00a0980"_s);
+    QCOMPARE(cellText(grid(list), 0, 7), u"84\u00a0767.5"_s);
 }
 
 void TestOperationsList::emptyListDisablesRowControls()

@@ -173,7 +173,9 @@ void TestReportProgram::waybillHoldsTheShipment()
     QVERIFY(run.text.contains(shipper));
     QVERIFY(run.text.contains(carKind));
     QVERIFY(run.text.contains(field(operation, u"W_NOMER"_s)));
-    const QString net = field(operation, u"round(OP_MASSA_SHIP + coalesce(OP_MASSA_DELTA, 0))"_s);
+    // In groups of three digits, which the PDF's text gives apart by a blank.
+    const QString net = field(operation,
+        u"replace(to_char(round(OP_MASSA_SHIP + coalesce(OP_MASSA_DELTA, 0)), 'FM999,999,999'), ',', ' ')"_s);
     QVERIFY2(run.text.contains(QRegularExpression(u"\\b"_s + net + u"\\b"_s)), qPrintable(net));
     QVERIFY(run.text.contains(field(operation, u"OP_SEAL_NOMER || ', ' || OP_SEAL_NOMER2"_s)));
 }
@@ -192,8 +194,12 @@ void TestReportProgram::registryTotalIsTheSumOfItsRows()
     const Run run = runReport(u"Reestr.fr3"_s, m_recorder->reportKey());
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QVERIFY(run.text.contains(u"за период с "_s + start + u" по "_s + end));
-    // Each row ends in its net mass and volume; the total line in their sums.
-    static const QRegularExpression figures(u"(\\d+)\\s+(\\d+),(\\d{3})(?:\\s|$)"_s);
+    // Each row ends in its net mass and volume, their thousands apart by a
+    // blank in the PDF's text; the total line in their sums.
+    static const QRegularExpression figures(u"(\\d{1,3}(?: \\d{3})*)\\s+(\\d{1,3}(?: \\d{3})*),(\\d{3})(?:\\s|$)"_s);
+    const auto whole = [](const QRegularExpressionMatch& match, int group) {
+        return match.captured(group).remove(u' ').toLongLong();
+    };
     qint64 massRows = 0;
     qint64 volumeRows = 0; // in litres, exact
     int rows = 0;
@@ -207,13 +213,13 @@ void TestReportProgram::registryTotalIsTheSumOfItsRows()
             ++marked;
         if (line.contains(u"Итого"_s)) {
             total = line;
-            QCOMPARE(match.captured(1).toLongLong(), massRows);
-            QCOMPARE(match.captured(2).toLongLong() * 1000 + match.captured(3).toLongLong(), volumeRows);
+            QCOMPARE(whole(match, 1), massRows);
+            QCOMPARE(whole(match, 2) * 1000 + match.captured(3).toLongLong(), volumeRows);
             continue;
         }
         ++rows;
-        massRows += match.captured(1).toLongLong();
-        volumeRows += match.captured(2).toLongLong() * 1000 + match.captured(3).toLongLong();
+        massRows += whole(match, 1);
+        volumeRows += whole(match, 2) * 1000 + match.captured(3).toLongLong();
     }
     QVERIFY2(!total.isEmpty(), qPrintable(run.text));
     QCOMPARE(QString::number(rows), shipments);

@@ -171,6 +171,7 @@ SELECT res_code FROM dbo.Proc_Ins_OPERATION(
     (SELECT W_ID FROM dbo.WAGONS WHERE W_NOMER = '50012509'), (SELECT CH_ID FROM dbo.CHARGES WHERE CH_NOMER = '2401'),
     (SELECT OD_ID FROM dbo.ORDERDAT WHERE OD_ORDER_NOMER = 1045), (SELECT ST_ID FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-1'),
     1, 1, 50000, 0, 50, 845.3, 'С-900', '', 1, (SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = 'admin'));
+\warn holding
 DO $$
 BEGIN
     FOR i IN 1..1200 LOOP
@@ -185,33 +186,22 @@ $$;
 COMMIT;
 )"_s;
     QProcess psql;
-    // Named, so that the wait below watches this session's lock alone.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"PGAPPNAME"_s, u"other dispatcher"_s);
-    psql.setProcessEnvironment(environment);
     psql.start(u"psql"_s, { u"-X"_s, u"-q"_s, u"-At"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-d"_s, m_fx.db().name() });
     QVERIFY(psql.waitForStarted());
     psql.write(other.toUtf8());
     psql.closeWriteChannel();
-    // Locks of one 64-bit key (objsubid 1): the number's, not the one of the
-    // transaction that announces its changes at once (two keys).
-    const auto heldLocks = [this] {
-        return m_fx.db().scalar(
-            u"SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-            "WHERE l.locktype = 'advisory' AND l.objsubid = 1 AND l.granted "
-            "AND a.application_name = 'other dispatcher'"_s);
-    };
-    const auto sessions = [this] {
-        return m_fx.db().scalar(
-            u"SELECT string_agg(concat_ws(' ', state, wait_event_type, wait_event, left(query, 60)), "
-            "' | ') FROM pg_stat_activity WHERE datname = current_database() "
-            "AND pid <> pg_backend_pid()"_s);
-    };
-    // The other dispatcher holds the number, or has stopped: then say why.
-    QTRY_VERIFY2_WITH_TIMEOUT(heldLocks() == u"1"_s || psql.state() == QProcess::NotRunning,
-        qPrintable(u"advisory locks held: "_s + heldLocks() + u"; sessions: "_s + sessions()), eventLimit);
-    QVERIFY2(psql.state() != QProcess::NotRunning,
-        qPrintable(u"the other dispatcher stopped early: "_s + QString::fromUtf8(psql.readAllStandardError())));
+    // The other dispatcher says on its unbuffered error output when it
+    // holds the number, or stops: then it says why.
+    QByteArray said;
+    const bool holding = QTest::qWaitFor(
+        [&] {
+            said += psql.readAllStandardError();
+            return said.contains("holding") || psql.state() == QProcess::NotRunning;
+        },
+        eventLimit);
+    QVERIFY2(holding && said.contains("holding"),
+        qPrintable(u"the other dispatcher does not hold the number: "_s + QString::fromUtf8(said)
+            + QString::fromUtf8(psql.readAllStandardError())));
 
     m_fx.test().messages.answerNext(true);
     QVERIFY(click(dialog, u"Comm_Save"_s));
@@ -243,12 +233,19 @@ void TestSealRegister::journalPeriodAndSearch()
     QCOMPARE(textOf(journal, u"Txt_Period"_s), u"Записи за период с 2024-03-01 00:00:00 по 2024-03-31 23:59:59"_s);
     QTableView* view = grid(journal);
     // Archived operations 9 and 10 were loaded in February, 12 and 13 later.
-    QCOMPARE(columnTexts(view, 2),
+    QCOMPARE(columnTexts(view, 3),
         (QStringList { u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"7"_s, u"8"_s, u"11"_s }));
     QCOMPARE(columnTexts(view, 1).at(7), u"с-101"_s);
+    // Which seal of its operation each number is, and whether that is archived.
+    QStringList positions(10, u"первое"_s);
+    positions[7] = u"второе"_s;
+    QCOMPARE(columnTexts(view, 2), positions);
+    QStringList places(9, u"текущий"_s);
+    places.append(u"в архиве"_s);
+    QCOMPARE(columnTexts(view, 4), places);
     QCOMPARE(cellText(view, 0, 0), u"Замок-пломба «Клещ-60»"_s);
-    QCOMPARE(cellText(view, 0, 3), u"50012343"_s);
-    QCOMPARE(cellText(view, 0, 6), u"Операторова Анна"_s);
+    QCOMPARE(cellText(view, 0, 5), u"50012343"_s);
+    QCOMPARE(cellText(view, 0, 8), u"Операторова Анна"_s);
     QStringList marked;
     for (int row = 0; row < view->model()->rowCount(); ++row) {
         if (view->model()->index(row, 0).data(Qt::BackgroundRole).isValid())
@@ -261,7 +258,8 @@ void TestSealRegister::journalPeriodAndSearch()
     QTest::keyClick(child<QLineEdit>(journal, u"Txt_SEAL_SEEK"_s), Qt::Key_Return);
     QVERIFY(waitLoaded(journal));
     QCOMPARE(columnTexts(view, 1), QStringList { u"А-110/2"_s });
-    QCOMPARE(columnTexts(view, 2), QStringList { u"10"_s });
+    QCOMPARE(columnTexts(view, 3), QStringList { u"10"_s });
+    QCOMPARE(columnTexts(view, 4), QStringList { u"в архиве"_s });
     QCOMPARE(textOf(journal, u"Txt_Period"_s), u"Пломба № а-110/2 за всё время"_s);
 
     setTextOf(journal, u"Txt_SEAL_SEEK"_s, u"Б-1"_s);
@@ -292,7 +290,7 @@ void TestSealRegister::viewOpensTheOperation()
     QVERIFY(journal);
     QTableView* view = grid(journal);
     const auto selectOperation = [view](const QString& number) {
-        const int row = int(columnTexts(view, 2).indexOf(number));
+        const int row = int(columnTexts(view, 3).indexOf(number));
         view->setCurrentIndex(view->model()->index(row, 0));
         return row >= 0;
     };

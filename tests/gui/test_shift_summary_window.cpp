@@ -4,7 +4,11 @@
 #include "report_recorder.h"
 #include "window_fixture.h"
 
+#include <QBarCategoryAxis>
+#include <QChartView>
 #include <QFileDialog>
+#include <QGraphicsLayout>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
@@ -29,6 +33,7 @@ private slots:
     void opensOnTheShift();
     void figuresEverywhere();
     void followsTheRack();
+    void chartReadsWholeNames();
 
 private:
     Form_SVODKA* openSummary();
@@ -46,19 +51,35 @@ namespace {
 // and 72.75 m3; operation 7 is corrected by 1000 kg more, past the tolerance.
 const core::PeriodBounds fixturePeriod { u"2024-03-14 00:00:00"_s, u"2024-03-16 23:59:59"_s };
 
-const QList<QStringList>& expectedLines()
+// The lines with the thousands of their figures apart by a blank, as the
+// printout's text gives them.
+const QList<QStringList>& printedLines()
 {
     static const QList<QStringList> lines {
-        { u"Мазут топочный М-100"_s, u"1045"_s, u"1"_s, u"60480"_s, u"72,750"_s }, // 7: 61500 - 1020
-        { u"Мазут топочный М-100"_s, u"1046"_s, u"1"_s, u"61968"_s, u"72,750"_s }, // 5: 61967.5
-        { u"Мазут топочный М-100"_s, u"Итого"_s, u"2"_s, u"122448"_s, u"145,500"_s },
-        { u"Топливо печное"_s, u"1045"_s, u"1"_s, u"60968"_s, u"72,750"_s }, // 4: 60967.5
-        { u"Топливо печное"_s, u"1046"_s, u"1"_s, u"114968"_s, u"72,750"_s }, // 6: 114967.5
-        { u"Топливо печное"_s, u"Итого"_s, u"2"_s, u"175935"_s, u"145,500"_s },
-        { u"Всего"_s, QString(), u"4"_s, u"298383"_s, u"291,000"_s },
+        { u"Мазут топочный М-100"_s, u"1045"_s, u"1"_s, u"60 480"_s, u"72,750"_s }, // 7: 61500 - 1020
+        { u"Мазут топочный М-100"_s, u"1046"_s, u"1"_s, u"61 968"_s, u"72,750"_s }, // 5: 61967.5
+        { u"Мазут топочный М-100"_s, u"Итого"_s, u"2"_s, u"122 448"_s, u"145,500"_s },
+        { u"Топливо печное"_s, u"1045"_s, u"1"_s, u"60 968"_s, u"72,750"_s }, // 4: 60967.5
+        { u"Топливо печное"_s, u"1046"_s, u"1"_s, u"114 968"_s, u"72,750"_s }, // 6: 114967.5
+        { u"Топливо печное"_s, u"Итого"_s, u"2"_s, u"175 935"_s, u"145,500"_s },
+        { u"Всего"_s, QString(), u"4"_s, u"298 383"_s, u"291,000"_s },
     };
     return lines;
 }
+
+// The figures' blanks as the window shows them (no-break spaces, which keep
+// a figure on one line) or as the CSV has them (none).
+QList<QStringList> withSeparator(const QString& separator)
+{
+    QList<QStringList> lines = printedLines();
+    for (QStringList& line : lines) {
+        for (const int figure : { 3, 4 })
+            line[figure].replace(u' ', separator);
+    }
+    return lines;
+}
+
+const QString noBreak = u"\u00a0"_s;
 
 } // namespace
 
@@ -131,10 +152,10 @@ void TestShiftSummaryWindow::figuresEverywhere()
     Form_SVODKA* summary = openSummary();
     QVERIFY(summary);
     QVERIFY(showPeriod(summary));
-    QCOMPARE(tableTexts(summary, u"DataGrid_Svodka"_s), expectedLines());
+    QCOMPARE(tableTexts(summary, u"DataGrid_Svodka"_s), withSeparator(noBreak));
     QCOMPARE(tableTexts(summary, u"DataGrid_Outside"_s),
-        (QList<QStringList> { { u"7"_s, u"50012343"_s, u"Мазут топочный М-100"_s, u"1045"_s, u"61500"_s, u"60480"_s,
-            u"-1020"_s, u"-1,66"_s } }));
+        (QList<QStringList> { { u"7"_s, u"50012343"_s, u"Мазут топочный М-100"_s, u"1045"_s,
+            u"61"_s + noBreak + u"500"_s, u"60"_s + noBreak + u"480"_s, u"-1"_s + noBreak + u"020"_s, u"-1,66"_s } }));
 
     // The CSV, written where the file dialog says.
     QTemporaryDir folder;
@@ -149,7 +170,7 @@ void TestShiftSummaryWindow::figuresEverywhere()
     QFile csv(csvPath);
     QVERIFY(csv.open(QIODevice::ReadOnly));
     QByteArray expectedCsv = "\xEF\xBB\xBFПродукт;Приказ;Вагонов;Масса нетто, кг;Объем, м³\r\n";
-    for (const QStringList& line : expectedLines())
+    for (const QStringList& line : withSeparator(QString()))
         expectedCsv += line.join(u';').toUtf8() + "\r\n";
     QCOMPARE(csv.readAll(), expectedCsv);
 
@@ -181,12 +202,13 @@ void TestShiftSummaryWindow::figuresEverywhere()
     QVERIFY(text.waitForFinished(eventLimit));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput()).simplified();
     QVERIFY2(printed.contains(u"за период с 2024-03-14 00:00:00 по 2024-03-16 23:59:59"_s), qPrintable(printed));
-    for (const QStringList& line : expectedLines()) {
+    for (const QStringList& line : printedLines()) {
         const QString shown = QStringList(line).join(u' ').simplified();
         QVERIFY2(printed.contains(shown), qPrintable(shown + u" in "_s + printed));
     }
-    QVERIFY2(printed.contains(u"больше допуска (1): № 7 (цистерна 50012343): 60480 кг при задании 61500 кг, -1020 кг "
-                              "(-1,66 %)"_s),
+    QVERIFY2(
+        printed.contains(u"больше допуска (1): № 7 (цистерна 50012343): 60 480 кг при задании 61 500 кг, -1 020 кг "
+                         "(-1,66 %)"_s),
         qPrintable(printed));
 }
 
@@ -200,8 +222,41 @@ void TestShiftSummaryWindow::followsTheRack()
     QVERIFY(m_fx.db().execute(u"UPDATE dbo.OPERS SET OP_MASSA_DELTA = -12.5 WHERE OP_NOMER = 7"_s));
     QVERIFY(shown.wait(eventLimit));
     QCOMPARE(tableTexts(summary, u"DataGrid_Svodka"_s).last(),
-        (QStringList { u"Всего"_s, QString(), u"4"_s, u"299370"_s, u"291,000"_s }));
+        (QStringList { u"Всего"_s, QString(), u"4"_s, u"299"_s + noBreak + u"370"_s, u"291,000"_s }));
     QCOMPARE(child<QTableWidget>(summary, u"DataGrid_Outside"_s)->rowCount(), 0);
+}
+
+// Names that differ only at their end read whole beside their bars, on the
+// window as it opens and as the dispatcher narrows it.
+void TestShiftSummaryWindow::chartReadsWholeNames()
+{
+    QVERIFY(m_fx.db().execute(
+        u"UPDATE dbo.PRODUCTS SET P_NAME = 'Битум нефтяной дорожный БНД 60/90' WHERE P_CODE = 'М100';"
+        "UPDATE dbo.PRODUCTS SET P_NAME = 'Битум нефтяной дорожный БНД 90/130' WHERE P_CODE = 'ТП'"_s));
+    Form_SVODKA* summary = openSummary();
+    QVERIFY(summary);
+    QVERIFY(showPeriod(summary));
+    QChart* chart = child<QChartView>(summary, u"Chart_Products"_s)->chart();
+    const QList<QAbstractAxis*> axes = chart->axes(Qt::Vertical);
+    QCOMPARE(axes.size(), 1);
+    auto* names = qobject_cast<QBarCategoryAxis*>(axes.first());
+    QVERIFY(names);
+    for (const int width : { 1200, summary->minimumWidth() }) {
+        summary->resize(width, summary->height());
+        // The window's layout sizes the chart, whose own layout then sets
+        // out the axis with the names as they are for that width.
+        summary->layout()->activate();
+        for (int pass = 0; pass < 2; ++pass) {
+            QCoreApplication::sendPostedEvents();
+            chart->layout()->activate();
+        }
+        QVERIFY2(!names->labelsTruncated(), qPrintable(u"%1 px: "_s.arg(width) + names->categories().join(u" | "_s)));
+        QStringList read;
+        for (const QString& category : names->categories())
+            read.append(QString(category).replace(u"<br>"_s, u" "_s));
+        QCOMPARE(
+            read, (QStringList { u"Битум нефтяной дорожный БНД 90/130"_s, u"Битум нефтяной дорожный БНД 60/90"_s }));
+    }
 }
 
 QTEST_MAIN(TestShiftSummaryWindow)

@@ -38,12 +38,12 @@ check "the site's templates are conffiles" \
 
 root=$work/root
 dpkg -x "$deb" "$root"
-for file in usr/bin/veks usr/bin/veks-report usr/share/veks/reports/Waybill_4.fr3 usr/share/veks/reports/Waybill_8.fr3 \
+for file in usr/bin/veks usr/bin/veks-report usr/bin/veks-import usr/share/veks/reports/Waybill_4.fr3 usr/share/veks/reports/Waybill_8.fr3 \
     usr/share/veks/reports/Reestr.fr3 etc/veks/reports/Waybill_4.fr3 usr/share/applications/veks.desktop \
     usr/share/icons/hicolor/scalable/apps/veks.svg usr/share/icons/hicolor/48x48/apps/veks.png \
     usr/share/veks/database/postgresql/001_users.sql usr/share/doc/veks/copyright usr/share/doc/veks/changelog.gz \
     usr/share/man/man1/veks.1.gz usr/share/man/man1/veks-report.1.gz usr/share/man/man1/veks-central-db.1.gz \
-    usr/share/man/man1/veks-add-workstation.1.gz; do
+    usr/share/man/man1/veks-add-workstation.1.gz usr/share/man/man1/veks-import.1.gz; do
     check "the package holds /$file" yes "$(yes_no test -f "$root/$file")"
 done
 check "the changelog names the version" "veks (1.0.0) stable; urgency=medium" "$(zcat "$root/usr/share/doc/veks/changelog.gz" | head -n 1)"
@@ -52,7 +52,10 @@ check "the menu entry starts the program in the user's folder" "Exec=veks --user
 check "the menu entry has keywords" yes "$(yes_no grep -q '^Keywords=' "$root/usr/share/applications/veks.desktop")"
 check "the installed program tells its version" "veks 1.0.0" "$("$root/usr/bin/veks" --version)"
 check "so does the installed report program" "veks-report 1.0.0" "$("$root/usr/bin/veks-report" --version)"
-for command in veks veks-report veks-central-db veks-add-workstation; do
+check "and the import command" "veks-import 1.0.0" "$("$root/usr/bin/veks-import" --version)"
+check "the package depends on the workbook libraries" yes \
+    "$(yes_no sh -c "dpkg-deb -f '$deb' Depends | grep -q libzip4 && dpkg-deb -f '$deb' Depends | grep -q libxlsxwriter")"
+for command in veks veks-report veks-import veks-central-db veks-add-workstation; do
     for option in --help -h; do
         status=0
         usage=$("$root/usr/bin/$command" "$option" 2>/dev/null) || status=$?

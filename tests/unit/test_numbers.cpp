@@ -1,3 +1,4 @@
+#include "core/digit_grouping.h"
 #include "core/numbers.h"
 #include "core/text.h"
 
@@ -26,6 +27,8 @@ private slots:
     void trimSpaces();
     void keyPrefix_data();
     void keyPrefix();
+    void groupedDigits_data();
+    void groupedDigits();
 };
 
 void TestNumbers::leadingNumber_data()
@@ -223,6 +226,36 @@ void TestNumbers::keyPrefix()
     QFETCH(QString, typed);
     QFETCH(bool, matches);
     QCOMPARE(core::keyPrefixMatches(rowKey, typed), matches);
+}
+
+void TestNumbers::groupedDigits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("grouped");
+    const QString g = core::groupSeparator();
+    QTest::newRow("the summary's total") << u"1297863"_s << u"1"_s + g + u"297"_s + g + u"863"_s;
+    QTest::newRow("three digits stay") << u"999"_s << u"999"_s;
+    QTest::newRow("four") << u"1000"_s << u"1"_s + g + u"000"_s;
+    QTest::newRow("six") << u"123456"_s << u"123"_s + g + u"456"_s;
+    QTest::newRow("decimal comma") << u"72750,125"_s << u"72"_s + g + u"750,125"_s;
+    QTest::newRow("decimal point") << u"61967.5"_s << u"61"_s + g + u"967.5"_s;
+    QTest::newRow("negative") << u"-1020"_s << u"-1"_s + g + u"020"_s;
+    QTest::newRow("signed, with a unit") << u"+1020.5 кг"_s << u"+1"_s + g + u"020.5 кг"_s;
+    QTest::newRow("leading blank") << u" 61369"_s << u" 61"_s + g + u"369"_s;
+    QTest::newRow("fraction only") << u".25"_s << u".25"_s;
+    QTest::newRow("exponent") << u"1.5e+20"_s << u"1.5e+20"_s;
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("text") << u"нет"_s << u"нет"_s;
+}
+
+void TestNumbers::groupedDigits()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, grouped);
+    QCOMPARE(core::groupedDigits(text), grouped);
+    QCOMPARE(core::withDigits(text, core::Digits::Plain), text);
+    // A no-break space: a figure never breaks across two lines.
+    QCOMPARE(core::groupSeparator(), QChar(0x00a0));
 }
 
 QTEST_APPLESS_MAIN(TestNumbers)

@@ -133,7 +133,10 @@ void TestReportTemplate::fill_data()
         << u"{{CH_DENSITY15}} {{OP_MASSA_NETTO}}"_s << 0 << u"935,2 59990,6"_s << QString();
     QTest::newRow("a number with decimals")
         << u"{{OP_MASSA_NETTO|0}} {{CH_DENSITY15|3}}"_s << 0 << u"59991 935,200"_s << QString();
-    QTest::newRow("no negative zero") << u"{{OP_DELTA|0}}"_s << 0 << u"0"_s << QString();
+    QTest::newRow("thousands grouped, as FastReport writes it")
+        << u"{{OP_MASSA_NETTO|#,##0}} {{OP_MASSA_NETTO|#,##0.000}} {{CH_DENSITY15|#,##0.0}}"_s << 0
+        << u"59\u00a0991 59\u00a0990,600 935,2"_s << QString();
+    QTest::newRow("no negative zero") << u"{{OP_DELTA|0}} {{OP_DELTA|#,##0}}"_s << 0 << u"0 0"_s << QString();
     QTest::newRow("NULL shows nothing") << u"[{{OP_VOLUM_NETTO|3}}]"_s << 0 << u"[]"_s << QString();
     QTest::newRow("dates") << u"{{OP_END_TIME}} | {{OD_ORDER_DATE}} | {{OP_END_TIME|dd.MM.yy}}"_s << 0
                            << u"05.03.2024 09:05 | 01.03.2024 | 05.03.24"_s << QString();
@@ -154,6 +157,8 @@ void TestReportTemplate::fill_data()
         << u"{{MASSA}}"_s << 2 << QString() << u"неизвестное поле {{MASSA}}"_s;
     QTest::newRow("wrong number format") << u"{{OP_MASSA_NETTO|#.##}}"_s << 0 << QString()
                                          << u"поле {{OP_MASSA_NETTO|#.##}}: "_s;
+    QTest::newRow("grouped, decimals not zeros")
+        << u"{{OP_MASSA_NETTO|#,##0.#}}"_s << 0 << QString() << u"поле {{OP_MASSA_NETTO|#,##0.#}}: "_s;
     QTest::newRow("two row blocks") << u"{{#ROWS}}{{/ROWS}}{{#ROWS}}{{/ROWS}}"_s << 0 << QString()
                                     << u"блок {{#ROWS}} может быть только один"_s;
     QTest::newRow("unclosed block") << u"{{#ROWS}}{{MASSA}}"_s << 0 << QString() << u"{{#ROWS}} без {{/ROWS}}"_s;

@@ -38,14 +38,16 @@ void TestShiftSummary::sumsPerProductAndOrder()
     const core::ShiftSummary summary = core::summarize(fixture());
     QList<QStringList> lines;
     for (const core::SummaryLine& line : summary.lines)
-        lines.append(core::summaryLineTexts(line));
+        lines.append(core::summaryLineTexts(line, core::Digits::Grouped));
+    // The window's texts: thousands apart by a no-break space.
+    const auto g = [](QString text) { return text.replace(u' ', core::groupSeparator()); };
     const QList<QStringList> expected {
-        { u"Мазут"_s, u"1045"_s, u"2"_s, u"120000"_s, u"126,100"_s },
-        { u"Мазут"_s, u"1046"_s, u"2"_s, u"61001"_s, u"64,250"_s }, // 61000.5 kg
-        { u"Мазут"_s, u"Итого"_s, u"4"_s, u"181001"_s, u"190,350"_s },
-        { u"Печное"_s, u"1045"_s, u"1"_s, u"50000"_s, u"57,472"_s },
-        { u"Печное"_s, u"Итого"_s, u"1"_s, u"50000"_s, u"57,472"_s },
-        { u"Всего"_s, QString(), u"5"_s, u"231001"_s, u"247,822"_s },
+        { u"Мазут"_s, u"1045"_s, u"2"_s, g(u"120 000"_s), u"126,100"_s },
+        { u"Мазут"_s, u"1046"_s, u"2"_s, g(u"61 001"_s), u"64,250"_s }, // 61000.5 kg
+        { u"Мазут"_s, u"Итого"_s, u"4"_s, g(u"181 001"_s), u"190,350"_s },
+        { u"Печное"_s, u"1045"_s, u"1"_s, g(u"50 000"_s), u"57,472"_s },
+        { u"Печное"_s, u"Итого"_s, u"1"_s, g(u"50 000"_s), u"57,472"_s },
+        { u"Всего"_s, QString(), u"5"_s, g(u"231 001"_s), u"247,822"_s },
     };
     QCOMPARE(lines, expected);
     QCOMPARE(summary.products.size(), 2);
@@ -56,8 +58,8 @@ void TestShiftSummary::sumsPerProductAndOrder()
 
     const core::ShiftSummary empty = core::summarize({});
     QCOMPARE(empty.lines.size(), 1);
-    QCOMPARE(
-        core::summaryLineTexts(empty.lines.at(0)), (QStringList { u"Всего"_s, QString(), u"0"_s, u"0"_s, u"0,000"_s }));
+    QCOMPARE(core::summaryLineTexts(empty.lines.at(0), core::Digits::Grouped),
+        (QStringList { u"Всего"_s, QString(), u"0"_s, u"0"_s, u"0,000"_s }));
 }
 
 void TestShiftSummary::csv()
@@ -70,6 +72,11 @@ void TestShiftSummary::csv()
                                 "\"Мазут; М-100 \"\"экспорт\"\"\";Итого;1;61000;64,100\r\n"
                                 "Всего;;1;61000;64,100\r\n";
     QCOMPARE(csv, expected);
+
+    // A name that a spreadsheet would take for a formula is written as text.
+    shipments = { shipment(1, u"=HYPERLINK(\"http://x\")"_s, u"-1"_s, 61000, 64.1) };
+    const QList<QByteArray> lines = core::summaryCsv(core::summarize(shipments)).split('\n');
+    QCOMPARE(lines.at(1), QByteArray("\"'=HYPERLINK(\"\"http://x\"\")\";'-1;1;61000;64,100\r"));
 }
 
 void TestShiftSummary::currentShift_data()

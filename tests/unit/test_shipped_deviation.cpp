@@ -31,6 +31,8 @@ void TestShippedDeviation::deviation_data()
     QTest::newRow("just outside, under") << 60000.0 << 59699.0 << 0.0 << 0.5 << u"-301 кг (-0.50%)"_s << true;
     QTest::newRow("as preset") << 61369.0 << 61369.0 << 0.0 << 0.5 << u"0 кг (0.00%)"_s << false;
     QTest::newRow("an overfill") << 61369.0 << 62100.0 << 0.0 << 0.5 << u"+731 кг (+1.19%)"_s << true;
+    QTest::newRow("over a tonne, grouped")
+        << 60000.0 << 61020.5 << 0.0 << 0.5 << u"+1\u00a0020.5 кг (+1.70%)"_s << true;
     QTest::newRow("corrected back inside") << 60000.0 << 60420.0 << -120.0 << 0.5 << u"+300 кг (+0.50%)"_s << false;
     QTest::newRow("a narrower tolerance") << 60000.0 << 60200.0 << 0.0 << 0.25 << u"+200 кг (+0.33%)"_s << true;
     QTest::newRow("no tolerance at all") << 60000.0 << 60000.5 << 0.0 << 0.0 << u"+0.5 кг (0.00%)"_s << true;

@@ -29,7 +29,9 @@ $do$;
 -- period compares SEAL_DATE (the end of loading, or the creation of an
 -- operation not loaded yet); SEAL_REUSED is 1 for a number that another
 -- seal of the same type also has; SEAL_KEY is what a search compares with
--- dbo.seal_key of the typed number.
+-- dbo.seal_key of the typed number. SEAL_POS_NAME says whether the number is
+-- the first or the second seal of its operation, OP_PLACE_NAME whether that
+-- operation is current or archived, as the register shows them.
 CREATE VIEW dbo.V_SEALS AS
     SELECT st.ST_NAME, s.SEAL_NOMER, s.OP_NOMER, w.W_NOMER, s.OP_END_TIME, s.OP_DISPO_DATE,
            coalesce(btrim(u.U_FAMALY || ' ' || u.U_NAME), '')::varchar AS USER_DS,
@@ -37,7 +39,9 @@ CREATE VIEW dbo.V_SEALS AS
                     WHERE r.SEAL_KEY = s.SEAL_KEY AND r.OP_SEALTYPE_ID = s.OP_SEALTYPE_ID
                       AND (r.OP_ID <> s.OP_ID OR r.SEAL_POS <> s.SEAL_POS)))::integer::smallint
                AS SEAL_REUSED,
-           s.OP_ID, s.OP_ARCHIVED, s.OP_SEALTYPE_ID, s.SEAL_POS, s.SEAL_KEY, s.SEAL_DATE
+           s.OP_ID, s.OP_ARCHIVED, s.OP_SEALTYPE_ID, s.SEAL_POS, s.SEAL_KEY, s.SEAL_DATE,
+           (CASE s.SEAL_POS WHEN 1 THEN 'первое' ELSE 'второе' END)::varchar AS SEAL_POS_NAME,
+           (CASE s.OP_ARCHIVED WHEN 1 THEN 'в архиве' ELSE 'текущий' END)::varchar AS OP_PLACE_NAME
     FROM dbo.SEAL_USES s
     JOIN dbo.SEALTYPE st ON st.ST_ID = s.OP_SEALTYPE_ID
     JOIN dbo.WAGONS w ON w.W_ID = s.OP_WAGON_ID

@@ -67,7 +67,7 @@ Form_CHARGES::Form_CHARGES(ui::AppContext& context, QWidget* parent)
     , m_ui(std::make_unique<Ui::Form_CHARGES>())
 {
     m_ui->setupUi(this);
-    setUpList({ m_ui->DataGrid_Charges, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete });
+    setUpList({ m_ui->DataGrid_Charges, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete, m_ui->BTN_Export });
     connect(m_ui->Txt_NOMER_SEEK, &QLineEdit::returnPressed, this, &Form_CHARGES::searchNumber);
     connect(m_ui->Combo_ACTIVE, &QComboBox::activated, this, &Form_CHARGES::chooseFilter);
 }

@@ -40,7 +40,8 @@ Form_OrderDat::Form_OrderDat(ui::AppContext& context, QWidget* parent)
     , m_ui(std::make_unique<Ui::Form_OrderDat>())
 {
     m_ui->setupUi(this);
-    setUpList({ m_ui->DataGrid_OrderDat, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete });
+    setUpList({ m_ui->DataGrid_OrderDat, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete, m_ui->BTN_Export,
+        m_ui->BTN_Import });
     connect(m_ui->Txt_NOMER_SEEK, &QLineEdit::returnPressed, this, &Form_OrderDat::searchNumber);
     connect(m_ui->Combo_Sort, &QComboBox::activated, this, &Form_OrderDat::chooseSort);
 }
@@ -53,6 +54,11 @@ void Form_OrderDat::prepareLoad()
     m_ui->Combo_Sort->clear();
     m_ui->Combo_Sort->addItems(sortItems());
     m_ui->Combo_Sort->setCurrentIndex(ByDate - 1);
+}
+
+std::optional<exchange::Catalog> Form_OrderDat::importCatalog() const
+{
+    return exchange::Catalog::Orders;
 }
 
 QList<ui::ListColumn> Form_OrderDat::columns() const

@@ -32,10 +32,16 @@ Form_Products::Form_Products(ui::AppContext& context, QWidget* parent)
     , m_ui(std::make_unique<Ui::Form_Products>())
 {
     m_ui->setupUi(this);
-    setUpList({ m_ui->DataGrid_Products, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete });
+    setUpList({ m_ui->DataGrid_Products, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete, m_ui->BTN_Export,
+        m_ui->BTN_Import });
 }
 
 Form_Products::~Form_Products() = default;
+
+std::optional<exchange::Catalog> Form_Products::importCatalog() const
+{
+    return exchange::Catalog::Products;
+}
 
 QList<ui::ListColumn> Form_Products::columns() const
 {

@@ -27,7 +27,7 @@ Form_SealType::Form_SealType(ui::AppContext& context, QWidget* parent)
     , m_ui(std::make_unique<Ui::Form_SealType>())
 {
     m_ui->setupUi(this);
-    setUpList({ m_ui->DataGrid_SealType, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete });
+    setUpList({ m_ui->DataGrid_SealType, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete, m_ui->BTN_Export });
 }
 
 Form_SealType::~Form_SealType() = default;

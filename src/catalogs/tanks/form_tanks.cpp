@@ -28,10 +28,16 @@ Form_Tanks::Form_Tanks(ui::AppContext& context, QWidget* parent)
     , m_ui(std::make_unique<Ui::Form_Tanks>())
 {
     m_ui->setupUi(this);
-    setUpList({ m_ui->DataGrid_Tanks, m_ui->Comm_Ins, m_ui->Comm_Upd, m_ui->Comm_Del });
+    setUpList(
+        { m_ui->DataGrid_Tanks, m_ui->Comm_Ins, m_ui->Comm_Upd, m_ui->Comm_Del, m_ui->BTN_Export, m_ui->BTN_Import });
 }
 
 Form_Tanks::~Form_Tanks() = default;
+
+std::optional<exchange::Catalog> Form_Tanks::importCatalog() const
+{
+    return exchange::Catalog::Tanks;
+}
 
 QList<ui::ListColumn> Form_Tanks::columns() const
 {

@@ -40,7 +40,7 @@ Form_Users::Form_Users(ui::AppContext& context, QWidget* parent)
     , m_ui(std::make_unique<Ui::Form_Users>())
 {
     m_ui->setupUi(this);
-    setUpList({ m_ui->DataGrid_Users, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete });
+    setUpList({ m_ui->DataGrid_Users, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete, m_ui->BTN_Export });
     connect(m_ui->BTN_PSW, &QPushButton::clicked, this, [this] { openDialog(Module1::DialogMode::Password); });
 }
 

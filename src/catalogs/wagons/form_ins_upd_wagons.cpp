@@ -8,6 +8,7 @@
 #include "core/wagon_number.h"
 #include "core/wagon_size.h"
 #include "ui/key_filter.h"
+#include "ui/read_only_boxes.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,6 +20,8 @@ Form_Ins_Upd_Wagons::Form_Ins_Upd_Wagons(ui::ListWindow& list, Module1::DialogMo
 {
     m_ui->setupUi(this);
     setUpDialog(m_ui->Comm_Save, m_ui->Comm_Exit);
+    // The type code, which only the type picker fills.
+    ui::showReadOnlyBoxes(this);
     ui::KeyFilter::digits(m_ui->Txt_W_NOMER);
     for (QLineEdit* box :
         { m_ui->Txt_W_EMPTY_W, m_ui->Txt_W_LOAD_W, m_ui->Txt_W_MAX_W, m_ui->Txt_W_VOLUME, m_ui->Txt_W_LOAD_VOL })

@@ -38,11 +38,11 @@ using ui::Reads;
 constexpr ui::ColumnSpec columnTable[] = {
     { Number, u"W_NOMER", u"№ цистерны", 1500, Qt::AlignHCenter },
     { TypeCode, u"WT_CODE", u"Тип", 1100, Qt::AlignHCenter },
-    { Empty, u"W_EMPTY_W", u"Вес тары, кг", 1700, Qt::AlignRight, Reads::Number },
-    { MaxWeight, u"W_MAX_W", u"Макс.вес брутто, кг", 2100, Qt::AlignRight, Reads::Number },
-    { LoadWeight, u"W_LOAD_W", u"Макс.вес нетто, кг", 2000, Qt::AlignRight, Reads::Number },
-    { LoadVolume, u"W_LOAD_VOL", u"Объем взлива, м3", 2000, Qt::AlignRight, Reads::Number },
-    { Volume, u"W_VOLUME", u"Объем цистерны, м3", 2000, Qt::AlignRight, Reads::Number },
+    { Empty, u"W_EMPTY_W", u"Вес тары, кг", 1700, Qt::AlignRight, Reads::Quantity },
+    { MaxWeight, u"W_MAX_W", u"Макс.вес брутто, кг", 2100, Qt::AlignRight, Reads::Quantity },
+    { LoadWeight, u"W_LOAD_W", u"Макс.вес нетто, кг", 2000, Qt::AlignRight, Reads::Quantity },
+    { LoadVolume, u"W_LOAD_VOL", u"Объем взлива, м3", 2000, Qt::AlignRight, Reads::Quantity },
+    { Volume, u"W_VOLUME", u"Объем цистерны, м3", 2000, Qt::AlignRight, Reads::Quantity },
     { Size, u"W_SIZE", u"Размер", 1000, Qt::AlignHCenter, Reads::Integer },
     { Key, u"W_KEY", u"Блокировка", 1600, Qt::AlignHCenter },
     { Comment, u"W_COMMENT", u"Комментарий", 2600 },
@@ -70,7 +70,8 @@ Form_WAGONS::Form_WAGONS(ui::AppContext& context, QWidget* parent)
     , m_ui(std::make_unique<Ui::Form_WAGONS>())
 {
     m_ui->setupUi(this);
-    setUpList({ m_ui->DataGrid_Wagons, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete });
+    setUpList({ m_ui->DataGrid_Wagons, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete, m_ui->BTN_Export,
+        m_ui->BTN_Import });
     ui::KeyFilter::digitsAndEnter(m_ui->Txt_NOMER_SEEK);
     connect(m_ui->Txt_NOMER_SEEK, &QLineEdit::returnPressed, this, &Form_WAGONS::searchNumber);
     connect(m_ui->Combo_ACTIVE, &QComboBox::activated, this, &Form_WAGONS::chooseFilter);
@@ -98,6 +99,11 @@ void Form_WAGONS::prepareLoad()
 void Form_WAGONS::showFilter(qint16 filter)
 {
     m_ui->Combo_ACTIVE->setCurrentIndex(filter - 1);
+}
+
+std::optional<exchange::Catalog> Form_WAGONS::importCatalog() const
+{
+    return exchange::Catalog::Wagons;
 }
 
 QList<ui::ListColumn> Form_WAGONS::columns() const

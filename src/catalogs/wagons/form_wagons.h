@@ -20,6 +20,7 @@ public:
 
 private:
     QList<ui::ListColumn> columns() const override;
+    std::optional<exchange::Catalog> importCatalog() const override;
     ui::ListQuery listQuery() const override;
     void storeCurrentRow(const db::Row* row) override;
     ui::ProcedureCall deleteCall() const override;

@@ -18,11 +18,11 @@ using ui::Reads;
 constexpr ui::ColumnSpec columnTable[] = {
     { Name, u"WT_NAME", u"Название", 2500 },
     { Code, u"WT_CODE", u"Код", 1000, Qt::AlignHCenter },
-    { LoadVolume, u"WT_LOADVOL", u"Объем взлива, м3", 2500, Qt::AlignRight, Reads::Number },
-    { Volume, u"WT_VOLUME", u"Объем цистерны, м3", 2800, Qt::AlignRight, Reads::Number },
-    { Empty, u"WT_EMPTY", u"Вес тары, кг", 1600, Qt::AlignRight, Reads::Number },
-    { MaxWeight, u"WT_MAXW", u"Макс.вес брутто, кг", 2500, Qt::AlignRight, Reads::Number },
-    { LoadWeight, u"WT_LOADW", u"Макс.вес нетто, кг", 2500, Qt::AlignRight, Reads::Number },
+    { LoadVolume, u"WT_LOADVOL", u"Объем взлива, м3", 2500, Qt::AlignRight, Reads::Quantity },
+    { Volume, u"WT_VOLUME", u"Объем цистерны, м3", 2800, Qt::AlignRight, Reads::Quantity },
+    { Empty, u"WT_EMPTY", u"Вес тары, кг", 1600, Qt::AlignRight, Reads::Quantity },
+    { MaxWeight, u"WT_MAXW", u"Макс.вес брутто, кг", 2500, Qt::AlignRight, Reads::Quantity },
+    { LoadWeight, u"WT_LOADW", u"Макс.вес нетто, кг", 2500, Qt::AlignRight, Reads::Quantity },
     { Size, u"WT_SIZE", u"Размер", 1000, Qt::AlignRight, Reads::Number },
     { Id, u"WT_ID", {}, 0, Qt::AlignLeft, Reads::Integer },
 };
@@ -35,12 +35,18 @@ Form_WagonType::Form_WagonType(ui::AppContext& context, QWidget* parent)
     , m_ui(std::make_unique<Ui::Form_WagonType>())
 {
     m_ui->setupUi(this);
-    setUpList({ m_ui->DataGrid_WagonType, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete });
+    setUpList({ m_ui->DataGrid_WagonType, m_ui->BTN_Insert, m_ui->BTN_Update, m_ui->BTN_Delete, m_ui->BTN_Export,
+        m_ui->BTN_Import });
     connect(m_ui->Txt_CODE_SEEK, &QLineEdit::returnPressed, this, &Form_WagonType::searchCode);
     connect(m_ui->Comm_Select, &QPushButton::clicked, this, &Form_WagonType::choose);
 }
 
 Form_WagonType::~Form_WagonType() = default;
+
+std::optional<exchange::Catalog> Form_WagonType::importCatalog() const
+{
+    return exchange::Catalog::WagonTypes;
+}
 
 QList<ui::ListColumn> Form_WagonType::columns() const
 {

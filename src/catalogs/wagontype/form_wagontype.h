@@ -19,6 +19,7 @@ public:
 
 private:
     QList<ui::ListColumn> columns() const override;
+    std::optional<exchange::Catalog> importCatalog() const override;
     ui::ListQuery listQuery() const override;
     int keyColumn() const override;
     void storeCurrentRow(const db::Row* row) override;

@@ -460,7 +460,7 @@ void TestLiveLists::failedRereadsAreSaid()
     QCOMPARE(list->windowTitle(), title);
     QVERIFY(list->isLive());
     QCOMPARE(cellOf(list, u"2"_s, 20), u"6"_s);
-    QCOMPARE(cellOf(list, u"4"_s, 6), u"424242"_s);
+    QCOMPARE(cellOf(list, u"4"_s, 6), u"424\u00a0242"_s);
 }
 
 // A listener whose connection broke says so in the window and tells the

@@ -99,7 +99,8 @@ int main(int argc, char* argv[])
     const auto sentinelShown = [&] {
         for (int row = 0; row < model.rowCount(); ++row) {
             if (model.index(row, 0).data().toString() == sentinel)
-                return model.index(row, 6).data().toString() == u"424242"_s;
+                // Shown in digit groups.
+                return model.index(row, 6).data().toString().remove(QChar(0x00a0)) == u"424242"_s;
         }
         return false;
     };

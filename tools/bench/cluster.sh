@@ -12,6 +12,20 @@ source "$veks_root/tools/setup/cluster.sh"
 source "$veks_root/tools/setup/odbc.sh"
 # shellcheck source=tools/setup/schema.sh
 source "$veks_root/tools/setup/schema.sh"
+# shellcheck source=tools/setup/usage.sh
+source "$veks_root/tools/setup/usage.sh"
+
+# bench_arguments <name> <default> [argument...]: checks the one optional
+# argument of a benchmark, a count from 1 up, before anything is filled:
+# --help prints the usage, anything else is refused (usage_error).
+bench_arguments() {
+    local name=$1 default=$2
+    shift 2
+    answer_help "[$name, default $default]" "$@"
+    if [ $# -gt 1 ] || ! [[ ${1:-$default} =~ ^[1-9][0-9]{0,8}$ ]]; then
+        usage_error "[$name, default $default]"
+    fi
+}
 
 # bench_cluster [postgresql.conf lines...]: a new folder $work, removed on
 # exit, with a cluster in it, the database veks at the schema of the
@@ -106,4 +120,32 @@ END
 \$\$;
 GRANT EXECUTE ON FUNCTION public.bench_proof(text, text) TO $1;
 SQL
+}
+
+# bench_charges: once the product М100 is there (bench_catalog), the tanks 5 and 7 with a charge of it
+# in each (2401, 2402) and two loading orders (1045, 1046).
+bench_charges() {
+    vpsql -d veks <<'SQL'
+INSERT INTO dbo.TANKS (T_NOMER, T_CODE, T_NAME) VALUES (5, 'Р-5', 'Резервуар 5'), (7, 'Р-7', 'Резервуар 7');
+INSERT INTO dbo.CHARGES (CH_NOMER, CH_NAME, CH_PRODUCT_ID, CH_DENSITY15, CH_TANK_ID, CH_PASSPORT)
+SELECT v.n, 'Мазут', p.P_ID, 950.5, t.T_ID, 'ПК-' || v.n
+FROM (VALUES ('2401', 5), ('2402', 7)) AS v (n, tank)
+JOIN dbo.TANKS t ON t.T_NOMER = v.tank CROSS JOIN dbo.PRODUCTS p;
+INSERT INTO dbo.ORDERDAT (OD_ORDER_NOMER, OD_ORDER_DATE, OD_DEST_STATION)
+VALUES (1045, DATE '2024-01-05', 'Ярославль-Главный'), (1046, DATE '2024-03-12', 'Нефтяная');
+SQL
+}
+
+# ms_since <start>: the milliseconds since <start>, a ${EPOCHREALTIME/./}.
+ms_since() {
+    echo $(((${EPOCHREALTIME/./} - $1) / 1000))
+}
+
+# min_of, median_of: of the numbers on standard input, one a line.
+min_of() {
+    sort -g | head -n 1
+}
+
+median_of() {
+    sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }

@@ -17,8 +17,8 @@ set -euo pipefail
 veks_root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tools/bench/cluster.sh
 source "$veks_root/tools/bench/cluster.sh"
+bench_arguments "runs" 3 "$@"
 runs=${1:-3}
-[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [runs]" >&2; exit 2; }
 today=2024-06-15
 
 ensure_packages

@@ -15,8 +15,8 @@ set -euo pipefail
 veks_root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tools/bench/cluster.sh
 source "$veks_root/tools/bench/cluster.sh"
+bench_arguments runs 3 "$@"
 runs=${1:-3}
-[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [runs]" >&2; exit 2; }
 closed=20000
 cars=100
 sentinel=$((closed + cars + 1))

@@ -11,6 +11,7 @@ set -euo pipefail
 veks_root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tools/bench/cluster.sh
 source "$veks_root/tools/bench/cluster.sh"
+bench_arguments "calls" 2000 "$@"
 calls=${1:-2000}
 
 ensure_packages

@@ -35,12 +35,15 @@ CREATE VIEW dbo.V_SHIFT_SUMMARY AS
     FROM dbo.report_shipment s
     WHERE s.OP_END_TIME IS NOT NULL;
 
--- The summary's printout: those rows of the period stored for it.
+-- The summary's printout: those rows of the period stored for it, found as
+-- the registry finds its own (functions/008_report_params.sql).
 CREATE VIEW dbo.V_REPORT_SUMMARY AS
     SELECT s.*
     FROM dbo.V_REPORT_PARAM r
-    JOIN dbo.V_SHIFT_SUMMARY s ON dbo.dt19(s.OP_END_TIME) BETWEEN r.START_TIME AND r.END_TIME
-    WHERE r.TYPE_REP = 4;
+    CROSS JOIN dbo.V_SHIFT_SUMMARY s
+    WHERE r.TYPE_REP = 4
+      AND s.OP_END_TIME >= (SELECT dbo.text_bound_moment(p.START_TIME, false) FROM dbo.V_REPORT_PARAM p)
+      AND s.OP_END_TIME < (SELECT dbo.text_bound_moment(p.END_TIME, true) FROM dbo.V_REPORT_PARAM p);
 
 GRANT SELECT ON dbo.V_SHIFT_SUMMARY, dbo.V_REPORT_SUMMARY TO veks_user;
 

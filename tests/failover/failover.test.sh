@@ -18,8 +18,9 @@ check "the workstations' login of the formation has the timeouts and keeps param
     "idle_in_transaction_session_timeout=5s lock_timeout=3s log_parameter_max_length=0 log_parameter_max_length_on_error=0 plan_cache_mode=force_generic_plan statement_timeout=60s temp_file_limit=256MB" \
     "$(sql "SELECT array_to_string(ARRAY(SELECT c FROM pg_db_role_setting s, unnest(s.setconfig) c
              WHERE s.setrole = 'veks_app'::regrole AND s.setdatabase = 0 ORDER BY c), ' ')")"
-check "the nodes run the watchdog of stalled transactions" "veks-watchdog veks" \
-    "$(psql -X -At -d postgres -c "SELECT jobname || ' ' || database FROM cron.job")"
+check "the nodes run the watchdog of stalled transactions and the relay of announcements" \
+    "veks-announcements veks veks-watchdog veks" \
+    "$(psql -X -At -d postgres -c "SELECT string_agg(jobname || ' ' || database, ' ' ORDER BY jobname) FROM cron.job")"
 check "the printed data source reaches the node with TLS" tls \
     "$("$work/odbc_call" "DSN=to_VEKS" \
         "SELECT CASE WHEN ssl THEN 'tls' ELSE 'plain' END FROM pg_stat_ssl WHERE pid = pg_backend_pid()")"

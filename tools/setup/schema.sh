@@ -134,7 +134,10 @@ veks_watchdog_conf=(
 # workstations' and the rack's stalled transactions
 # (dbo.end_stalled_transactions in functions/090_rights.sql, run in that
 # database) every minute; each run lasts a minute, so a stalled transaction
-# is ended within a second or two of its limit. Run it as a superuser, on a
+# is ended within a second or two of its limit. Beside it the relay of the
+# live lists' announcements (dbo.relay_announcements in
+# functions/023_live_rack.sql), which lets saves commit without waiting for
+# each other. Run it as a superuser, on a
 # server whose postgresql.conf has the lines of veks_watchdog_conf
 # (tools/setup/cluster.sh); on a server without them it says what is missing
 # and fails. Run again, it changes nothing.
@@ -154,6 +157,7 @@ TEXT
     vpsql -d "$cron_db" -v db="$db" >/dev/null <<'SQL'
 CREATE EXTENSION IF NOT EXISTS pg_cron;
 SELECT cron.schedule_in_database('veks-watchdog', '* * * * *', 'CALL dbo.end_stalled_transactions()', :'db');
+SELECT cron.schedule_in_database('veks-announcements', '* * * * *', 'CALL dbo.relay_announcements()', :'db');
 SQL
 }
 

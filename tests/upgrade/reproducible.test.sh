@@ -12,7 +12,7 @@ set -euo pipefail
 # shellcheck source=tests/db/fixtures/tap.sh
 source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
 work=$(mktemp -d /tmp/veks-reproducible.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${VEKS_KEEP:-}" ] || rm -rf "$work"' EXIT
 commit=$(git -C "$VEKS_SOURCE_DIR" rev-parse HEAD)
 if [ -n "$(git -C "$VEKS_SOURCE_DIR" status --porcelain --untracked-files=no)" ]; then
     echo "# the checkout has changes of its own: its build is not of commit $commit alone" >&2
@@ -27,14 +27,18 @@ pack "$VEKS_BUILD_DIR" "$work/first"
 second=$work/second/and/longer/veks
 git clone -q --no-checkout "$VEKS_SOURCE_DIR" "$second"
 git -C "$second" checkout -q "$commit"
-if ! { cmake -S "$second" -B "$second/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEKS_WERROR=ON -DBUILD_TESTING=OFF &&
-    cmake --build "$second/build" --parallel "$(nproc)"; } >"$second.log" 2>&1; then
+# build/app, as ./test and tools/package.sh build: the build folder's path
+# within the checkout is in the debug information.
+tree=$second/build/app
+if ! { cmake -S "$second" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEKS_WERROR=ON -DBUILD_TESTING=OFF &&
+    cmake --build "$tree" --parallel "$(nproc)"; } >"$second.log" 2>&1; then
     tail -n 30 "$second.log" >&2
     exit 1
 fi
-mkdir -p "$second/build/manual"
-cp -a "$VEKS_BUILD_DIR/manual/html" "$VEKS_BUILD_DIR/manual/veks-manual.pdf" "$second/build/manual/"
-pack "$second/build" "$work/second-package"
+# Copied anew, so that they are newer than the sources they are made of and
+# the pack's build of every target leaves them as they are.
+cp -r "$VEKS_BUILD_DIR/manual/shots" "$VEKS_BUILD_DIR/manual/html" "$VEKS_BUILD_DIR/manual/veks-manual.pdf" "$tree/manual/"
+pack "$tree" "$work/second-package"
 
 for kind in deb ddeb; do
     first=$(ls "$work"/first/*."$kind")

@@ -12,3 +12,22 @@ function(add_qt_test)
         TIMEOUT 600
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;VEKS_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
 endfunction()
+
+# share_processors([WAITING <test>...]): gives each test of this folder its
+# share of ./test's processors, one of the "cpus" its resource file counts;
+# the WAITING ones, and every test labelled failover, spend their time on
+# timeouts of their own servers (or pg_cron's minute) and take one of a few
+# "waits" instead, so that they run beside the others rather than in their
+# place. Called at the end of each folder of tests.
+function(share_processors)
+    cmake_parse_arguments(ARG "" "" "WAITING" ${ARGN})
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    foreach(test ${tests})
+        get_test_property(${test} LABELS labels)
+        if(test IN_LIST ARG_WAITING OR "failover" IN_LIST labels)
+            set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS "waits:1")
+        else()
+            set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS "cpus:1")
+        endif()
+    endforeach()
+endfunction()

@@ -61,8 +61,9 @@ void ListWindow::setUpList(const Controls& controls)
         connect(m_controls.exportRows, &QPushButton::clicked, this, &ListWindow::exportList);
     if (m_controls.importRows)
         connect(m_controls.importRows, &QPushButton::clicked, this, &ListWindow::importFile);
-    // The window keeps the size it was laid out with; only the columns widen.
-    setFixedSize(size());
+    // The window keeps the size it was laid out with, widened where its
+    // buttons and labels need more; only the columns widen.
+    setFixedSize(size().expandedTo(minimumSizeHint()));
 }
 
 void ListWindow::markRows(int column)

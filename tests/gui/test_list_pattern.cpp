@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -25,6 +26,8 @@ private slots:
     void windowsKeepTheirSize();
     void listsFitACommonScreen_data();
     void listsFitACommonScreen();
+    void captionsShowWhole_data();
+    void captionsShowWhole();
     void cutCellShowsItsWholeText();
     void searchMessageKeepsTheControlsInPlace();
     void tooLongTextIsRefusedByName();
@@ -85,6 +88,41 @@ void TestListPattern::listsFitACommonScreen()
     auto* list = m_fx.open<ui::ListWindow>(kind);
     QVERIFY(list);
     QVERIFY2(list->frameGeometry().width() <= 1280, qPrintable(QString::number(list->frameGeometry().width())));
+}
+
+void TestListPattern::captionsShowWhole_data()
+{
+    QTest::addColumn<ui::WindowKind>("kind");
+    QTest::newRow("seal types") << ui::WindowKind::SealTypes;
+    QTest::newRow("tanks") << ui::WindowKind::Tanks;
+    QTest::newRow("products") << ui::WindowKind::Products;
+    QTest::newRow("wagon types") << ui::WindowKind::WagonTypes;
+    QTest::newRow("wagons") << ui::WindowKind::Wagons;
+    QTest::newRow("charges") << ui::WindowKind::Charges;
+    QTest::newRow("orders") << ui::WindowKind::Orders;
+    QTest::newRow("users") << ui::WindowKind::Users;
+    QTest::newRow("operations") << ui::WindowKind::Operations;
+    QTest::newRow("archive") << ui::WindowKind::Archive;
+    QTest::newRow("journal") << ui::WindowKind::Journal;
+    QTest::newRow("seals") << ui::WindowKind::Seals;
+}
+
+// The buttons and labels above a list read whole, however many buttons the
+// list has: the window is as wide as they need.
+void TestListPattern::captionsShowWhole()
+{
+    QFETCH(ui::WindowKind, kind);
+    auto* list = m_fx.open<ui::ListWindow>(kind);
+    QVERIFY(list);
+    QVERIFY(waitLoaded(list));
+    for (QWidget* control : list->findChildren<QWidget*>()) {
+        if (!control->isVisibleTo(list) || !(qobject_cast<QPushButton*>(control) || qobject_cast<QLabel*>(control)))
+            continue;
+        QVERIFY2(control->width() >= control->sizeHint().width(),
+            qPrintable(u"%1: %2 of %3 pixels"_s.arg(control->objectName())
+                           .arg(control->width())
+                           .arg(control->sizeHint().width())));
+    }
 }
 
 void TestListPattern::cutCellShowsItsWholeText()

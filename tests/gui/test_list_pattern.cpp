@@ -108,7 +108,8 @@ void TestListPattern::captionsShowWhole_data()
 }
 
 // The buttons and labels above a list read whole, however many buttons the
-// list has: the window is as wide as they need.
+// list has: the window is as wide as they need, and its search boxes as
+// wide as a number.
 void TestListPattern::captionsShowWhole()
 {
     QFETCH(ui::WindowKind, kind);
@@ -122,6 +123,12 @@ void TestListPattern::captionsShowWhole()
             qPrintable(u"%1: %2 of %3 pixels"_s.arg(control->objectName())
                            .arg(control->width())
                            .arg(control->sizeHint().width())));
+    }
+    // A search box shows the ten digits of the longest number searched for.
+    for (QLineEdit* box : list->findChildren<QLineEdit*>()) {
+        if (box->isVisibleTo(list))
+            QVERIFY2(box->width() > box->fontMetrics().horizontalAdvance(u"0000000000"_s),
+                qPrintable(u"%1: %2 pixels"_s.arg(box->objectName()).arg(box->width())));
     }
 }
 

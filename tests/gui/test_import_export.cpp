@@ -62,6 +62,7 @@ private:
         { u"users.sql"_s, u"wagons.sql"_s, u"tanks_products.sql"_s, u"orders.sql"_s } };
     QTemporaryDir m_dir;
     bool m_asked = false;
+    bool m_progressWhileAsked = false;
 };
 
 void TestImportExport::initTestCase()
@@ -79,6 +80,7 @@ void TestImportExport::init()
     const QString error = m_fx.startTest();
     QVERIFY2(error.isEmpty(), qPrintable(error));
     m_asked = false;
+    m_progressWhileAsked = false;
 }
 
 void TestImportExport::cleanup()
@@ -109,6 +111,10 @@ ui::Form_Import* TestImportExport::importInto(ui::ListWindow* list, const QStrin
             chooseFile(files, path);
         } else if (auto* columns = qobject_cast<ui::Form_Import_Columns*>(modal)) {
             m_asked = true;
+            // A progress bar alive meanwhile would show itself over the
+            // question, modal, once its half second is up.
+            for (QWidget* window : QApplication::topLevelWidgets())
+                m_progressWhileAsked = m_progressWhileAsked || qobject_cast<QProgressDialog*>(window);
             auto* combo = columns->findChild<QComboBox*>(u"Combo_Field_0"_s);
             if (combo)
                 combo->setCurrentIndex(combo->findData(field));
@@ -254,6 +260,7 @@ void TestImportExport::unknownColumnIsAskedOnce()
     ui::Form_Import* window = importInto(list, path, u"W_NOMER"_s);
     QVERIFY(window);
     QVERIFY(m_asked);
+    QVERIFY(!m_progressWhileAsked);
     QCOMPARE(summary(window), u"Будет создано: 1, изменено: 0, без изменений: 0, отклонено: 0."_s);
     window->close();
     m_asked = false;

@@ -43,6 +43,7 @@ private slots:
     void roundTripChangesNothing_data();
     void roundTripChangesNothing();
     void everyListExports();
+    void exportThatFailsIsSaid();
 
 private:
     static QString data(const QString& name) { return qEnvironmentVariable("VEKS_TEST_DATA") + u"/import/"_s + name; }
@@ -463,6 +464,27 @@ void TestImportExport::everyListExports()
             list->close();
         }
     }
+}
+
+// A file that cannot be written is said, and the message is not left under a
+// progress bar that shows itself modal over it.
+void TestImportExport::exportThatFailsIsSaid()
+{
+    auto* list = m_fx.open<Form_WAGONS>(ui::WindowKind::Wagons);
+    QVERIFY(list);
+    const QString path = m_dir.filePath(u"нет такой папки/цистерны.xlsx"_s);
+    bool progressUnder = false;
+    m_fx.test().messages.onMessage = [&](const ui::MessageRecorder::Message&) {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            progressUnder = progressUnder || qobject_cast<QProgressDialog*>(window);
+    };
+    QVERIFY(!exportTo(list, path));
+    const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).title, u"Внимание!"_s);
+    QVERIFY2(
+        shown.at(0).text.startsWith(u"Не удалось записать файл ("_s + path + u"): "_s), qPrintable(shown.at(0).text));
+    QVERIFY(!progressUnder);
 }
 
 QTEST_MAIN(TestImportExport)

@@ -2,6 +2,7 @@
 #include "catalogs/wagons/form_wagons.h"
 #include "catalogs/wagontype/form_wagontype.h"
 #include "core/wagon_number.h"
+#include "db/reconnect.h"
 #include "exchange/cell_values.h"
 #include "exchange/table_source.h"
 #include "module1/module1.h"
@@ -33,6 +34,7 @@ private slots:
 
     void importTankCars();
     void allOrNothingStoresNothing();
+    void unreachableServerStoresNothing();
     void unknownColumnIsAskedOnce();
     void badFilesAreRefused_data();
     void badFilesAreRefused();
@@ -247,6 +249,34 @@ void TestImportExport::allOrNothingStoresNothing()
     QCOMPARE(m_fx.db().scalar(u"SELECT W_COMMENT || '/' || W_PASS_NOMER FROM dbo.WAGONS WHERE W_NOMER = '52010006'"_s),
         u"Мазут, экспорт/П-555"_s);
     QCOMPARE(m_fx.db().scalar(u"SELECT W_KEY_ACTIVE FROM dbo.WAGONS WHERE W_NOMER = '73014565'"_s), u"0"_s);
+}
+
+// A server that cannot be reached at all has been sent nothing: the rows
+// are not stored, not "perhaps stored", and the message says so.
+void TestImportExport::unreachableServerStoresNothing()
+{
+    auto* list = m_fx.open<Form_WAGONS>(ui::WindowKind::Wagons);
+    QVERIFY(list);
+    const QString before = wagons();
+    ui::Form_Import* window = importInto(list, data(u"wagons-utf8.csv"_s));
+    QVERIFY(window);
+    QCOMPARE(summary(window), u"Будет создано: 1, изменено: 1, без изменений: 0, отклонено: 0."_s);
+    // No new connection of the program's login is let in (the owner's are),
+    // and the program's own are ended.
+    const QString database = m_fx.db().name();
+    QVERIFY(m_fx.db().execute(u"ALTER DATABASE \"%1\" CONNECTION LIMIT 0"_s.arg(database)));
+    QVERIFY(m_fx.db().execute(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                              "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s));
+    QVERIFY(click(window, u"Comm_Import"_s));
+    QVERIFY(m_fx.db().execute(u"ALTER DATABASE \"%1\" CONNECTION LIMIT -1"_s.arg(database)));
+    m_fx.test().messages.take();
+    QVERIFY2(
+        summary(window).startsWith(u"Создано: 0, изменено: 0, без изменений: 0, отклонено: 0. Не сохранено: 2. "_s),
+        qPrintable(summary(window)));
+    const QTableView* preview = child<QTableView>(window, u"DataGrid_Preview"_s);
+    QCOMPARE(cellText(preview, 0, 2), u"Не сохранена"_s);
+    QCOMPARE(cellText(preview, 0, 3), db::reconnect::unreachableText());
+    QCOMPARE(wagons(), before);
 }
 
 void TestImportExport::unknownColumnIsAskedOnce()

@@ -1,6 +1,7 @@
 # Run by CPack after it made the packages: mends the package of debug symbols
 # that CPack makes, whose md5sums name the build folder's paths and which
-# has no copyright file. Its documentation becomes that of the package it
+# has no copyright file, and whose debug files are executable as the
+# programs they come from are. Its documentation becomes that of the package it
 # belongs to (a link, as Debian's own debug-symbol packages have), and its
 # md5sums are computed anew over the files it holds.
 foreach(package ${CPACK_PACKAGE_FILES})
@@ -15,12 +16,15 @@ foreach(package ${CPACK_PACKAGE_FILES})
         file(GLOB_RECURSE files RELATIVE ${tree} ${tree}/usr/*)
         set(md5sums "")
         foreach(file ${files})
-            if(NOT IS_SYMLINK ${tree}/${file})
+            if(NOT IS_SYMLINK ${tree}/${file} AND NOT IS_DIRECTORY ${tree}/${file})
+                file(CHMOD ${tree}/${file} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
                 file(MD5 ${tree}/${file} sum)
                 string(APPEND md5sums "${sum}  ${file}\n")
             endif()
         endforeach()
         file(WRITE ${tree}/DEBIAN/md5sums "${md5sums}")
+        # dpkg-deb dates the files no later than SOURCE_DATE_EPOCH, set by
+        # CPACK_PROJECT_CONFIG_FILE.
         execute_process(COMMAND dpkg-deb --root-owner-group -Zxz --build ${tree} ${ddeb}
             OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
         file(REMOVE_RECURSE ${tree})

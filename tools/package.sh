@@ -13,6 +13,8 @@ source "$veks_root/tools/setup/build.sh"
 require_writable "$veks_root" "$veks_root/build" "$veks_root/build/app"
 ensure_packages
 build_tree "$veks_root/build/app"
+# The operator's manual with the program's own pictures goes into the package.
+"$veks_root/tools/manual/build" >/dev/null
 dir=$veks_root/build/package
 mkdir -p "$dir"
 (cd "$veks_root/build/app" && cpack -G DEB -B "$dir" >"$dir/cpack.log" 2>&1) || { cat "$dir/cpack.log" >&2; exit 1; }

@@ -14,6 +14,7 @@
 #include "ui/twips.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QResizeEvent>
 
 using namespace Qt::Literals::StringLiterals;
@@ -43,6 +44,7 @@ Form_Main::Form_Main(ui::AppContext& context, QWidget* parent)
     m_ui->Image1->lower();
     connect(m_ui->Comm_Registration, &QPushButton::clicked, this, &Form_Main::openRegistration);
     connect(m_ui->Comm_EXIT, &QPushButton::clicked, this, &Form_Main::logOut);
+    connect(m_ui->Comm_Help, &QPushButton::clicked, this, &Form_Main::showHelp);
     const std::pair<QPushButton*, ui::WindowKind> windowButtons[] = {
         { m_ui->Com_SealType, ui::WindowKind::SealTypes },
         { m_ui->Com_Tanks, ui::WindowKind::Tanks },
@@ -127,6 +129,13 @@ void Form_Main::logOut()
     m_context.session.end(m_context.state.DbConnectionString);
     m_context.state.logOut();
     applyAccessRights();
+}
+
+void Form_Main::showHelp()
+{
+    // The button is F1 of this window: the manual opens where F1 would open it.
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &f1);
 }
 
 void Form_Main::resizeEvent(QResizeEvent* event)

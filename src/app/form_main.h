@@ -38,6 +38,7 @@ protected:
 private:
     void openRegistration();
     void logOut();
+    void showHelp();
     void applyResizeRule();
     void showLink(bool reachable);
 

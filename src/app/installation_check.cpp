@@ -5,6 +5,7 @@
 #include "core/settings_file.h"
 #include "db/connection.h"
 #include "db/connection_string.h"
+#include "db/schema_version.h"
 #include "module1/module1.h"
 
 #include <QDir>
@@ -30,6 +31,37 @@ QStringList templateNames()
 QString found(bool yes)
 {
     return yes ? u"found"_s : u"MISSING"_s;
+}
+
+// The line of the database's schema version; false when the program cannot
+// work with it.
+bool reportSchema(const db::Connection& connection, QTextStream& out)
+{
+    const int program = db::programSchemaVersion();
+    const db::SchemaVersion schema = db::readSchemaVersion(connection);
+    out << "database schema: ";
+    switch (schema.state) {
+    case db::SchemaVersion::State::NotChecked:
+        out << "not checked (the database is not PostgreSQL)\n";
+        return true;
+    case db::SchemaVersion::State::Unreadable:
+        out << "UNREADABLE: " << schema.problem << '\n';
+        return false;
+    case db::SchemaVersion::State::Missing:
+        out << "MISSING (this program needs version " << program
+            << "): set up the database or bring it up to date with veks-central-db\n";
+        return false;
+    case db::SchemaVersion::State::Recorded:
+        break;
+    }
+    out << "version " << schema.version << " (serves programs of " << schema.serves << " to " << schema.version
+        << "; this program: " << program << ')';
+    if (program > schema.version)
+        out << ": UNUSABLE, bring the database up to date with veks-central-db of this version";
+    else if (program < schema.serves)
+        out << ": UNUSABLE, install the newer version of the program";
+    out << '\n';
+    return schema.servesProgram(program);
 }
 
 } // namespace
@@ -75,6 +107,8 @@ int checkInstallation(const QString& folder, const std::optional<ReportFolders>&
         const bool answers = connection.open(state.DbConnectionString);
         ready = ready && answers;
         out << "database connection: " << (answers ? u"answers"_s : u"NO ANSWER: "_s + connection.failure()) << '\n';
+        if (answers)
+            ready = reportSchema(connection, out) && ready;
     }
     out << (ready ? "ready\n" : "not ready\n");
     return ready ? 0 : 1;

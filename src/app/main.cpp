@@ -82,21 +82,13 @@ int main(int argc, char* argv[])
         installed = app::installedReportFolders(QCoreApplication::applicationDirPath());
 
     app::TerminationSignals terminationSignals;
-    Module1 state;
-    db::Session session;
-    core::SystemClock clock;
-    ui::BoxMessages messages;
-    ui::WindowRegistry windows;
-    ui::WindowOpeners openers;
-    ui::PickTargets pickTargets;
-    ui::AppContext context { state, session, clock, messages, windows, openers, pickTargets };
-    app::registerProgramWindows(context);
+    app::Program program(application);
 
-    auto* mainWindow = new Form_Main(context);
+    auto* mainWindow = new Form_Main(program.context);
     mainWindow->setAttribute(Qt::WA_DeleteOnClose);
     mainWindow->load(installed);
     mainWindow->showMaximized();
     const int status = application.exec();
-    session.end(state.DbConnectionString);
+    program.session.end(program.state.DbConnectionString);
     return status;
 }

@@ -3,7 +3,9 @@
 #include "archive/archive_windows.h"
 #include "catalogs/catalog_windows.h"
 #include "operations/operation_windows.h"
+
 #include "scheme/scheme_windows.h"
+#include <QApplication>
 
 namespace app {
 
@@ -13,6 +15,12 @@ void registerProgramWindows(ui::AppContext& context)
     operations::registerOperationWindows(context);
     archive::registerArchiveWindows(context);
     scheme::registerSchemeWindows(context);
+}
+
+Program::Program(QApplication& application)
+{
+    registerProgramWindows(context);
+    application.installEventFilter(&help);
 }
 
 } // namespace app

@@ -98,6 +98,15 @@ std::optional<double> thermalExpansion(double density15)
     return roundHalfEven((constants->K0 + constants->K1 * density15) / (density15 * density15) + constants->A, 9);
 }
 
+std::optional<double> volumeCorrectionFactor(double density15, double temperature)
+{
+    const std::optional<double> alpha = thermalExpansion(density15);
+    if (!alpha || !(temperature >= VolumeCorrectionTemperatureFrom && temperature <= VolumeCorrectionTemperatureTo))
+        return std::nullopt;
+    const double deltaT = temperature - 15.0;
+    return std::exp(-*alpha * deltaT * (1.0 + 0.8 * *alpha * deltaT));
+}
+
 namespace {
 
 // The calculation's steps. A mass that no double holds is refused, as the
@@ -111,9 +120,7 @@ std::variant<PresetMassRefusal, PresetMass> calculate(double density15, double t
         return PresetMassRefusal::TemperatureOutsideTable;
     if (!(loadVolume > 0) || !std::isfinite(loadVolume))
         return PresetMassRefusal::NoLoadVolume;
-    const double deltaT = temperature - 15.0;
-    const double k = std::exp(-*alpha * deltaT * (1.0 + 0.8 * *alpha * deltaT));
-    const double density = roundHalfEven(density15 * k, 1);
+    const double density = roundHalfEven(density15 * *volumeCorrectionFactor(density15, temperature), 1);
     const double product = density * loadVolume;
     if (!std::isfinite(product))
         return PresetMassRefusal::MassOutOfRange;

@@ -41,6 +41,10 @@ PresetMassRefusal presetMassRefusal(double density15, double temperature, double
 // rounded to 9 decimal places; none outside the table.
 std::optional<double> thermalExpansion(double density15);
 
+// The volume correction factor from 15 °C to the temperature: the corrected
+// density is the density at 15 °C times it. Nothing outside the table.
+std::optional<double> volumeCorrectionFactor(double density15, double temperature);
+
 // Density (kg/m3) at 15 °C, loading temperature (°C) and permitted loading
 // volume (m3) give the corrected density and the preset mass; none whenever
 // presetMassRefusal names a reason.

@@ -1,6 +1,5 @@
 #include "sheet_text.h"
 
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace core {

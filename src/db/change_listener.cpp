@@ -1,7 +1,9 @@
 #include "change_listener.h"
 
+#include "db/link_state.h"
 #include "db/pq_parameters.h"
 
+#include <QRandomGenerator>
 #include <QSocketNotifier>
 
 #include <libpq-fe.h>
@@ -25,6 +27,13 @@ ChangeListener::ChangeListener(QString settingsLine3, QString channel, QObject* 
     , m_settingsLine3(std::move(settingsLine3))
     , m_channel(std::move(channel))
 {
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &ChangeListener::connectNow);
+    m_connectDeadline.setSingleShot(true);
+    connect(&m_connectDeadline, &QTimer::timeout, this, [this] {
+        LinkState::reportUnreachable();
+        fail(u"Сервер базы данных не ответил за %1 с."_s.arg(connectTimeoutMs / 1000));
+    });
 }
 
 ChangeListener::~ChangeListener()
@@ -34,21 +43,32 @@ ChangeListener::~ChangeListener()
 
 void ChangeListener::start()
 {
+    m_wanted = true;
+    if (m_state == State::Idle)
+        connectNow();
+}
+
+void ChangeListener::connectNow()
+{
+    m_retry.stop();
     if (m_state != State::Idle)
         return;
     QString error;
     const pq::Parameters parameters = pq::connectionParameters(m_settingsLine3, error);
     if (!error.isEmpty()) {
-        emit stopped(error);
+        fail(error);
         return;
     }
     const pq::ConnectArrays arrays(parameters);
     m_connection = PQconnectStartParams(arrays.keywords.data(), arrays.values.data(), 0);
     if (!m_connection || PQstatus(m_connection) == CONNECTION_BAD) {
+        LinkState::reportUnreachable();
         fail(connectionError(m_connection));
         return;
     }
     m_state = State::Connecting;
+    // libpq leaves the connection's timeout to a caller that does not block.
+    m_connectDeadline.start(connectTimeoutMs);
     // libpq's rule: the first poll waits until the socket takes writing.
     watch(true);
 }
@@ -91,9 +111,12 @@ void ChangeListener::pollConnection()
 {
     switch (PQconnectPoll(m_connection)) {
     case PGRES_POLLING_FAILED:
+        LinkState::reportUnreachable();
         fail(connectionError(m_connection));
         return;
     case PGRES_POLLING_OK:
+        // The program's own probe: the lamp turns green again by itself.
+        LinkState::reportReachable();
         subscribe();
         return;
     case PGRES_POLLING_WRITING:
@@ -133,6 +156,8 @@ void ChangeListener::readInput()
         PGresult* result = PQgetResult(m_connection);
         if (!result) {
             m_state = State::Listening;
+            m_connectDeadline.stop();
+            m_nextRetryMs = firstRetryMs;
             emit listening();
             break;
         }
@@ -156,6 +181,11 @@ void ChangeListener::readInput()
 void ChangeListener::fail(const QString& reason)
 {
     closeConnection();
+    if (m_wanted) {
+        const double spread = 0.8 + 0.4 * QRandomGenerator::global()->generateDouble();
+        m_retry.start(int(m_nextRetryMs * spread));
+        m_nextRetryMs = qMin(m_nextRetryMs * 2, longestRetryMs);
+    }
     emit stopped(reason);
 }
 
@@ -170,6 +200,7 @@ void ChangeListener::closeConnection()
     m_read = m_write = nullptr;
     m_socket = -1;
     m_state = State::Idle;
+    m_connectDeadline.stop();
     if (m_connection) {
         PQfinish(m_connection);
         m_connection = nullptr;

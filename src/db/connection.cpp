@@ -2,6 +2,7 @@
 
 #include "db/connection_string.h"
 #include "db/link_state.h"
+#include "db/odbc.h"
 #include "db/session.h"
 
 #include <QEventLoop>
@@ -156,8 +157,12 @@ bool Connection::openDriver(const QString& connectionString) const
     }
     LinkState::reportReachable();
     m_openedAt = LinkState::now();
-    if (const QSqlDriver* driver = db.driver())
+    if (const QSqlDriver* driver = db.driver()) {
         reachedDbms().remember(connectionString, driver->dbmsType());
+        // while this connection is open, so that the driver logs nothing meanwhile
+        if (driver->dbmsType() == QSqlDriver::PostgreSQL)
+            odbc::keepDriverLogsOff(connectionString);
+    }
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "connection_string.h"
 
+#include "db/pq_parameters.h"
+
 #include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,10 +34,16 @@ QString givenConnectionString(const QString& settingsLine3)
 // Every statement reaches the server prepared, its values bound apart from
 // its text, whatever the data source says: a password or a secret is then
 // never part of a statement's text, which pg_stat_activity and the server's
-// log show. The driver takes the last mention of an attribute.
+// log show. psqlODBC's own logs stay off, whatever its driver entry says
+// (Debian's odbcinst.ini turns on CommLog): they would hold every statement
+// and its values in a file others may read. The driver takes the last
+// mention of an attribute. The libpq options that notice a server gone
+// silent come last (pq_parameters.h).
 QString odbcConnectionString(const QString& settingsLine3)
 {
-    return givenConnectionString(settingsLine3) + u";UseServerSidePrepare=1"_s;
+    const QString given = givenConnectionString(settingsLine3);
+    return given + u";UseServerSidePrepare=1;CommLog=0;Debug=0"_s
+        + pq::linkWatchAttribute(namesDriverOrServer(given) ? given : u"DSN="_s + given);
 }
 
 QString driverManagerConnectionString(const QString& settingsLine3)

@@ -11,7 +11,8 @@ namespace db {
 // text that names neither a driver nor a server, so a leading "DSN=" is
 // taken off here. Blanks and semicolons at either end are dropped, and the
 // attributes the program insists on are appended (server-side prepared
-// statements); more may be appended to the result as ";Key=value".
+// statements, the libpq options of pq::linkWatchAttribute); more may be
+// appended to the result as ";Key=value".
 QString odbcConnectionString(const QString& settingsLine3);
 
 // What QODBC hands the ODBC driver manager for that line, for a connection

@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <charconv>
+#include <optional>
 
 namespace db {
 
@@ -14,35 +15,39 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// [-]digits[.digits]: the form the store keeps, once trailing zeros are off.
-bool isPlainDecimal(QByteArrayView text)
+// A number in plain decimal, [-]digits[.digits], without its trailing zeros
+// after the point (and the point when nothing is left after it); none when
+// the text has another form. One pass, as every number cell of a list
+// comes through here.
+std::optional<QByteArrayView> plainDecimal(QByteArrayView text)
 {
-    qsizetype i = text.startsWith('-') ? 1 : 0;
-    const qsizetype integerStart = i;
-    while (i < text.size() && isDigit(text[i]))
-        ++i;
-    if (i == integerStart)
-        return false;
-    if (i == text.size())
-        return true;
-    if (text[i] != '.' || ++i == text.size())
-        return false;
-    while (i < text.size() && isDigit(text[i]))
-        ++i;
-    return i == text.size();
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* c = begin != end && *begin == '-' ? begin + 1 : begin;
+    const char* const integer = c;
+    while (c != end && isDigit(*c))
+        ++c;
+    if (c == integer)
+        return std::nullopt;
+    if (c == end)
+        return text;
+    if (*c != '.' || c + 1 == end)
+        return std::nullopt;
+    const char* const point = c++;
+    const char* lastNonZero = point;
+    for (; c != end; ++c) {
+        if (!isDigit(*c))
+            return std::nullopt;
+        if (*c != '0')
+            lastNonZero = c;
+    }
+    return QByteArrayView(begin, (lastNonZero == point ? point : lastNonZero + 1) - begin);
 }
 
 QByteArrayView realText(QByteArrayView text, CellScratch& scratch)
 {
-    if (isPlainDecimal(text)) {
-        if (!text.contains('.'))
-            return text;
-        while (text.endsWith('0'))
-            text.chop(1);
-        if (text.endsWith('.'))
-            text.chop(1);
-        return text;
-    }
+    if (const std::optional<QByteArrayView> plain = plainDecimal(text))
+        return *plain;
     // An exponent, or NaN and the infinities.
     double value = 0.0;
     const auto read = std::from_chars(text.begin(), text.end(), value);

@@ -18,7 +18,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -27,9 +26,13 @@ namespace db {
 
 namespace {
 
-// Rows of the first block, few so that the first screen comes soon; then more.
+// Rows of the first block, few so that the first screen comes soon; then
+// parts of more, handed over together after a while that doubles from the
+// first to the last of these.
 constexpr int firstBlockRows = 1000;
 constexpr int nextBlockRows = 10000;
+constexpr std::chrono::milliseconds firstBlockInterval(100);
+constexpr std::chrono::milliseconds lastBlockInterval(800);
 // A list in the order of a key: how many keys its first screen's rows are
 // read for, a few screens' worth.
 constexpr int firstScreenKeys = 250;
@@ -149,13 +152,8 @@ public:
             },
             Qt::QueuedConnection);
     }
-    // Waits until the owner's thread has taken the blocks on their way, or
-    // the fetch is no longer current.
-    void waitForBlocks(int generation) const
-    {
-        while (m_blocksOnTheWay.load() > 0 && isCurrent(generation))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // Whether the owner's thread has taken every block handed to it.
+    bool blocksTaken() const { return m_blocksOnTheWay.load() == 0; }
 
     // Nothing is delivered from now on.
     void forgetOwner()
@@ -244,11 +242,12 @@ private:
 
     // Sends a statement over libpq unless a newer fetch came; one that comes
     // while it is on its way stops it. False when nothing is to be read.
-    bool sendStatement(int generation, const QString& sql, const QVariantList& params, QString& error)
+    bool sendStatement(
+        int generation, const QString& sql, const QVariantList& params, QString& error, bool sameColumns = false)
     {
         if (!m_control->begin(generation, m_stream.canceller()))
             return false;
-        error = m_stream.send(sql, params);
+        error = m_stream.send(sql, params, sameColumns);
         if (error.isEmpty() && !m_control->isCurrent(generation)) {
             m_stream.stop();
             return false;
@@ -314,10 +313,11 @@ private:
         const KeyedOrder& order = *job.order;
         QString low;
         QString high;
-        if (QString error = firstKeyRange(generation, order, job.params, low, high); !error.isEmpty() || low.isEmpty())
-            return error.isEmpty() && m_control->isCurrent(generation)
-                ? streamResult(generation, job.sql, job.params, true)
-                : error;
+        if (QString error = firstKeyRange(generation, order, job.params, low, high); !error.isEmpty())
+            return error;
+        // Without keys the list has no rows: its columns are all there is.
+        if (low.isEmpty())
+            return m_control->isCurrent(generation) ? describeResult(generation, job.sql, job.params) : QString();
         const QString inRange = u"%1 WHERE (%2) AND %3 >= ? AND %3 <= ? ORDER BY %3"_s;
         const QString after = u"%1 WHERE (%2) AND %3 > ? ORDER BY %3"_s;
         QString error = streamResult(generation, inRange.arg(job.select, order.condition, order.key),
@@ -340,8 +340,9 @@ private:
         QString error;
         if (!sendStatement(generation, sql, params, error))
             return error;
+        // One row, and then the end of the statement, which needs no cancel.
         RowStore range(m_stream.columns());
-        if (m_stream.fetch(1, range, error) == pq::Stream::Fetched::Failed)
+        if (m_stream.fetch(2, range, error) == pq::Stream::Fetched::Failed)
             return error;
         m_stream.stop();
         if (range.rowCount() == 1 && !range.isNull(0, 0)) {
@@ -351,13 +352,29 @@ private:
         return {};
     }
 
+    // The columns of a query that gives no rows, without running it.
+    QString describeResult(int generation, const QString& sql, const QVariantList& params)
+    {
+        const Running running(*m_control);
+        if (!m_control->begin(generation, m_stream.canceller()))
+            return {};
+        const QString error = m_stream.describe(sql, params);
+        if (!error.isEmpty() || !m_control->isCurrent(generation))
+            return error;
+        const QList<ResultColumn> columns = m_stream.columns();
+        m_delivered = true;
+        m_control->deliver(generation, [columns](ListFetch* owner) { emit owner->columnsArrived(columns); });
+        return {};
+    }
+
     // Streams the rows of one query; `withColumns`: its columns are the
     // first the owner hears of the result.
     QString streamResult(int generation, const QString& sql, const QVariantList& params, bool withColumns)
     {
         const Running running(*m_control);
         QString error;
-        if (!sendStatement(generation, sql, params, error) || m_stream.columns().isEmpty())
+        // The rows after a first screen have its columns.
+        if (!sendStatement(generation, sql, params, error, !withColumns) || m_stream.columns().isEmpty())
             return error;
         const QList<ResultColumn> columns = m_stream.columns();
         if (withColumns) {
@@ -365,21 +382,46 @@ private:
             m_control->deliver(generation, [columns](ListFetch* owner) { emit owner->columnsArrived(columns); });
         }
         // The rows come faster than the owner's thread takes them into its
-        // grid: the next block is read meanwhile but waits for the one on
-        // its way, so that the owner's event loop takes one block at a time
-        // instead of a queue of them at once.
+        // grid, and each block it takes costs it a repaint of the grid,
+        // whatever the block's size. The first block goes at once, for the
+        // first screen; the rows after it are read on in parts and handed
+        // over together once the last block was taken and a while has
+        // passed, a while twice as long each time up to a bound, so that the
+        // owner takes a few blocks a second however fast the rows come, the
+        // fewer the longer the list (each paint also reckons every row's
+        // place), and never a queue of them at once.
         int rows = firstBlockRows;
+        qsizetype bytesPerRow = 0;
+        std::shared_ptr<RowStore> pending;
+        // The rows after a first screen of their own wait like any but the first.
+        auto handedOver = withColumns ? std::chrono::steady_clock::time_point() : std::chrono::steady_clock::now();
+        std::chrono::milliseconds interval = withColumns ? firstBlockInterval / 2 : firstBlockInterval;
         while (m_control->isCurrent(generation)) {
-            auto block = std::make_shared<RowStore>(columns);
-            const pq::Stream::Fetched fetched = m_stream.fetch(rows, *block, error);
-            // What the block's buffers took beyond its rows goes back before
-            // the block joins the list.
-            block->squeeze();
-            m_control->waitForBlocks(generation);
-            // The rows that came before a failure stay.
-            if (block->rowCount() > 0)
-                m_control->deliverBlock(generation, block);
-            if (fetched != pq::Stream::Fetched::Rows)
+            RowStore part(columns);
+            // Room for rows like the last part's, so that its buffers need
+            // not grow and be copied as the rows come.
+            if (bytesPerRow > 0)
+                part.reserve(rows, qsizetype(rows) * bytesPerRow * 17 / 16);
+            const pq::Stream::Fetched fetched = m_stream.fetch(rows, part, error);
+            if (part.rowCount() > 0)
+                bytesPerRow = part.textBytes() / part.rowCount() + 1;
+            // What the part's buffers took beyond its rows goes back before
+            // it joins the list.
+            part.squeeze();
+            if (!pending)
+                pending = std::make_shared<RowStore>(columns);
+            pending->appendBlock(std::move(part));
+            const bool ended = fetched != pq::Stream::Fetched::Rows;
+            const auto now = std::chrono::steady_clock::now();
+            if (ended || (now - handedOver >= interval && m_control->blocksTaken())) {
+                // The rows that came before a failure stay.
+                if (pending->rowCount() > 0)
+                    m_control->deliverBlock(generation, pending);
+                pending.reset();
+                handedOver = now;
+                interval = std::min(interval * 2, lastBlockInterval);
+            }
+            if (ended)
                 return error;
             rows = nextBlockRows;
         }

@@ -3,6 +3,7 @@
 #include "core/numbers.h"
 #include "db/query.h"
 #include "db/row.h"
+#include "db/schema_version.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -11,7 +12,25 @@ namespace db {
 LoginAnswer registerUser(const Connection& connection, const QString& login, const QString& password)
 {
     LoginAnswer answer;
-    const QueryResult result = callProcedure(connection, u"Proc_USER_REGISTRATION"_s, { login, password });
+    // Before the password is sent: whether this program can work with the
+    // database. The login itself refuses a program the database no longer
+    // serves, in the database's words, which name both versions.
+    const SchemaVersion schema = readSchemaVersion(connection);
+    QVariantList params { login, password };
+    switch (schema.state) {
+    case SchemaVersion::State::Unreadable:
+        answer.message = schema.problem;
+        return answer;
+    case SchemaVersion::State::Missing:
+        answer.message = missingSchemaVersionText(programSchemaVersion());
+        return answer;
+    case SchemaVersion::State::Recorded:
+        params.append(programSchemaVersion());
+        break;
+    case SchemaVersion::State::NotChecked:
+        break;
+    }
+    const QueryResult result = callProcedure(connection, u"Proc_USER_REGISTRATION"_s, params);
     if (!result.ok) {
         answer.message = result.error;
         return answer;

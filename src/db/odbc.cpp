@@ -1,6 +1,9 @@
 #include "odbc.h"
 
+#include "db/connection_string.h"
 #include "db/query.h"
+
+#include <mutex>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -43,6 +46,27 @@ QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
 Connection::~Connection()
 {
     close();
+}
+
+void keepDriverLogsOff(const QString& settingsLine3)
+{
+    static std::once_flag once;
+    std::call_once(once, [&settingsLine3] {
+        // Freed never: freeing them would count the connection out.
+        SQLHENV environment = SQL_NULL_HENV;
+        SQLHDBC connection = SQL_NULL_HDBC;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
+            return;
+        SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection)))
+            return;
+        // No server listens on a socket in a folder that does not exist, and
+        // an empty pqopt names no other.
+        QByteArray text
+            = (driverManagerConnectionString(settingsLine3) + u";Servername=/nonexistent/veks;pqopt="_s).toUtf8();
+        SQLDriverConnect(connection, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQLSMALLINT(text.size()),
+            nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    });
 }
 
 QString Connection::open(const QString& connectionString)

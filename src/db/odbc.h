@@ -21,6 +21,15 @@ QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
 // timeout of the server (SQLSTATE 55P03, 57014).
 bool waitedTooLong(SQLSMALLINT handleType, SQLHANDLE handle);
 
+// Keeps psqlODBC's own logs off for the rest of the process, whatever its
+// driver entry says (Debian's turns CommLog on). Every connection of the
+// program turns them off (db::odbcConnectionString), but the driver turns
+// them on again, as its entry says, whenever its last connection closes, and
+// then logs that close. A connection refused after it was counted among
+// those that turn them off is never counted out: one such is made here, once,
+// on a server that cannot be there, from the data source of `settingsLine3`.
+void keepDriverLogsOff(const QString& settingsLine3);
+
 // A connection with an environment of its own.
 class Connection
 {

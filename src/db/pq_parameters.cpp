@@ -3,6 +3,7 @@
 #include "db/connection_string.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <libpq-fe.h>
 #include <odbcinst.h>
@@ -23,6 +24,11 @@ struct Attribute
     QList<QString> names;
 };
 
+// psqlODBC's own keepalive settings (D1, D2 abbreviated); it refuses a
+// libpq option that says otherwise.
+const QList<QString> driverKeepaliveIdle { u"keepalivetime"_s, u"d1"_s };
+const QList<QString> driverKeepaliveInterval { u"keepaliveinterval"_s, u"d2"_s };
+
 const QList<Attribute>& attributes()
 {
     static const QList<Attribute> list {
@@ -32,12 +38,30 @@ const QList<Attribute>& attributes()
         { "user", { u"username"_s, u"uid"_s, u"user"_s } },
         { "password", { u"password"_s, u"pwd"_s } },
         { "sslmode", { u"sslmode"_s } },
+        { "keepalives_idle", driverKeepaliveIdle },
+        { "keepalives_interval", driverKeepaliveInterval },
     };
     return list;
 }
 
+// Every connection asks TCP to notice a server whose host or network is
+// gone: an idle connection is probed after 5 s and given up after three
+// unanswered probes 2 s apart; data the server has not acknowledged for
+// 10 s ends the connection too. Without these the system's defaults wait
+// about two hours, and the window with them.
+const QStringList& linkWatch()
+{
+    static const QStringList options { u"keepalives=1"_s, u"keepalives_idle=5"_s, u"keepalives_interval=2"_s };
+    return options;
+}
+const QStringList& linkTimeouts()
+{
+    static const QStringList options { u"keepalives_count=3"_s, u"tcp_user_timeout=10000"_s };
+    return options;
+}
+
 // The attributes of an ODBC connection string (Key=value;Key={value; with
-// semicolons}), by lower-case name.
+// semicolons}), by lower-case name, each as last mentioned.
 QHash<QString, QString> stringAttributes(const QString& text)
 {
     QHash<QString, QString> found;
@@ -60,7 +84,8 @@ QHash<QString, QString> stringAttributes(const QString& text)
             end = semicolon < 0 ? text.size() : semicolon;
             value = text.mid(equals + 1, end - equals - 1).trimmed();
         }
-        if (!name.isEmpty() && !found.contains(name))
+        // The driver takes the last mention of an attribute.
+        if (!name.isEmpty())
             found.insert(name, value);
         at = end + 1;
     }
@@ -97,31 +122,69 @@ bool appendOptions(const QString& options, Parameters& parameters, QString& erro
     return true;
 }
 
-} // namespace
-
-Parameters connectionParameters(const QString& settingsLine3, QString& error)
+// The values of a driver manager's connection string: its attributes, else
+// those of the data source it names.
+class SourceValues
 {
-    const QHash<QString, QString> given = stringAttributes(driverManagerConnectionString(settingsLine3));
-    const QString dataSource = given.contains(u"driver"_s) ? QString() : given.value(u"dsn"_s);
-    auto value = [&](const QList<QString>& names) {
+public:
+    explicit SourceValues(const QString& driverManagerText)
+        : m_given(stringAttributes(driverManagerText))
+        , m_dataSource(m_given.contains(u"driver"_s) ? QString() : m_given.value(u"dsn"_s))
+    {
+    }
+
+    QString value(const QList<QString>& names) const
+    {
         for (const QString& name : names) {
-            if (given.contains(name))
-                return given.value(name);
+            if (m_given.contains(name))
+                return m_given.value(name);
         }
-        if (!dataSource.isEmpty()) {
+        if (!m_dataSource.isEmpty()) {
             for (const QString& name : names) {
-                if (const QString found = dataSourceValue(dataSource, name); !found.isEmpty())
+                if (const QString found = dataSourceValue(m_dataSource, name); !found.isEmpty())
                     return found;
             }
         }
         return QString();
-    };
+    }
+
+private:
+    QHash<QString, QString> m_given;
+    QString m_dataSource;
+};
+
+} // namespace
+
+QString linkWatchAttribute(const QString& driverManagerText)
+{
+    const SourceValues source(driverManagerText);
+    const QString given = source.value({ u"pqopt"_s });
+    // A value in braces ends at the first closing brace.
+    if (given.contains(u'}'))
+        return QString();
+    QStringList options;
+    if (source.value(driverKeepaliveIdle).isEmpty() && source.value(driverKeepaliveInterval).isEmpty())
+        options += linkWatch();
+    options += linkTimeouts();
+    // libpq takes the last mention: the data source's own options win.
+    if (!given.isEmpty())
+        options.append(given);
+    return u";pqopt={"_s + options.join(u' ') + u'}';
+}
+
+Parameters connectionParameters(const QString& settingsLine3, QString& error)
+{
+    const SourceValues source(driverManagerConnectionString(settingsLine3));
     Parameters parameters;
     for (const Attribute& attribute : attributes()) {
-        if (const QString found = value(attribute.names); !found.isEmpty())
+        const QString found = source.value(attribute.names);
+        // psqlODBC's keepalive settings count when they are a number of seconds.
+        const bool seconds = QByteArray(attribute.keyword).startsWith("keepalives_");
+        if (!found.isEmpty() && (!seconds || found.toInt() > 0))
             parameters.append({ QByteArray(attribute.keyword), found.toUtf8() });
     }
-    if (const QString options = value({ u"pqopt"_s }); !options.isEmpty() && !appendOptions(options, parameters, error))
+    if (const QString options = source.value({ u"pqopt"_s });
+        !options.isEmpty() && !appendOptions(options, parameters, error))
         return {};
     parameters.append({ QByteArray("client_encoding"), QByteArray("UTF8") });
     return parameters;

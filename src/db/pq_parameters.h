@@ -16,12 +16,22 @@ namespace db::pq {
 using Parameters = QList<QPair<QByteArray, QByteArray>>;
 
 // The libpq parameters of line 3 of the settings file: the host, port,
-// database, user, password (or none, so that ~/.pgpass serves), SSL mode and
-// the extra libpq options ("pqopt") of the data source, read through the
-// driver manager's own profile functions, or of the attributes of a driver
-// string, which win over the data source's. Empty with `error` set when the
-// extra options cannot be read.
+// database, user, password (or none, so that ~/.pgpass serves), SSL mode,
+// psqlODBC's keepalive settings and the extra libpq options ("pqopt", with
+// those of linkWatchAttribute) of the data source, read through the driver
+// manager's own profile functions, or of the attributes of a driver string,
+// which win over the data source's. Empty with `error` set when the extra
+// options cannot be read.
 Parameters connectionParameters(const QString& settingsLine3, QString& error);
+
+// The attribute that the ODBC connection string of line 3 ends with: the
+// libpq options ("pqopt") of line 3 or its data source, after those that
+// every connection of the program asks for so that a server that stops
+// answering is noticed (TCP keepalives and a user timeout, about 12 s for a
+// connection that waits, 10 s for one whose data goes unacknowledged). Empty
+// when the given options cannot be put in braces. `driverManagerText` is the
+// text as the driver manager gets it, before this attribute.
+QString linkWatchAttribute(const QString& driverManagerText);
 
 // The parameters as the two null-ended arrays that libpq's *Params connect
 // functions take; they point into `parameters`, which must outlive them.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/driver_cells.h"
 #include "db/pq_parameters.h"
 #include "db/row_store.h"
 
@@ -8,6 +9,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct pg_conn;
@@ -15,14 +17,17 @@ struct pg_result;
 
 namespace db::pq {
 
-// A list's query streamed over libpq: the plain query with its outside values
-// bound, in single-row mode, so that the rows come while the server still
-// produces them, in the texts of the server's own output (no row text is
-// composed on the server), made into the row store's canonical texts.
+// A list's query streamed over libpq as COPY (query) TO STDOUT, so that the
+// rows come while the server still produces them, in the texts of the
+// server's own output and with as little work a row as the protocol allows
+// (single-row mode costs libpq a whole result a row, four times COPY's
+// cost), made into the row store's canonical texts. COPY takes no
+// parameters: the outside values go into the statement as literals that
+// libpq quotes, with the types they would be bound with.
 class Stream
 {
 public:
-    Stream() = default;
+    Stream();
     ~Stream();
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
@@ -34,15 +39,23 @@ public:
     bool isOpen() const { return m_connection != nullptr; }
     // Whether the server is gone.
     bool isLost() const;
-    // Stops the statement under way on the server; callable from any thread
-    // while the stream is open.
+    // Stops the statement under way on the server; callable from any thread,
+    // and returns at once: the stream's own thread, where it waits for the
+    // server, sends the cancel request, from a thread of its own. A
+    // statement that does not end in a while after it, nor its request go
+    // through, gives up the connection.
     std::function<void()> canceller() const;
 
-    // Sends the query (its "?" placeholders bound in order) without waiting
-    // for it; an empty text or libpq's reason.
-    QString send(const QString& sql, const QVariantList& params);
-    // Waits for the columns of the query sent; an empty text or the server's
-    // reason.
+    // Learns the query's columns without running it; an empty text or the
+    // server's reason.
+    QString describe(const QString& sql, const QVariantList& params);
+    // Learns the query's columns and sends it (its "?" placeholders in order
+    // for the values) without waiting for its rows; an empty text or the
+    // server's reason. `sameColumns`: the query's columns are those of the
+    // query before it, which need not be learnt again.
+    QString send(const QString& sql, const QVariantList& params, bool sameColumns = false);
+    // Waits until the rows of the query sent begin to come; an empty text or
+    // the server's reason.
     QString awaitColumns();
     const QList<ResultColumn>& columns() const { return m_columns; }
 
@@ -58,30 +71,59 @@ public:
     void endSnapshot();
 
 private:
+    struct Wake;
+    struct Cancelling;
     struct Column
     {
         CellKind kind = CellKind::Text;
         bool boolean = false; // the server writes t and f
     };
 
-    // The next result of the query, nullptr when there is none.
-    pg_result* next();
-    // Takes the columns of a result and keeps it when it holds a row.
-    QString describe(pg_result* result);
-    void appendRow(const pg_result* result, RowStore& block) const;
+    // The columns of the statement, learnt without running it; an empty
+    // text or the server's reason.
+    QString describeStatement(const QByteArray& statement);
+    // The statement's text with its values, once the last statement is done.
+    QString writeStatement(const QString& sql, const QVariantList& params);
+    // One row of COPY's text format (its cells separated by tabs, \N for
+    // NULL, special characters escaped) into the block; false when the line
+    // does not hold a cell for each column.
+    bool appendLine(QByteArrayView line, RowStore& block);
     QString resultError(const pg_result* result) const;
+    // Waiting for the server: for input on the connection, or a stop asked
+    // for (then the cancel request goes out); false when the connection
+    // failed or was given up.
+    bool waitForInput();
+    pg_result* awaitResult();
+    // A row of COPY's data (its length), -1 at its end, -2 on a failure.
+    int readCopy(char** line);
+    // The results of a command up to the last; an empty text or the first
+    // failure's.
+    QString finishCommand();
+    void cancelStatement();
+    // Whether a statement may be sent: an earlier statement's cancel request
+    // has gone through, or the connection was given up.
+    bool readyForStatement();
+    // The outside values as literals of the statement's text.
+    QString literals(const QVariantList& params, std::vector<QByteArray>& texts) const;
     void drain();
     QString command(const char* sql);
 
     pg_conn* m_connection = nullptr;
+    QByteArray m_statement; // the last one described, its values written in
+    const std::shared_ptr<Wake> m_wake;
+    std::shared_ptr<Cancelling> m_cancelling; // of the statement under way
     QList<ResultColumn> m_columns;
     std::vector<Column> m_kinds;
-    pg_result* m_pending = nullptr; // a row that came with the columns
+    // The cells of the row being read; the cells with escapes unescaped, and
+    // numbers written anew, each in room of its column's.
+    std::vector<RowStore::Cell> m_cells;
+    std::vector<QByteArray> m_unescaped;
+    std::vector<CellScratch> m_scratch;
     bool m_running = false;
 };
 
-// The query text for libpq: each "?" outside quotes and comments becomes $1,
-// $2, ... in order.
-QString numberedPlaceholders(const QString& sql);
+// The query text with each "?" outside quotes and comments replaced by the
+// next of `literals`, in order.
+QString withLiterals(const QString& sql, const std::vector<QByteArray>& literals);
 
 } // namespace db::pq

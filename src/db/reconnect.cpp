@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/link_state.h"
 #include "db/query.h"
+#include "db/repainting_wait.h"
 
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -31,9 +32,15 @@ QueryResult unreachable()
 bool makeAlive(const Connection& connection, std::optional<qint64>& restoredFrom)
 {
     if (connection.isOpen() && !isLost(connection.database())) {
-        // The driver learns of a server that went away only by talking to it.
-        QSqlQuery probe(connection.database());
-        if (probe.exec(u"SELECT 1"_s) || !isLost(connection.database()))
+        // The driver learns of a server that went away only by talking to it;
+        // the windows repaint while a server that hangs keeps it waiting.
+        const QueryResult probe = whileRepainting(connection, [&connection] {
+            QueryResult answer;
+            QSqlQuery query(connection.database());
+            answer.ok = query.exec(u"SELECT 1"_s);
+            return answer;
+        });
+        if (probe.ok || !isLost(connection.database()))
             return true;
     }
     const qint64 openedAt = connection.openedAt();

@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -68,7 +69,7 @@ const RowStore::Block* RowStore::cellOf(int row, int column, qsizetype& cell) co
 QByteArrayView RowStore::cellText(const Block& block, qsizetype cell) const
 {
     const qsizetype column = cell % columnCount();
-    const char* const row = block.text.data() + block.rowStarts[std::size_t(cell / columnCount())];
+    const char* const row = block.text.constData() + block.rowStarts[std::size_t(cell / columnCount())];
     const quint32 begin = column == 0 ? 0 : block.endOf(cell - 1);
     return QByteArrayView(row + begin, block.endOf(cell) - begin);
 }
@@ -167,7 +168,7 @@ int RowStore::findInteger(int column, qint64 value, int from) const
 
 RowStore::Block& RowStore::building()
 {
-    if (m_blocks.empty() || (m_nextColumn == 0 && m_blocks.back().text.size() >= blockTextLimit)) {
+    if (m_blocks.empty() || (m_nextColumn == 0 && std::size_t(m_blocks.back().text.size()) >= blockTextLimit)) {
         Block block;
         block.firstRow = m_rows;
         m_blocks.push_back(std::move(block));
@@ -175,19 +176,57 @@ RowStore::Block& RowStore::building()
     return m_blocks.back();
 }
 
+void RowStore::Block::widenFor(std::size_t length)
+{
+    if (endBytes == 1 && length > std::numeric_limits<quint8>::max()) {
+        ends.assign(shortEnds.cbegin(), shortEnds.cend());
+        shortEnds = {};
+        endBytes = 2;
+    }
+    if (endBytes == 2 && length > std::numeric_limits<quint16>::max()) {
+        wideEnds.assign(ends.cbegin(), ends.cend());
+        ends = {};
+        endBytes = 4;
+    }
+}
+
+void RowStore::Block::resizeEnds(std::size_t cells)
+{
+    if (endBytes == 1)
+        shortEnds.resize(cells);
+    else if (endBytes == 2)
+        ends.resize(cells);
+    else
+        wideEnds.resize(cells);
+}
+
+void RowStore::Block::setEnd(std::size_t cell, quint32 end)
+{
+    if (endBytes == 1)
+        shortEnds[cell] = quint8(end);
+    else if (endBytes == 2)
+        ends[cell] = quint16(end);
+    else
+        wideEnds[cell] = end;
+}
+
+void RowStore::Block::reserveEnds(std::size_t cells)
+{
+    if (endBytes == 1)
+        shortEnds.reserve(cells);
+    else if (endBytes == 2)
+        ends.reserve(cells);
+    else
+        wideEnds.reserve(cells);
+}
+
 void RowStore::appendMark(Block& block, bool null)
 {
     const qsizetype cell = block.cellCount();
-    const std::size_t end = block.text.size() - block.rowStarts.back();
-    if (!block.wide && end > std::numeric_limits<quint16>::max()) {
-        block.wideEnds.assign(block.ends.cbegin(), block.ends.cend());
-        block.ends = {};
-        block.wide = true;
-    }
-    if (block.wide)
-        block.wideEnds.push_back(quint32(end));
-    else
-        block.ends.push_back(quint16(end));
+    const std::size_t end = std::size_t(block.text.size()) - block.rowStarts.back();
+    block.widenFor(end);
+    block.resizeEnds(std::size_t(cell) + 1);
+    block.setEnd(std::size_t(cell), quint32(end));
     if (cell % 64 == 0)
         block.nulls.push_back(0);
     if (null)
@@ -210,7 +249,7 @@ RowStore::Block& RowStore::cellBlock()
 void RowStore::appendCell(QByteArrayView utf8Text)
 {
     Block& block = cellBlock();
-    block.text.insert(block.text.end(), utf8Text.begin(), utf8Text.end());
+    block.text.append(utf8Text.data(), utf8Text.size());
     appendMark(block, false);
 }
 
@@ -219,29 +258,102 @@ void RowStore::appendNull()
     appendMark(cellBlock(), true);
 }
 
+namespace {
+
+// The cells' texts one after another from `row` on, their ends in `ends`
+// and their null marks in `nulls` from cell `first` on.
+template <class End>
+void writeCells(const RowStore::Cell* cells, int columns, char* row, End* ends, quint64* nulls, qsizetype first)
+{
+    quint32 end = 0;
+    for (int column = 0; column < columns; ++column) {
+        const RowStore::Cell& cell = cells[column];
+        if (!cell.text.isEmpty())
+            std::memcpy(row + end, cell.text.data(), std::size_t(cell.text.size()));
+        end += quint32(cell.text.size());
+        ends[column] = End(end);
+        if (cell.null)
+            nulls[(first + column) / 64] |= quint64(1) << ((first + column) % 64);
+    }
+}
+
+} // namespace
+
+void RowStore::appendRow(const Cell* cells)
+{
+    const int columns = columnCount();
+    if (columns == 0 || m_nextColumn != 0)
+        return;
+    qsizetype length = 0;
+    for (int column = 0; column < columns; ++column)
+        length += cells[column].text.size();
+    Block& block = building();
+    const qsizetype start = block.text.size();
+    block.rowStarts.push_back(quint32(start));
+    // Unlike a vector's, the room a byte array grows by is not filled first.
+    block.text.resize(start + length);
+    char* const row = block.text.data() + start;
+    block.widenFor(std::size_t(length));
+    const qsizetype first = block.cellCount();
+    block.nulls.resize(std::size_t(first + columns + 63) / 64, 0);
+    block.resizeEnds(std::size_t(first + columns));
+    quint64* const nulls = block.nulls.data();
+    if (block.endBytes == 1)
+        writeCells(cells, columns, row, block.shortEnds.data() + first, nulls, first);
+    else if (block.endBytes == 2)
+        writeCells(cells, columns, row, block.ends.data() + first, nulls, first);
+    else
+        writeCells(cells, columns, row, block.wideEnds.data() + first, nulls, first);
+    ++block.rows;
+    ++m_rows;
+}
+
+qsizetype RowStore::textBytes() const
+{
+    qsizetype bytes = 0;
+    for (const Block& block : m_blocks)
+        bytes += qsizetype(block.text.size());
+    return bytes;
+}
+
 void RowStore::reserve(int rows, qsizetype textBytes)
 {
     Block& block = building();
     const qsizetype cells = block.cellCount() + qsizetype(rows) * columnCount();
     block.text.reserve(block.text.size() + textBytes);
     block.rowStarts.reserve(block.rowStarts.size() + std::size_t(rows));
-    if (block.wide)
-        block.wideEnds.reserve(std::size_t(cells));
-    else
-        block.ends.reserve(std::size_t(cells));
+    block.reserveEnds(std::size_t(cells));
     block.nulls.reserve((cells + 63) / 64);
 }
+
+namespace {
+
+// Copying the contents costs more than a little room is worth.
+template <class Vector> void giveBackRoom(Vector& vector)
+{
+    if (vector.capacity() - vector.size() > vector.size() / 8)
+        vector.shrink_to_fit();
+}
+
+void giveBackRoom(QByteArray& bytes)
+{
+    if (bytes.capacity() - bytes.size() > bytes.size() / 8)
+        bytes.squeeze();
+}
+
+} // namespace
 
 void RowStore::squeeze()
 {
     if (m_blocks.empty())
         return;
     Block& block = m_blocks.back();
-    block.text.shrink_to_fit();
-    block.rowStarts.shrink_to_fit();
-    block.ends.shrink_to_fit();
-    block.wideEnds.shrink_to_fit();
-    block.nulls.shrink_to_fit();
+    giveBackRoom(block.text);
+    giveBackRoom(block.rowStarts);
+    giveBackRoom(block.shortEnds);
+    giveBackRoom(block.ends);
+    giveBackRoom(block.wideEnds);
+    giveBackRoom(block.nulls);
 }
 
 void RowStore::appendBlock(RowStore&& block)

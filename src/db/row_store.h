@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
@@ -60,10 +61,20 @@ public:
     // Building: one row at a time, each cell in column order.
     void appendCell(QByteArrayView utf8Text);
     void appendNull();
+    // A whole row at once, a cell for each column (the fast way for many rows).
+    struct Cell
+    {
+        QByteArrayView text;
+        bool null = false;
+    };
+    void appendRow(const Cell* cells);
     // Room for that many more rows and bytes of text, so that building them
-    // moves nothing; squeeze() gives back what the rows did not take.
+    // moves nothing; squeeze() gives back what the rows did not take, where
+    // that is more than an eighth of what they took.
     void reserve(int rows, qsizetype textBytes);
     void squeeze();
+    // The bytes of text the rows hold.
+    qsizetype textBytes() const;
     // Moves the rows of a block with the same columns to the end of this one.
     void appendBlock(RowStore&& block);
 
@@ -75,17 +86,30 @@ private:
     {
         int firstRow = 0;
         int rows = 0;
-        std::vector<char> text;
+        QByteArray text;
         std::vector<quint32> rowStarts; // offset of each row in `text`
-        // The end of each cell from the start of its row: 2 bytes while no
-        // row of the block is longer than 64 KiB, 4 bytes from then on.
+        // The end of each cell from the start of its row, in as few bytes as
+        // the block's longest row needs: one while every row is shorter than
+        // 256 bytes, two up to 64 KiB, four from then on.
+        std::vector<quint8> shortEnds;
         std::vector<quint16> ends;
         std::vector<quint32> wideEnds;
-        bool wide = false;
+        int endBytes = 1;
         std::vector<quint64> nulls; // a set bit for each NULL cell, 64 cells a word
 
-        quint32 endOf(qsizetype cell) const { return wide ? wideEnds[cell] : ends[cell]; }
-        qsizetype cellCount() const { return qsizetype(wide ? wideEnds.size() : ends.size()); }
+        quint32 endOf(qsizetype cell) const
+        {
+            return endBytes == 1 ? shortEnds[cell] : endBytes == 2 ? ends[cell] : wideEnds[cell];
+        }
+        qsizetype cellCount() const
+        {
+            return qsizetype(endBytes == 1 ? shortEnds.size() : endBytes == 2 ? ends.size() : wideEnds.size());
+        }
+        // Ends as wide as a row of `length` bytes needs, the ends so far kept.
+        void widenFor(std::size_t length);
+        void resizeEnds(std::size_t cells);
+        void setEnd(std::size_t cell, quint32 end);
+        void reserveEnds(std::size_t cells);
     };
 
     // The block and the position of the cell in it; nullptr outside the rows.

@@ -95,8 +95,17 @@ bool Form_SVODKA::load()
                 periodSelect() + u" AND "_s + ui::identifiersCondition(u"OP_ID"_s, ids, params), params
             };
         };
-        m_live = new ui::LiveUpdates(line3, u"veks_operations"_s, statement, this);
+        const auto allRows = [this] {
+            return ui::LiveUpdates::Statement { periodSelect(), { m_period.start, m_period.end } };
+        };
+        m_live = new ui::LiveUpdates(line3, u"veks_operations"_s, statement, allRows, this);
         connect(m_live, &ui::LiveUpdates::rowsRead, this, &Form_SVODKA::takeLiveRows);
+        connect(m_live, &ui::LiveUpdates::allRowsRead, this, [this](db::RowStore& rows) {
+            m_shipments.clear();
+            takeRows(rows);
+            showFigures(core::summarize(m_shipments.values()));
+        });
+        ui::showLiveState(this, m_live);
     }
     refresh();
     return true;
@@ -146,7 +155,7 @@ void Form_SVODKA::readFinished(const QString& error)
         m_context.messages.warn(this, ui::titles::attention(), error);
     showFigures(core::summarize(m_shipments.values()));
     if (m_live)
-        m_live->resume();
+        m_live->resume(error.isEmpty());
 }
 
 void Form_SVODKA::takeLiveRows(db::RowStore& rows, const QSet<qint64>& ids)

@@ -104,6 +104,11 @@ int main(int argc, char* argv[])
         QTextStream(stdout) << report::usageText();
         return 0;
     }
+    // Started by hand without a template: what --help says, as a wrong command line.
+    if (argc == 1) {
+        QTextStream(stderr) << report::usageText();
+        return static_cast<int>(report::ExitCode::Usage);
+    }
     // A PDF alone needs no window, nor a display.
     if (!asksForPreview(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

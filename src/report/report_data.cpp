@@ -23,8 +23,15 @@ ReadData failed(ExitCode code, const QString& message)
     return { std::nullopt, { code, message } };
 }
 
-ReadData queryFailed(const QString& error)
+// `what` is the view or procedure that was asked. A statement the server
+// stopped when its time was up is said as what it was: the reading of this
+// report, not a busy database that saved nothing.
+ReadData queryFailed(const QString& what, const QString& error)
 {
+    if (error == db::busyDatabaseText())
+        return failed(ExitCode::Database,
+            u"Данные отчета не прочитаны: запрос к %1 не выполнен за время, отведенное ему базой данных, и "
+            "прерван. Повторите печать позже; если это повторится, сообщите администратору базы данных."_s.arg(what));
     return failed(ExitCode::Database, u"Ошибка при чтении данных отчета:\n"_s + error);
 }
 
@@ -93,7 +100,7 @@ ReadData readReportData(const db::Connection& connection, TemplateKind kind, con
         const db::CommandOutcome presented = db::proveOn(connection, u"Proc_REPORT_SESSION"_s, reportKey);
         if (presented.kind == db::CommandOutcome::Kind::Failed
             || presented.kind == db::CommandOutcome::Kind::AnswerLost)
-            return queryFailed(presented.message);
+            return queryFailed(u"dbo.Proc_REPORT_SESSION"_s, presented.message);
         if (presented.kind == db::CommandOutcome::Kind::Refused)
             return failed(ExitCode::Parameters,
                 u"Параметры отчета, сохраненные программой, не найдены. Напечатайте документ еще раз."_s);
@@ -102,7 +109,7 @@ ReadData readReportData(const db::Connection& connection, TemplateKind kind, con
     const db::QueryResult params = db::runQuery(
         connection, u"SELECT TYPE_REP, OP_ID, START_TIME, END_TIME, RP_TIME, SHIPPER_NAME FROM dbo.V_REPORT_PARAM"_s);
     if (!params.ok)
-        return queryFailed(params.error);
+        return queryFailed(u"dbo.V_REPORT_PARAM"_s, params.error);
     if (params.rows.rowCount() == 0)
         return failed(ExitCode::Parameters,
             u"Параметры отчета не найдены: на этом рабочем месте документ еще не печатался из программы."_s);
@@ -117,20 +124,20 @@ ReadData readReportData(const db::Connection& connection, TemplateKind kind, con
     if (kind == TemplateKind::Waybill) {
         const db::QueryResult waybill = db::runQuery(connection, u"SELECT * FROM dbo.V_REPORT_WAYBILL"_s);
         if (!waybill.ok)
-            return queryFailed(waybill.error);
+            return queryFailed(u"dbo.V_REPORT_WAYBILL"_s, waybill.error);
         if (waybill.rows.rowCount() == 0)
             return failed(ExitCode::Parameters, u"Заказ, сохраненный для накладной, не найден."_s);
         data.fields.insert(recordOf(waybill.rows, 0));
     } else if (kind == TemplateKind::Summary) {
         const db::QueryResult shipments = db::runQuery(connection, ui::shipmentsSelect(u"dbo.V_REPORT_SUMMARY"_s));
         if (!shipments.ok)
-            return queryFailed(shipments.error);
+            return queryFailed(u"dbo.V_REPORT_SUMMARY"_s, shipments.error);
         fillSummary(data, shipments.rows);
     } else {
         db::QueryResult registry
             = db::runQuery(connection, u"SELECT * FROM dbo.V_REPORT_REGISTRY ORDER BY OP_END_TIME, OP_NOMER"_s);
         if (!registry.ok)
-            return queryFailed(registry.error);
+            return queryFailed(u"dbo.V_REPORT_REGISTRY"_s, registry.error);
         data.rows = std::move(registry.rows);
     }
     return { std::move(data), {} };

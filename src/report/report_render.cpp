@@ -12,8 +12,6 @@
 #include <QTextDocumentFragment>
 #include <QTextTable>
 
-#include <memory>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace report {
@@ -53,37 +51,18 @@ QTextTable* tableWithClosingLines(QTextDocument& document)
     return after.selectedText().trimmed().isEmpty() ? nullptr : last;
 }
 
-// The table of the document that begins where `table` begins in its original.
-QTextTable* sameTable(QTextDocument& document, const QTextTable& table)
-{
-    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
-        if (frame->firstPosition() == table.firstPosition())
-            return qobject_cast<QTextTable*>(frame);
-    }
-    return nullptr;
-}
-
 // Whether the last page holds fewer of the table's rows than are kept with
-// its closing lines: without them and the rows before them but one, the
-// document has fewer pages.
+// its closing lines: the last of the table's rows that would stay where they
+// are lies on an earlier page. Read from the document's own layout, which a
+// copy laid out anew would take as long again to make.
 bool closingLinesTooAlone(const QTextDocument& document, const QTextTable& table)
 {
     const int pages = document.pageCount();
     if (pages < 2)
         return false;
-    // Edited before it is laid out, which is what costs.
-    std::unique_ptr<QTextDocument> copy(document.clone());
-    QTextTable* shortened = sameTable(*copy, table);
-    if (!shortened)
-        return false;
-    QTextCursor after(copy.get());
-    after.setPosition(shortened->lastPosition() + 1);
-    after.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    after.removeSelectedText();
-    shortened->removeRows(shortened->rows() - (rowsKept - 1), rowsKept - 1);
-    copy->documentLayout()->setPaintDevice(document.documentLayout()->paintDevice());
-    copy->setPageSize(document.pageSize());
-    return copy->pageCount() < pages;
+    const QTextTableCell staying = table.cellAt(table.rows() - rowsKept, 0);
+    const QRectF bounds = document.documentLayout()->blockBoundingRect(staying.lastCursorPosition().block());
+    return int(bounds.bottom() / document.pageSize().height()) < pages - 1;
 }
 
 // Where the closing lines after the table would take a page of their own,

@@ -63,8 +63,17 @@ bool Form_SCHEME::load()
             return ui::LiveUpdates::Statement { ui::selectStatement(scheme::columns::columns(), schemeView + condition),
                 params };
         };
-        m_live = new ui::LiveUpdates(connectionString, u"veks_operations"_s, statement, this);
+        const auto allRows = [] {
+            return ui::LiveUpdates::Statement { ui::selectStatement(scheme::columns::columns(), schemeView), {} };
+        };
+        m_live = new ui::LiveUpdates(connectionString, u"veks_operations"_s, statement, allRows, this);
         connect(m_live, &ui::LiveUpdates::rowsRead, this, &Form_SCHEME::takeLiveRows);
+        connect(m_live, &ui::LiveUpdates::allRowsRead, this, [this](db::RowStore& rows) {
+            m_cars.clear();
+            takeCars(rows, m_cars);
+            showCars();
+        });
+        ui::showLiveState(this, m_live);
     }
     refresh();
     return true;
@@ -104,7 +113,7 @@ bool Form_SCHEME::isLoading() const
 
 bool Form_SCHEME::isLive() const
 {
-    return m_live && m_live->isListening();
+    return m_live && m_live->isLive();
 }
 
 void Form_SCHEME::takeColumns(const QList<db::ResultColumn>& result)
@@ -146,7 +155,7 @@ void Form_SCHEME::readFinished(const QString& error)
     }
     emit carsRead();
     if (m_live)
-        m_live->resume();
+        m_live->resume(error.isEmpty());
 }
 
 void Form_SCHEME::takeLiveRows(db::RowStore& rows, const QSet<qint64>& ids)

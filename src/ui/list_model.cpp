@@ -166,6 +166,60 @@ void ListModel::applyLive(db::RowStore& fresh, const QSet<qint64>& ids, const Li
     compact();
 }
 
+void ListModel::replaceAll(db::RowStore& fresh, const LiveOrder& order)
+{
+    if (fresh.columnCount() != m_store.columnCount())
+        return;
+    // One layout change instead of a signal per row: a long list read again
+    // costs the window no more than its new rows.
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    for (const QModelIndex& index : before) {
+        const int row = placeIn(fresh, index.row(), order);
+        after.append(row >= 0 ? createIndex(row, index.column()) : QModelIndex());
+    }
+    m_store = std::move(fresh);
+    fresh = db::RowStore();
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+}
+
+int ListModel::placeIn(const db::RowStore& fresh, int row, const LiveOrder& order) const
+{
+    if (fresh.rowCount() == 0)
+        return -1;
+    // The first row of `fresh` that does not come before the shown one.
+    int low = 0;
+    int high = fresh.rowCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        const int comparison = compareKeys(fresh, middle, m_store, row, order.orderColumn);
+        if (order.descending ? comparison > 0 : comparison < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    const auto same = [&](int freshRow) {
+        return order.idColumn >= 0 ? fresh.utf8(freshRow, order.idColumn) == m_store.utf8(row, order.idColumn)
+                                   : sameRow(fresh, freshRow, m_store, row);
+    };
+    for (int candidate = low;
+         candidate < fresh.rowCount() && compareKeys(fresh, candidate, m_store, row, order.orderColumn) == 0;
+         ++candidate) {
+        if (same(candidate))
+            return candidate;
+    }
+    // A row whose key changed is found by its identifier.
+    if (order.idColumn >= 0) {
+        for (int candidate = 0; candidate < fresh.rowCount(); ++candidate) {
+            if (same(candidate))
+                return candidate;
+        }
+    }
+    return qMin(low, fresh.rowCount() - 1);
+}
+
 int ListModel::insertPosition(int freshRow, const LiveOrder& order) const
 {
     // The first shown row that comes after the new one.

@@ -47,6 +47,11 @@ public:
     // selection and scroll position through the model's signals). Takes the
     // rows out of `fresh`.
     void applyLive(db::RowStore& fresh, const QSet<qint64>& ids, const LiveOrder& order);
+    // The list read again whole, in its order, instead of the rows shown.
+    // The current row and the selection stay on their rows, or go to the
+    // row in the place of one that left; the scroll position stays. Takes
+    // the rows out of `fresh`.
+    void replaceAll(db::RowStore& fresh, const LiveOrder& order);
     // Rows whose number in `column` is not 0 stand out (a warning colour);
     // -1: none do.
     void setMarkColumn(int column) { m_markColumn = column; }
@@ -66,6 +71,9 @@ private:
     int insertPosition(int freshRow, const LiveOrder& order) const;
     // The store again in the shown order, the re-read rows in it.
     void compact();
+    // The row of `fresh` that shows the shown row `row`, or the one in its
+    // place when it left.
+    int placeIn(const db::RowStore& fresh, int row, const LiveOrder& order) const;
 
     const QList<ListColumn> m_columns;
     db::RowStore m_store;

@@ -130,24 +130,31 @@ void ListWindow::setUpLive()
     // Announcements are PostgreSQL's; elsewhere a list is as fresh as its last query.
     if (!live || db::fetchPathOf(m_connection) != db::FetchPath::Libpq || !db::liveListsEnabled(m_connection))
         return;
-    const auto statement = [this](const QList<qint64>& ids) {
-        const ListQuery query = liveQuery(ids);
+    const auto statement = [this](const ListQuery& query) {
         const QString select
             = selectStatement(m_model->columns(), query.keyedOrder ? query.from : query.from + query.rest);
         return LiveUpdates::Statement { query.keyedOrder ? query.keyedOrder->statement(select) : select, query.params };
     };
-    m_live = new LiveUpdates(state().DbConnectionString, live->channel, statement, this);
+    m_live = new LiveUpdates(
+        state().DbConnectionString, live->channel,
+        [this, statement](const QList<qint64>& ids) { return statement(liveQuery(ids)); },
+        [this, statement] { return statement(listQuery()); }, this);
     connect(m_live, &LiveUpdates::rowsRead, this, &ListWindow::applyLiveRows);
+    connect(m_live, &LiveUpdates::allRowsRead, this, [this](db::RowStore& rows) { applyLiveRows(rows, std::nullopt); });
+    showLiveState(this, m_live);
 }
 
 bool ListWindow::isLive() const
 {
-    return m_live && m_live->isListening();
+    return m_live && m_live->isLive();
 }
 
-void ListWindow::applyLiveRows(db::RowStore& rows, const QSet<qint64>& ids)
+void ListWindow::applyLiveRows(db::RowStore& rows, const std::optional<QSet<qint64>>& ids)
 {
-    m_model->applyLive(rows, ids, liveList()->order);
+    if (ids)
+        m_model->applyLive(rows, *ids, liveList()->order);
+    else
+        m_model->replaceAll(rows, liveList()->order);
     // A current row that left gave its place to a neighbour, which the single
     // selection then holds.
     QItemSelectionModel* selection = m_controls.grid->selectionModel();
@@ -240,7 +247,7 @@ void ListWindow::fetchFinished(const QString& error)
         m_context.messages.warn(this, titles::attention(), error);
     advanceSeek(true);
     if (m_live)
-        m_live->resume();
+        m_live->resume(error.isEmpty());
     emit loaded();
 }
 

@@ -208,7 +208,8 @@ private:
     void settle(int row, const QString& notFoundMessage);
     void setBusy(bool busy);
     void setUpLive();
-    void applyLiveRows(db::RowStore& rows, const QSet<qint64>& ids);
+    // The rows of `ids` re-read, or without them the whole list.
+    void applyLiveRows(db::RowStore& rows, const std::optional<QSet<qint64>>& ids);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

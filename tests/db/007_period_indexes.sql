@@ -21,20 +21,7 @@ INSERT INTO dbo.JOURNAL_EVENTS (EVENT_TIME, EVENT_CODE, W_NOMER, STATUS_N)
 SELECT TIMESTAMP '2024-02-01 12:00:10' + f * interval '1 millisecond', 3, '50012343', 'Налив'
 FROM unnest(ARRAY[700, 200, 900, 0, 999]) AS f;
 
--- A year of archived operations, without the change history's trigger,
--- which has nothing to do with the plans and would take most of the fill.
-ALTER TABLE dbo.OPERS_ARCHIV DISABLE TRIGGER opers_archiv_history;
-INSERT INTO dbo.OPERS_ARCHIV (OP_ID, OP_NOMER, OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID,
-                              OP_SEALTYPE_ID, OP_TRACK_NOMER, OP_RASCH_NOMER, OP_MASSA_PRESET,
-                              OP_TEMPER_SET, OP_DENSITY_SET, OP_SEAL_NOMER, OP_IS_ACTIVE,
-                              OP_LSTATE, OP_DISPO_DATE, OP_DISPO_USER_ID, OP_START_TIME,
-                              OP_END_TIME, OP_MASSA_SHIP)
-SELECT i, i, :wagon, :charge, :order, :st, 1, 1, 60000, 50, 845, 'С-' || i, 0, 3,
-       TIMESTAMP '2023-01-01' + i * interval '10 minutes',
-       :oper, TIMESTAMP '2023-01-01 02:00' + i * interval '10 minutes',
-       TIMESTAMP '2023-01-01 02:40' + i * interval '10 minutes', 59800
-FROM generate_series(1, 50000) AS i;
-ALTER TABLE dbo.OPERS_ARCHIV ENABLE TRIGGER opers_archiv_history;
+\ir fixtures/archived_year.sql
 
 ANALYZE dbo.JOURNAL_EVENTS;
 ANALYZE dbo.OPERS_ARCHIV;

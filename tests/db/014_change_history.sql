@@ -2,7 +2,7 @@
 -- from the dispatcher's creation over the rack's reports to a correction;
 -- what it never holds; and that nobody but the retention job removes any of it.
 BEGIN;
-SELECT plan(35);
+SELECT plan(37);
 
 \ir fixtures/users.sql
 \ir fixtures/catalog.sql
@@ -185,9 +185,16 @@ FROM (VALUES ('UPDATE dbo.CHANGE_HISTORY SET H_USER_NAME = ''x''', 'no update'),
 INSERT INTO dbo.CHANGE_HISTORY (H_TIME, H_TABLE, H_ROW_ID, H_ACTION)
 VALUES (localtimestamp - interval '1831 days', 'OPERS', :op2, 'U'),
        (localtimestamp - interval '1829 days', 'OPERS', :op2, 'U');
+INSERT INTO dbo.JOURNAL_EVENTS (EVENT_TIME, EVENT_CODE, STATUS_N)
+VALUES (localtimestamp - interval '1900 days', 1, 'старое событие');
 SELECT count(*) AS before_purge FROM dbo.CHANGE_HISTORY \gset
+SELECT count(*) AS events_before FROM dbo.JOURNAL_EVENTS \gset
 SELECT row_eq('SELECT res_id, res_code FROM dbo.history_purge()', ROW(1, 0),
               'the retention job removes the row older than HISTORY_KEEP_DAYS');
+SELECT is((SELECT count(*) FROM dbo.JOURNAL_EVENTS), :events_before::bigint,
+          'history_purge, as cron lines call it, removes no journal event');
+SELECT is((SELECT removed FROM dbo.retention_purge() WHERE table_name = 'dbo.journal_events'), 1::bigint,
+          'the retention job''s own removals take the events older than JOURNAL_KEEP_DAYS');
 SELECT is((SELECT count(*) FROM dbo.CHANGE_HISTORY), (:before_purge - 1)::bigint, 'and keeps every other');
 SELECT throws_ok('DELETE FROM dbo.CHANGE_HISTORY', '42501', NULL, 'after it, a delete is refused again');
 

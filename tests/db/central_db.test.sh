@@ -71,4 +71,27 @@ answer=$("$work/odbc_call" "DSN=to_VEKS;Database=$db2" "{call dbo.Proc_USER_REGI
     "s:chief2" 's:тайна 1\2')
 check "another login is created with the password as typed, blank and backslash included" "3	0" \
     "$(cut -f 3,4 <<<"$answer")"
+# A role that may create databases and roles but is no superuser is told
+# so before anything is made; a run whose schema step fails removes the
+# database it created.
+db3="central3_$$"
+creator="creator_$$"
+trap 'dropdb --if-exists "$db"; dropdb --if-exists "$db2"; dropdb --if-exists "$db3"
+    psql -X -q -d postgres -c "REVOKE CONNECT ON DATABASE postgres FROM $creator" -c "DROP ROLE IF EXISTS $creator"
+    rm -rf "$work"' EXIT
+psql -X -q -d postgres -c "CREATE ROLE $creator LOGIN CREATEDB CREATEROLE" -c "GRANT CONNECT ON DATABASE postgres TO $creator"
+status=0
+"$setup" --host "$PGHOST" --port "$PGPORT" --admin "$creator" --database "$db3" </dev/null >/dev/null 2>"$work/err" ||
+    status=$?
+check "a role that is no superuser is refused, saying what it lacks" "1 yes" \
+    "$status $(grep -q "no superuser of the server; nothing was changed" "$work/err" && echo yes || echo no)"
+exists() { psql -X -At -d postgres -c "SELECT count(*) FROM pg_database WHERE datname = '$1'"; }
+check "and nothing was created" 0 "$(exists "$db3")"
+cp -r "$VEKS_SOURCE_DIR/database/postgresql" "$work/broken"
+echo "SELECT no_such_function();" >"$work/broken/999_broken.sql"
+status=0
+veks_schema_dir=$work/broken "$setup" --host "$PGHOST" --port "$PGPORT" --admin "$PGUSER" --database "$db3" \
+    </dev/null >/dev/null 2>"$work/err" || status=$?
+check "a schema step that fails leaves no database behind" "1 0" "$status $(exists "$db3")"
+check "and says so" yes "$(grep -q "the database $db3 it created was removed" "$work/err" && echo yes || echo no)"
 tap_finish

@@ -37,7 +37,7 @@ check "and its session presented" "0" \
 verifier=$(sql "SELECT encode(US_HASH, 'hex') FROM dbo.USER_SESSIONS WHERE US_DB_USER = '$login'")
 tail -c +"$((from + 1))" "$server_log" >"$work/log"
 check "the log holds the plans of the login's statements" yes \
-    "$(grep -q "Function Call: dbo.proc_user_registration(\\\$1, \\\$2)" "$work/log" && grep -q 'Query Text' "$work/log" && echo yes)"
+    "$(grep -q "Function Call: dbo.proc_user_registration(\\\$1, \\\$2" "$work/log" && grep -q 'Query Text' "$work/log" && echo yes)"
 check "but not the password, the secret nor the verifier" "0 0 0" \
     "$(grep -c "$password" "$work/log") $(grep -c "$secret" "$work/log") $(grep -ci "$verifier" "$work/log")"
 

@@ -81,6 +81,34 @@ flock -u "$held"
 wait "$second"
 check "and goes on when the first is done" "Local database server stopped." "$(tail -n1 "$work/second")"
 
+# Without a display ./run says what to run instead, before it builds
+# anything (this checkout has nothing to build).
+answer=$( (cd "$checkout" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ./run 2>&1; echo "status $?") || true)
+check "without a display ./run stops before the build and names --no-gui" "yes|status 1" \
+    "$(grep -q "Run ./run --no-gui" <<<"$answer" && ! grep -q "Building" <<<"$answer" && echo yes)|$(tail -n1 <<<"$answer")"
+
+# A checkout in a folder the server's user cannot enter (root's home, a
+# folder of mktemp -d): the cluster lives in a folder of its own that the
+# checkout's var/pgdata and var/pgsocket name, found again by --stop.
+if [ "$(id -u)" -eq 0 ]; then
+    hidden=$(mktemp -d /tmp/veks-hidden.XXXXXX)
+    trap 'cluster_stop "$data" >/dev/null 2>&1 || true; cluster_stop "${outside:-/nonexistent}" >/dev/null 2>&1 || true
+        rm -rf "$work" "$hidden" "${outside_home:-}"' EXIT
+    mkdir -p "$hidden/checkout/var"
+    cp -r "$checkout/run" "$checkout/tools" "$hidden/checkout/"
+    local_cluster_folders "$hidden/checkout/var"
+    outside=$data outside_socket=$socket outside_home=$(dirname "$data")
+    check "the cluster goes where the server's user can reach it" "yes yes" \
+        "$(runuser -u postgres -- test -x "$outside_home" && echo yes) $(case $outside in "$hidden"/*) echo no ;; *) echo yes ;; esac)"
+    local_cluster_folders "$hidden/checkout/var"
+    check "and is found there again" "$outside $outside_socket" "$data $socket"
+    cluster_init "$outside" "$outside_socket" "fsync = off"
+    cluster_start "$outside"
+    check "--stop of that checkout stops its server" "Local database server stopped.|status 0" \
+        "$( (cd "$hidden/checkout" && ./run --stop 2>&1; echo "status $?") | paste -sd '|')"
+    data=$checkout/var/pgdata
+fi
+
 # --simulate needs the number of operations to load, and nothing else.
 for bad in "" 0 abc 1000 "3 4"; do
     # shellcheck disable=SC2086 # "3 4" is two arguments

@@ -31,8 +31,20 @@ check "every numbered file is recorded with its checksum" \
     "$(cd "$work/schema" && sha256sum [0-9]*.sql | sed 's/\.sql$//' | awk '{ print $2 " " $1 }')" \
     "$(sql "SELECT version || ' ' || checksum FROM public.schema_migrations ORDER BY version")"
 before=$(dbo_objects)
+brought=$(sql "SELECT SV_VERSION || ' ' || SV_BROUGHT_AT FROM dbo.SCHEMA_VERSION")
 check "a second run applies no numbered file" "" "$(migrate)"
 check "and makes the views and functions anew exactly as they were" "$before" "$(dbo_objects)"
+check "and leaves the schema version as it was, ending no session" "$brought" \
+    "$(sql "SELECT SV_VERSION || ' ' || SV_BROUGHT_AT FROM dbo.SCHEMA_VERSION")"
+
+# A database brought to a newer schema version by a newer program: the step
+# stops before it changes anything.
+sql "UPDATE dbo.SCHEMA_VERSION SET SV_VERSION = SV_VERSION + 100" >/dev/null
+check "a database of a newer schema version stops the step" "stopped" "$(migrate >/dev/null && echo applied || echo stopped)"
+check "saying so" yes "$(grep -q "newer than $(sed -n 's/^version //p' "$work/schema/schema-version") of these schema" \
+    "$work/stderr" && echo yes)"
+check "and leaves the database as it was" "$before" "$(dbo_objects)"
+sql "UPDATE dbo.SCHEMA_VERSION SET SV_VERSION = SV_VERSION - 100" >/dev/null
 
 # A parameter renamed since the database was set up, which CREATE OR REPLACE
 # FUNCTION would refuse, reaches it at the next run.

@@ -10,12 +10,21 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLocalSocket>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+
+#include <atomic>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -53,6 +62,7 @@ private slots:
     void errorWithoutWordsIsStillAnError();
     void serverErrorKeepsTheRowsThatArrived();
     void cancelStopsTheStatementOnTheServer();
+    void cancelDoesNotWaitForTheServer();
     void newQueryWhileRowsArrive();
     void lostConnectionKeepsTheRowsThatArrived();
     void longListOutlastsTheStatementTimeout();
@@ -140,6 +150,120 @@ bool sameCells(const db::RowStore& fetched, const db::RowStore& expected, QStrin
     }
     return true;
 }
+
+// A TCP port in front of the test cluster's socket that passes connections
+// through but holds the cancel requests it receives until released, as a
+// server out of reach never answers them; on a thread of its own, so that it
+// serves whatever the test's thread does. After a minute it lets them go by
+// itself, so that a cancel that waits for its request does not wait forever.
+class HeldCancelProxy
+{
+public:
+    explicit HeldCancelProxy(QString serverSocket)
+        : m_socket(std::move(serverSocket))
+    {
+        m_thread.start();
+        onItsThread([this] {
+            m_server = new QTcpServer;
+            QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] { accept(); });
+            m_server->listen(QHostAddress::LocalHost);
+            m_port = m_server->serverPort();
+            QTimer::singleShot(60000, m_server, [this] {
+                m_releasedByItself = m_held.load() > 0;
+                releaseHeld();
+            });
+        });
+    }
+    ~HeldCancelProxy()
+    {
+        onItsThread([this] { delete m_server; });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    HeldCancelProxy(const HeldCancelProxy&) = delete;
+    HeldCancelProxy& operator=(const HeldCancelProxy&) = delete;
+
+    quint16 port() const { return m_port.load(); }
+    // The cancel requests held now, and whether any was let go by the timeout.
+    int held() const { return m_held.load(); }
+    bool releasedByItself() const { return m_releasedByItself.load(); }
+    // The held requests go on to the server.
+    void release()
+    {
+        onItsThread([this] { releaseHeld(); });
+    }
+
+private:
+    struct Held
+    {
+        QPointer<QTcpSocket> client;
+        QByteArray request;
+    };
+
+    template <class Work> void onItsThread(Work work)
+    {
+        QObject context;
+        context.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(&context, work, Qt::BlockingQueuedConnection);
+    }
+
+    void accept()
+    {
+        while (QTcpSocket* client = m_server->nextPendingConnection()) {
+            auto first = std::make_shared<QByteArray>();
+            QObject::connect(client, &QTcpSocket::readyRead, client, [this, client, first] {
+                first->append(client->read(8 - first->size()));
+                if (first->size() < 8)
+                    return;
+                QObject::disconnect(client, &QTcpSocket::readyRead, nullptr, nullptr);
+                // A cancel request: its length, 16, and the code 80877102.
+                if (qFromBigEndian<quint32>(first->constData() + 4) == 80877102u) {
+                    m_heldRequests.push_back({ client, *first + client->readAll() });
+                    ++m_held;
+                    return;
+                }
+                pass(client, *first + client->readAll());
+            });
+        }
+    }
+
+    // The connection goes on to the server both ways, its first bytes first.
+    void pass(QTcpSocket* client, const QByteArray& first)
+    {
+        auto* server = new QLocalSocket(client);
+        server->connectToServer(m_socket);
+        if (!server->waitForConnected(5000)) {
+            client->close();
+            return;
+        }
+        server->write(first);
+        QObject::connect(
+            client, &QTcpSocket::readyRead, server, [client, server] { server->write(client->readAll()); });
+        QObject::connect(
+            server, &QLocalSocket::readyRead, client, [client, server] { client->write(server->readAll()); });
+        QObject::connect(server, &QLocalSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+        QObject::connect(client, &QTcpSocket::disconnected, server, &QLocalSocket::disconnectFromServer);
+        server->write(client->readAll());
+    }
+
+    void releaseHeld()
+    {
+        for (const Held& held : m_heldRequests) {
+            if (held.client)
+                pass(held.client, held.request);
+        }
+        m_heldRequests.clear();
+        m_held = 0;
+    }
+
+    const QString m_socket;
+    QThread m_thread;
+    QTcpServer* m_server = nullptr; // on the proxy's thread, as everything below but the counts
+    std::vector<Held> m_heldRequests;
+    std::atomic<int> m_held { 0 };
+    std::atomic<bool> m_releasedByItself { false };
+    std::atomic<quint16> m_port { 0 };
+};
 
 } // namespace
 
@@ -383,18 +507,27 @@ void TestListFetch::libpqParameters_data()
     QTest::addColumn<QStringList>("expected");
     const QSettings source(qEnvironmentVariable("ODBCINI"), QSettings::IniFormat);
     auto of = [&source](const QString& key) { return source.value(u"to_VEKS/"_s + key).toString().trimmed(); };
-    const QStringList dataSource { u"host="_s + of(u"Servername"_s), u"port="_s + of(u"Port"_s),
-        u"dbname="_s + m_db.name(), u"user="_s + of(u"Username"_s), u"client_encoding=UTF8"_s };
+    // What every connection asks of TCP, in libpq's order of options.
+    const QStringList watch { u"keepalives=1"_s, u"keepalives_idle=5"_s, u"keepalives_interval=2"_s,
+        u"keepalives_count=3"_s, u"tcp_user_timeout=10000"_s };
+    const QStringList dataSource = QStringList { u"host="_s + of(u"Servername"_s), u"port="_s + of(u"Port"_s),
+        u"dbname="_s + m_db.name(), u"user="_s + of(u"Username"_s) }
+        + watch + QStringList { u"client_encoding=UTF8"_s };
     // No password in the data source: libpq takes it from ~/.pgpass.
     QTest::newRow("data source") << u"to_VEKS"_s << dataSource;
     QTest::newRow("attributes win") << u"DSN=to_VEKS;Database={other;db};PWD=secret;SSLmode=require"_s
                                     << QStringList { dataSource.at(0), dataSource.at(1), u"dbname=other;db"_s,
-                                           dataSource.at(3), u"password=secret"_s, u"sslmode=require"_s,
-                                           u"client_encoding=UTF8"_s };
+                                           dataSource.at(3), u"password=secret"_s, u"sslmode=require"_s }
+            + watch + QStringList { u"client_encoding=UTF8"_s };
     QTest::newRow("driver string, libpq options last")
         << u"Driver=PostgreSQL Unicode;Server=db.site;UID=disp1;pqopt={sslmode=verify-full port=6432}"_s
-        << QStringList { u"host=db.site"_s, u"user=disp1"_s, u"port=6432"_s, u"sslmode=verify-full"_s,
-               u"client_encoding=UTF8"_s };
+        << QStringList { u"host=db.site"_s, u"user=disp1"_s, u"port=6432"_s } + watch
+            + QStringList { u"sslmode=verify-full"_s, u"client_encoding=UTF8"_s };
+    // psqlODBC's own setting, as libpq names it; our idle time then stays out.
+    QTest::newRow("psqlODBC's keepalive time")
+        << u"Driver=PostgreSQL Unicode;Server=db.site;KeepaliveTime=30"_s
+        << QStringList { u"host=db.site"_s, u"keepalives_idle=30"_s, u"keepalives_count=3"_s,
+               u"tcp_user_timeout=10000"_s, u"client_encoding=UTF8"_s };
     QTest::newRow("unreadable libpq options") << u"DSN=to_VEKS;pqopt={host='unclosed}"_s << QStringList {};
 }
 
@@ -465,6 +598,36 @@ void TestListFetch::cancelStopsTheStatementOnTheServer()
     QTRY_COMPARE_WITH_TIMEOUT(m_db.scalar(activeStatements), u"1"_s, eventLimit);
     fetch.reset();
     QTRY_COMPARE_WITH_TIMEOUT(m_db.scalar(activeStatements), u"0"_s, eventLimit);
+}
+
+// Cancelling returns at once also where the server does not answer the
+// cancel request (it is held on its way), and the statement stops once the
+// request goes through.
+void TestListFetch::cancelDoesNotWaitForTheServer()
+{
+    if (m_path == db::FetchPath::Odbc)
+        QSKIP("the ODBC driver's cancel is the driver's own");
+    HeldCancelProxy proxy(qEnvironmentVariable("PGHOST") + u"/.s.PGSQL."_s + qEnvironmentVariable("PGPORT"));
+    QVERIFY(proxy.port() != 0);
+    const QString activeStatements
+        = u"SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND state = 'active' "
+          "AND query LIKE '%pg_sleep(31)%' AND pid <> pg_backend_pid()"_s;
+    db::ListFetch fetch(u"DSN=to_VEKS;Servername=127.0.0.1;Port=%1"_s.arg(proxy.port()), m_path);
+    QSignalSpy finished(&fetch, &db::ListFetch::finished);
+    fetch.start(u"SELECT pg_sleep(31), 1"_s, {});
+    QTRY_COMPARE_WITH_TIMEOUT(m_db.scalar(activeStatements), u"1"_s, eventLimit);
+
+    fetch.cancel();
+    QVERIFY2(!proxy.releasedByItself(), "the cancel waited for its request to be answered");
+    QTRY_COMPARE_WITH_TIMEOUT(proxy.held(), 1, eventLimit);
+    QCOMPARE(m_db.scalar(activeStatements), u"1"_s);
+    proxy.release();
+    QTRY_COMPARE_WITH_TIMEOUT(m_db.scalar(activeStatements), u"0"_s, eventLimit);
+
+    // The connection serves the next fetch.
+    fetch.start(u"SELECT 7"_s, {});
+    QVERIFY(finished.wait(eventLimit));
+    QCOMPARE(finished.last().at(0).toString(), QString());
 }
 
 void TestListFetch::newQueryWhileRowsArrive()

@@ -1,16 +1,13 @@
 #include "app/program_windows.h"
-#include "catalogs/sealtype/form_ins_upd_sealtype.h"
-#include "catalogs/sealtype/form_sealtype.h"
 #include "db/reconnect.h"
-#include "gui_helpers.h"
 #include "module1/module1.h"
 #include "operation_views/operation_list_columns.h"
+#include "program_fixture.h"
 #include "ui/list_window.h"
 #include "work_folder.h"
 
-#include <QDir>
-#include <QFile>
-#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTableView>
 #include <QTest>
@@ -28,19 +25,14 @@ private slots:
     void goesOnAfterTheFailover();
 
 private:
-    static QString file(const QString& name) { return QDir(qEnvironmentVariable("VEKS_FAILOVER_WORK")).filePath(name); }
-    static bool waitForFile(const QString& name, int ms);
     // Refreshes until the list comes whole; false when it did not within the time.
     bool refreshUntilRead(ui::ListWindow* list);
+    // This process's TCP connections to the formation's nodes, as ss shows them.
+    static QStringList connectionsToTheNodes();
 
     TestContext m_test;
     QStringList m_unexpected;
 };
-
-bool TestFailoverProgram::waitForFile(const QString& name, int ms)
-{
-    return QTest::qWaitFor([&] { return QFile::exists(file(name)); }, ms);
-}
 
 bool TestFailoverProgram::refreshUntilRead(ui::ListWindow* list)
 {
@@ -64,6 +56,24 @@ bool TestFailoverProgram::refreshUntilRead(ui::ListWindow* list)
     return false;
 }
 
+QStringList TestFailoverProgram::connectionsToTheNodes()
+{
+    QProcess ss;
+    ss.start(u"ss"_s, { u"-Htnop"_s, u"state"_s, u"established"_s });
+    if (!ss.waitForFinished(10000))
+        return {};
+    const QString process = u"pid="_s + QString::number(QCoreApplication::applicationPid()) + u',';
+    const QStringList ports = qEnvironmentVariable("VEKS_FAILOVER_PORTS").split(u',');
+    QStringList found;
+    for (const QString& line : QString::fromUtf8(ss.readAllStandardOutput()).split(u'\n')) {
+        // Recv-Q, Send-Q, local address, peer address, process, timer
+        const QStringList fields = line.simplified().split(u' ');
+        if (fields.size() >= 5 && line.contains(process) && ports.contains(fields.at(3).section(u':', -1)))
+            found.append(line.simplified());
+    }
+    return found;
+}
+
 void TestFailoverProgram::goesOnAfterTheFailover()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("VEKS_FAILOVER_WORK"), "run through failover.test.sh");
@@ -75,17 +85,26 @@ void TestFailoverProgram::goesOnAfterTheFailover()
     auto* operations = qobject_cast<ui::ListWindow*>(m_test.openers.open(ui::WindowKind::Operations));
     QVERIFY(operations);
     QVERIFY(waitLoaded(operations));
-    auto* sealTypes = qobject_cast<Form_SealType*>(m_test.openers.open(ui::WindowKind::SealTypes));
-    QVERIFY(sealTypes);
-    QVERIFY(waitLoaded(sealTypes));
-    QVERIFY(click(sealTypes, u"BTN_Insert"_s));
-    auto* dialog = openWindow<Form_Ins_Upd_SealType>();
+    Form_SealType* sealTypes = nullptr;
+    auto* dialog = failover::sealTypeBeingCreated(m_test, sealTypes, u"ПФ-1"_s, u"После отказа"_s);
     QVERIFY(dialog);
-    typeInto(child<QLineEdit>(dialog, u"Txt_ST_CODE"_s), u"ПФ-1"_s);
-    typeInto(child<QLineEdit>(dialog, u"Txt_ST_NAME"_s), u"После отказа"_s);
-    QFile(file(u"program-ready"_s)).open(QIODevice::WriteOnly);
 
-    QVERIFY2(waitForFile(u"killed"_s, 120000), "the primary was not killed");
+    // Every connection to the nodes, the windows' and the lists' own, asks
+    // TCP to watch the link: an idle one is probed within 5 s, not the
+    // system's two hours.
+    const QStringList connections = connectionsToTheNodes();
+    qInfo("connections to the nodes: %lld", qint64(connections.size()));
+    QVERIFY2(connections.size() >= 3, qPrintable(connections.join(u'\n')));
+    static const QRegularExpression keepalive(u"timer:\\(keepalive,([0-9.]+)(ms|sec),"_s);
+    for (const QString& connection : connections) {
+        const QRegularExpressionMatch timer = keepalive.match(connection);
+        QVERIFY2(timer.hasMatch(), qPrintable(connection));
+        const double seconds = timer.captured(1).toDouble() / (timer.captured(2) == u"ms"_s ? 1000 : 1);
+        QVERIFY2(seconds <= 5.0, qPrintable(connection));
+    }
+    failover::tell(u"program-ready"_s);
+
+    QVERIFY2(failover::waitForFile(u"killed"_s, 120000), "the primary was not killed");
     QVERIFY2(refreshUntilRead(operations), "the operations list was not read after the failover");
     // A command on a window's connection broken by the failover.
     QVERIFY(click(dialog, u"Comm_Save"_s));
@@ -99,8 +118,8 @@ void TestFailoverProgram::goesOnAfterTheFailover()
     QVERIFY(!openWindow<Form_Ins_Upd_SealType>());
     QCOMPARE(m_test.state.CurrentSealType.ST_CODE, u"ПФ-1"_s);
 
-    QVERIFY2(waitForFile(u"program-check"_s, 180000), "the writers did not finish");
-    QFile expectedFile(file(u"program-expects"_s));
+    QVERIFY2(failover::waitForFile(u"program-check"_s, 180000), "the writers did not finish");
+    QFile expectedFile(failover::file(u"program-expects"_s));
     QVERIFY(expectedFile.open(QIODevice::ReadOnly));
     QSet<qint32> expected;
     for (const QByteArray& line : expectedFile.readAll().split('\n')) {

@@ -2,6 +2,7 @@
 #include "catalogs/sealtype/form_ins_upd_sealtype.h"
 #include "catalogs/sealtype/form_sealtype.h"
 #include "module1/module1.h"
+#include "operations/form_opers.h"
 #include "window_fixture.h"
 
 #include <QLabel>
@@ -26,6 +27,7 @@ private slots:
     void restartedServer();
     void unreachableServerChangesNothing();
     void lampFollowsTheServer();
+    void liveListFollowsTheServerBack();
     void lostAnswerIsNotRepeated();
 
 private:
@@ -163,6 +165,35 @@ void TestReconnect::lampFollowsTheServer()
     QVERIFY(openList());
     QTRY_VERIFY_WITH_TIMEOUT(green->isVisible(), eventLimit);
     QCOMPARE(label->text(), u"Связь с базой данных установлена"_s);
+}
+
+// A live list's listener is the program's own probe: the lamp and the list
+// follow the server away and back without any action of the user's.
+void TestReconnect::liveListFollowsTheServerBack()
+{
+    auto* window = new Form_Main(m_fx.test().context);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QVERIFY(window->load());
+    window->show();
+    QWidget* green = child<QWidget>(window, u"Shape_Green"_s);
+    auto* list = m_fx.open<Form_OPERS>(ui::WindowKind::Operations);
+    QVERIFY(list);
+    QTRY_VERIFY_WITH_TIMEOUT(list->isLive(), eventLimit);
+    const QString title = list->windowTitle();
+
+    QVERIFY(server(u"stop"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!green->isVisible(), eventLimit);
+    QCOMPARE(child<QLabel>(window, u"Label1"_s)->text(), u"Отсутствует связь с базой данных"_s);
+    QVERIFY(!list->isLive());
+    QCOMPARE(list->windowTitle(), title + u" — не обновляется, данные могут быть устаревшими"_s);
+
+    QVERIFY(server(u"start"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(green->isVisible(), eventLimit);
+    QTRY_VERIFY_WITH_TIMEOUT(list->isLive(), eventLimit);
+    QCOMPARE(list->windowTitle(), title);
+    QCOMPARE(child<QLabel>(window, u"Label1"_s)->text(), u"Связь с базой данных установлена"_s);
+    // Nothing was said: the user did nothing that failed.
+    QCOMPARE(m_fx.test().messages.take().size(), 0);
 }
 
 void TestReconnect::lostAnswerIsNotRepeated()

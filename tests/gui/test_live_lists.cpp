@@ -1,10 +1,12 @@
 #include "archive/form_journal.h"
+#include "db/link_state.h"
 #include "db/query.h"
 #include "db/row.h"
 #include "module1/module1.h"
 #include "operations/form_opers.h"
 #include "window_fixture.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScrollBar>
@@ -32,6 +34,13 @@ private slots:
     void setting_data();
     void setting();
     void journalEventAtTop();
+    void flood_data();
+    void flood();
+    void journalFlood();
+    void failedRereadsAreSaid();
+    void lostListenerComesBack();
+    void announcedWhileAnotherSaves_data();
+    void announcedWhileAnotherSaves();
 
 private:
     Form_OPERS* openList(const QString& state = {}, const QString& activity = {});
@@ -43,6 +52,15 @@ private:
     QStringList allTexts(QWidget* list);
     // Runs SQL in a psql process of its own as the rack's control system.
     [[nodiscard]] bool asRack(const QString& sql);
+    // Runs SQL in a psql process of its own as the workstations' login.
+    [[nodiscard]] bool asWorkstation(const QString& sql);
+    static bool marked(QWidget* list) { return list->windowTitle().contains(u"не обновляется"_s); }
+    // A cell of the operation of that number; empty when it is not listed.
+    QString cellOf(QWidget* list, const QString& number, int column)
+    {
+        const int row = int(columnTexts(grid(list), 0).indexOf(number));
+        return row >= 0 ? cellText(grid(list), row, column) : QString();
+    }
     QString operUserId() { return m_fx.db().scalar(u"SELECT U_ID FROM dbo.USERS WHERE U_LOGIN = 'oper'"_s); }
 
     WindowFixture m_fx { u"live_lists"_s,
@@ -58,7 +76,7 @@ void TestLiveLists::initTestCase()
 void TestLiveLists::init()
 {
     // The journal is for administrators.
-    const bool journal = qstrcmp(QTest::currentTestFunction(), "journalEventAtTop") == 0;
+    const bool journal = QByteArray(QTest::currentTestFunction()).startsWith("journal");
     const QString error = m_fx.startTest(journal ? u"admin"_s : u"oper"_s);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     m_fx.test().clock.set(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
@@ -123,6 +141,19 @@ bool TestLiveLists::asRack(const QString& sql)
     const bool ok = m_fx.db().executeAsRack(sql);
     if (!ok)
         qWarning("%s", qPrintable(m_fx.db().error()));
+    return ok;
+}
+
+bool TestLiveLists::asWorkstation(const QString& sql)
+{
+    QProcess psql;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PGUSER"_s, qEnvironmentVariable("VEKS_APP_LOGIN"));
+    psql.setProcessEnvironment(environment);
+    psql.start(u"psql"_s, { u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-d"_s, m_fx.db().name(), u"-c"_s, sql });
+    const bool ok = psql.waitForFinished(eventLimit) && psql.exitCode() == 0;
+    if (!ok)
+        qWarning("%s", psql.readAllStandardError().constData());
     return ok;
 }
 
@@ -317,6 +348,200 @@ void TestLiveLists::journalEventAtTop()
     QCOMPARE(cellText(grid(journal), 0, 1), u"50012343"_s);
     QCOMPARE(search->text(), u"73"_s);
     QVERIFY(!columnTexts(grid(journal), 3).contains(u"Давно"_s));
+}
+
+namespace {
+
+// The process's peak resident memory in kB since the last reset.
+qint64 peakKb()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+bool resetPeak()
+{
+    QFile clear(u"/proc/self/clear_refs"_s);
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+} // namespace
+
+// Anyone may announce anything on the channel: a flood of identifiers, far
+// more than one statement could bind, costs the list a read of all its rows,
+// little memory, and no later change.
+void TestLiveLists::flood_data()
+{
+    QTest::addColumn<int>("ids");
+    QTest::newRow("a few batches") << 2500;
+    QTest::newRow("100 k") << 100000;
+    QTest::newRow("2 M") << 2000000;
+}
+
+void TestLiveLists::flood()
+{
+    QFETCH(int, ids);
+    Form_OPERS* list = openList(u"Все"_s);
+    QVERIFY(list);
+    QVERIFY(waitLive(list));
+    standOn(list, u"4"_s);
+    QVERIFY(resetPeak());
+    const qint64 before = peakKb();
+
+    QVERIFY(asWorkstation(
+        u"SELECT count(pg_notify('veks_operations', i::text)) FROM generate_series(1, %1) AS i"_s.arg(ids)));
+    QVERIFY(asRack(u"SELECT * FROM dbo.rack_select_for_loading(2, %1)"_s.arg(operUserId())));
+    QVERIFY(QTest::qWaitFor([&] { return cellOf(list, u"2"_s, 20) == u"6"_s; }, eventLimit));
+
+    // Each identifier held, and a statement binding each, took 230 bytes.
+    const qint64 grownKb = peakKb() - before;
+    qInfo("the flood of %d identifiers added %lld kB to the peak memory", ids, grownKb);
+    QVERIFY2(grownKb < 8 * 1024, qPrintable(QString::number(grownKb)));
+    QVERIFY(list->isLive());
+    QVERIFY(!marked(list));
+    QCOMPARE(currentNumber(list), u"4"_s);
+    const QStringList live = allTexts(list);
+    list->refresh();
+    QVERIFY(waitLoaded(list));
+    QCOMPARE(live, allTexts(list));
+}
+
+// The journal read whole after a flood keeps its current event by the
+// event's texts: its rows carry no identifier.
+void TestLiveLists::journalFlood()
+{
+    m_fx.test().clock.set(QDateTime::currentDateTime());
+    QVERIFY(m_fx.db().execute(u"INSERT INTO dbo.JOURNAL_EVENTS (EVENT_TIME, EVENT_CODE, STATUS_N) "
+                              "SELECT localtimestamp(0) - i * interval '1 minute', 4, 'Событие ' || i "
+                              "FROM generate_series(1, 5) AS i"_s));
+    auto* journal = m_fx.open<Form_Journal>(ui::WindowKind::Journal);
+    QVERIFY(journal);
+    QVERIFY(waitLive(journal));
+    const int before = grid(journal)->model()->rowCount();
+    QVERIFY(before >= 5);
+    grid(journal)->setCurrentIndex(grid(journal)->model()->index(2, 0));
+    const QString current = allTexts(journal).at(2);
+
+    QVERIFY(asWorkstation(u"SELECT count(pg_notify('veks_journal', i::text)) FROM generate_series(1, 10000) AS i"_s));
+    QVERIFY(asRack(u"SELECT * FROM dbo.rack_select_for_loading(1, %1)"_s.arg(operUserId())));
+    QVERIFY(QTest::qWaitFor([&] { return grid(journal)->model()->rowCount() == before + 1; }, eventLimit));
+    QCOMPARE(cellText(grid(journal), 0, 3), u"Выбран для налива"_s);
+    QCOMPARE(grid(journal)->currentIndex().row(), 3);
+    QCOMPARE(allTexts(journal).at(3), current);
+    const QStringList live = allTexts(journal);
+    journal->refresh();
+    QVERIFY(waitLoaded(journal));
+    QCOMPARE(live, allTexts(journal));
+}
+
+// A re-read the database refuses is tried again, then the window says that
+// it may be out of date, until a later one reads every row.
+void TestLiveLists::failedRereadsAreSaid()
+{
+    Form_OPERS* list = openList(u"Все"_s);
+    QVERIFY(list);
+    QVERIFY(waitLive(list));
+    const QString title = list->windowTitle();
+    QVERIFY(m_fx.db().execute(u"REVOKE SELECT ON dbo.V_OPERS, dbo.V_OPER_Active FROM veks_user"_s));
+    QVERIFY(asRack(u"SELECT * FROM dbo.rack_select_for_loading(2, %1)"_s.arg(operUserId())));
+    QVERIFY(QTest::qWaitFor([&] { return marked(list); }, eventLimit));
+    QVERIFY(!list->isLive());
+    QCOMPARE(cellOf(list, u"2"_s, 20), u"1"_s);
+
+    QVERIFY(m_fx.db().execute(u"GRANT SELECT ON dbo.V_OPERS, dbo.V_OPER_Active TO veks_user"_s));
+    QVERIFY(m_fx.db().execute(u"UPDATE dbo.OPERS SET OP_MASSA_SHIP = 424242 WHERE OP_NOMER = 4"_s));
+    QVERIFY(QTest::qWaitFor([&] { return !marked(list); }, eventLimit));
+    QCOMPARE(list->windowTitle(), title);
+    QVERIFY(list->isLive());
+    QCOMPARE(cellOf(list, u"2"_s, 20), u"6"_s);
+    QCOMPARE(cellOf(list, u"4"_s, 6), u"424\u00a0242"_s);
+}
+
+// A listener whose connection broke says so in the window and tells the
+// lamp, connects again by itself, and then reads every row, so that a change
+// made while nobody listened shows too.
+void TestLiveLists::lostListenerComesBack()
+{
+    Form_OPERS* list = openList(u"Все"_s);
+    QVERIFY(list);
+    QVERIFY(waitLive(list));
+    standOn(list, u"4"_s);
+    const QString database = m_fx.db().name();
+    QVERIFY(m_fx.db().execute(u"REVOKE CONNECT ON DATABASE %1 FROM PUBLIC"_s.arg(database)));
+    QVERIFY(m_fx.db().execute(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                              "WHERE datname = current_database() AND query LIKE 'LISTEN%'"_s));
+    QVERIFY(QTest::qWaitFor([&] { return marked(list); }, eventLimit));
+    QVERIFY(!list->isLive());
+    // Its next connection is refused.
+    QVERIFY(QTest::qWaitFor([] { return !db::LinkState::instance().isReachable(); }, eventLimit));
+    QVERIFY(asRack(u"SELECT * FROM dbo.rack_select_for_loading(2, %1)"_s.arg(operUserId())));
+
+    QVERIFY(m_fx.db().execute(u"GRANT CONNECT ON DATABASE %1 TO PUBLIC"_s.arg(database)));
+    QVERIFY(QTest::qWaitFor([&] { return list->isLive(); }, eventLimit));
+    QVERIFY(!marked(list));
+    QVERIFY(db::LinkState::instance().isReachable());
+    QCOMPARE(cellOf(list, u"2"_s, 20), u"6"_s);
+    QCOMPARE(currentNumber(list), u"4"_s);
+}
+
+// While another transaction announces (and waits for its commit), a change
+// is queued for the relay, if one runs, and otherwise announced at once.
+void TestLiveLists::announcedWhileAnotherSaves_data()
+{
+    QTest::addColumn<bool>("relay");
+    QTest::newRow("queued for the relay") << true;
+    QTest::newRow("no relay runs") << false;
+}
+
+void TestLiveLists::announcedWhileAnotherSaves()
+{
+    QFETCH(bool, relay);
+    Form_OPERS* list = openList(u"Все"_s);
+    QVERIFY(list);
+    QVERIFY(waitLive(list));
+    // Another session holds the lock of the one transaction that announces
+    // at once, and the relay's when one runs.
+    const QString locks = relay ? u"pg_advisory_lock(hashtext('veks-announce'), 0), "
+                                  "pg_advisory_lock(hashtext('veks-announce-relay'), 0)"_s
+                                : u"pg_advisory_lock(hashtext('veks-announce'), 0)"_s;
+    QProcess holder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PGAPPNAME"_s, u"lock holder"_s);
+    holder.setProcessEnvironment(environment);
+    const auto release = [&] {
+        QVERIFY(m_fx.db().execute(
+            u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'lock holder'"_s));
+        QVERIFY(holder.waitForFinished(eventLimit));
+    };
+    holder.start(u"psql"_s,
+        { u"-X"_s, u"-q"_s, u"-d"_s, m_fx.db().name(), u"-c"_s, u"SELECT %1"_s.arg(locks), u"-c"_s,
+            u"SELECT pg_sleep(60)"_s });
+    const QString held = relay ? u"2"_s : u"1"_s;
+    QTRY_COMPARE_WITH_TIMEOUT(m_fx.db().scalar(u"SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' "
+                                               "AND granted AND objid = 0 AND classid::integer IN "
+                                               "(hashtext('veks-announce'), hashtext('veks-announce-relay'))"_s),
+        held, eventLimit);
+
+    QVERIFY(asRack(u"SELECT * FROM dbo.rack_select_for_loading(2, %1)"_s.arg(operUserId())));
+    if (relay) {
+        // The operation, and the journal event of the rack's selection.
+        QCOMPARE(m_fx.db().scalar(u"SELECT string_agg(q.LQ_CHANNEL, ' ' ORDER BY q.LQ_CHANNEL) FROM dbo.LIVE_QUEUE q "
+                                  "LEFT JOIN dbo.OPERS o ON o.OP_ID = q.LQ_ID AND q.LQ_CHANNEL = 'veks_operations' "
+                                  "WHERE q.LQ_CHANNEL = 'veks_journal' OR o.OP_NOMER = 2"_s),
+            u"veks_journal veks_operations"_s);
+        release();
+        QVERIFY(m_fx.db().execute(u"CALL dbo.relay_announcements(0)"_s));
+        QCOMPARE(m_fx.db().scalar(u"SELECT count(*) FROM dbo.LIVE_QUEUE"_s), u"0"_s);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return cellOf(list, u"2"_s, 20) == u"6"_s; }, eventLimit));
+    if (!relay)
+        release();
 }
 
 QTEST_MAIN(TestLiveLists)

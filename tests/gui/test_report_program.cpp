@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/login.h"
 #include "db/proof.h"
+#include "db/query.h"
 #include "db/session.h"
 #include "demo_data.h"
 #include "gui_helpers.h"
@@ -40,6 +41,7 @@ private slots:
     void twoProgramsOfOneLoginPrintTheirOwn();
     void failuresHaveTheirExitCodes_data();
     void failuresHaveTheirExitCodes();
+    void timeoutNamesTheReportsView();
     void secretsReachNeitherLogNorActivity();
 
 private:
@@ -51,9 +53,10 @@ private:
     };
     // veks-report TEMPLATE /pdf FILE in `folder` (the work folder by
     // default), with this report key in its environment or none. The
-    // template's path, or with bareName its name alone.
+    // template's path, or with bareName its name alone; `serverOptions` are
+    // those of its connections (PGOPTIONS).
     Run runReport(const QString& templateName, const QString& key, const QString& folder = QString(),
-        const QString& pdf = QString(), bool bareName = false);
+        const QString& pdf = QString(), bool bareName = false, const QString& serverOptions = QString());
     // Prints the waybill of the operation as the program does; the report
     // key the program handed over.
     QString printWaybill(const QString& operation);
@@ -97,8 +100,8 @@ void TestReportProgram::cleanup()
     m_test.reset();
 }
 
-TestReportProgram::Run TestReportProgram::runReport(
-    const QString& templateName, const QString& key, const QString& folder, const QString& pdf, bool bareName)
+TestReportProgram::Run TestReportProgram::runReport(const QString& templateName, const QString& key,
+    const QString& folder, const QString& pdf, bool bareName, const QString& serverOptions)
 {
     Run run;
     const QString output = pdf.isEmpty() ? m_output.filePath(u"report.pdf"_s) : pdf;
@@ -108,6 +111,8 @@ TestReportProgram::Run TestReportProgram::runReport(
     environment.remove(u"VEKS_REPORT_KEY"_s);
     if (!key.isEmpty())
         environment.insert(u"VEKS_REPORT_KEY"_s, key);
+    if (!serverOptions.isEmpty())
+        environment.insert(u"PGOPTIONS"_s, serverOptions);
     report.setProcessEnvironment(environment);
     report.setWorkingDirectory(folder.isEmpty() ? m_folder->path() : folder);
     const QString templatePath
@@ -307,6 +312,32 @@ void TestReportProgram::failuresHaveTheirExitCodes()
     const Run run = runReport(templateName, key == u"own"_s ? ownKey : key, folder.path(), pdf);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
+}
+
+// The database stops a report's statement when its time is up (here it
+// waits for the archive, which another connection holds): the message names
+// what was read, not a busy database that saved nothing.
+void TestReportProgram::timeoutNamesTheReportsView()
+{
+    const QString key = printWaybill(m_db->scalar(u"SELECT min(OP_ID) FROM dbo.V_OPERS WHERE W_SIZE = 1"_s));
+    QVERIFY(!key.isEmpty());
+    QProcess holder;
+    holder.start(u"psql"_s,
+        { u"-X"_s, u"-q"_s, u"-d"_s, m_db->name(), u"-c"_s, u"BEGIN"_s, u"-c"_s,
+            u"LOCK TABLE dbo.OPERS_ARCHIV IN ACCESS EXCLUSIVE MODE"_s, u"-c"_s, u"SELECT pg_sleep(600)"_s });
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_db->scalar(u"SELECT EXISTS (SELECT 1 FROM pg_locks WHERE relation = "
+                     "'dbo.opers_archiv'::regclass AND granted AND mode = 'AccessExclusiveLock')"_s),
+        u"t"_s, 30000);
+    const Run run = runReport(u"Waybill_4.fr3"_s, key, QString(), QString(), false, u"-c statement_timeout=300"_s);
+    m_db->scalar(u"SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                 "WHERE datname = current_database() AND query = 'SELECT pg_sleep(600)'"_s);
+    holder.kill();
+    holder.waitForFinished();
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.errors.contains(u"Данные отчета не прочитаны: запрос к dbo.V_REPORT_WAYBILL не выполнен за время"_s),
+        qPrintable(run.errors));
+    QVERIFY2(!run.errors.contains(db::busyDatabaseText()), qPrintable(run.errors));
 }
 
 // A careless administrator logs every statement with its values, and the

@@ -3,6 +3,7 @@
 #include "app/termination_signals.h"
 #include "db/command.h"
 #include "db/connection.h"
+#include "db/schema_version.h"
 #include "db/session.h"
 #include "gui_helpers.h"
 #include "module1/module1.h"
@@ -39,6 +40,8 @@ private slots:
     void anotherProcessOfTheLoginGetsNoRights();
     void terminationSignalEndsLikeAnExit_data();
     void terminationSignalEndsLikeAnExit();
+    void loginRefusesADatabaseOfAnotherSchema_data();
+    void loginRefusesADatabaseOfAnotherSchema();
 
 private:
     void logIn(const QString& login);
@@ -101,6 +104,41 @@ QString TestSession::sessionsOf(const QString& login)
     return m_db->scalar(u"SELECT count(*) FROM dbo.USER_SESSIONS s JOIN dbo.USERS u ON u.U_ID = s.US_U_ID "
                         "WHERE u.U_LOGIN = '"_s
         + login + u'\'');
+}
+
+// A database the program cannot work with: the login says so in one message
+// naming both versions and sends no password; nobody is logged in.
+void TestSession::loginRefusesADatabaseOfAnotherSchema_data()
+{
+    const int program = db::programSchemaVersion();
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no version recorded") << u"DROP VIEW dbo.V_SCHEMA_VERSION"_s
+                                         << db::missingSchemaVersionText(program);
+    QTest::newRow("upgraded past this program")
+        << u"SELECT dbo.record_schema_version(%1, %1)"_s.arg(program + 1)
+        << u"База данных обновлена до версии схемы %1 и работает с программами версии схемы не ниже %1, а эта "
+           "программа — версии %2. Установите на это рабочее место новую версию программы."_s.arg(program + 1)
+               .arg(program);
+}
+
+void TestSession::loginRefusesADatabaseOfAnotherSchema()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, message);
+    QVERIFY2(m_db->execute(change), qPrintable(m_db->error()));
+    const QString refusals = m_db->scalar(u"SELECT count(*) FROM dbo.LOGIN_REFUSALS"_s);
+    QTest::mouseClick(child<QPushButton>(m_window, u"Comm_Registration"_s), Qt::LeftButton);
+    auto* dialog = openWindow<Form_Registration>();
+    QVERIFY(dialog);
+    QTest::keyClicks(child<QLineEdit>(dialog, u"Txt_Login"_s), u"admin"_s);
+    QTest::keyClicks(child<QLineEdit>(dialog, u"Txt_Psw"_s), u"wrong-pw"_s);
+    QTest::mouseClick(child<QPushButton>(dialog, u"Comm_OK"_s), Qt::LeftButton);
+    QCOMPARE(m_test->messages.messages().size(), 1);
+    QCOMPARE(m_test->messages.messages().value(0).text, message);
+    QCOMPARE(m_test->state.UserId, 0);
+    // a password was checked nowhere
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM dbo.LOGIN_REFUSALS"_s), refusals);
 }
 
 void TestSession::openConnectionActsForEachNewLogin()

@@ -1,5 +1,7 @@
 #include "db/connection_string.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -11,11 +13,35 @@ class TestConnectionString : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void forQodbc_data();
     void forQodbc();
+    void linkWatch_data();
+    void linkWatch();
     void shownWithoutPassword_data();
     void shownWithoutPassword();
+
+private:
+    QTemporaryDir m_folder;
+    const QString watch
+        = u"keepalives=1 keepalives_idle=5 keepalives_interval=2 keepalives_count=3 tcp_user_timeout=10000"_s;
 };
+
+// Data sources of their own, read through the driver manager as the
+// program reads them.
+void TestConnectionString::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    QFile ini(m_folder.filePath(u"odbc.ini"_s));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[plain]\nDriver = PostgreSQL Unicode\nServername = /run/pg\n"
+              "[formation]\nDriver = PostgreSQL Unicode\n"
+              "pqopt = host=db1,db2 port=5432,5432 target_session_attrs=read-write\n"
+              "[slow_network]\nDriver = PostgreSQL Unicode\npqopt = host=db1 keepalives_idle=30\n"
+              "[driver_keepalive]\nDriver = PostgreSQL Unicode\nServername = db1\nKeepaliveTime = 30\n");
+    ini.close();
+    qputenv("ODBCINI", ini.fileName().toLocal8Bit());
+}
 
 void TestConnectionString::forQodbc_data()
 {
@@ -37,6 +63,8 @@ void TestConnectionString::forQodbc_data()
     QTest::newRow("turns server-side prepare off")
         << u"to_VEKS;UseServerSidePrepare=0"_s << u"to_VEKS;UseServerSidePrepare=0"_s
         << u"DSN=to_VEKS;UseServerSidePrepare=0"_s;
+    QTest::newRow("turns the driver's logs on")
+        << u"to_VEKS;CommLog=1;Debug=1"_s << u"to_VEKS;CommLog=1;Debug=1"_s << u"DSN=to_VEKS;CommLog=1;Debug=1"_s;
     QTest::newRow("empty") << QString() << QString() << u"DSN="_s;
 }
 
@@ -45,9 +73,40 @@ void TestConnectionString::forQodbc()
     QFETCH(QString, line);
     QFETCH(QString, given);
     QFETCH(QString, handedOn);
-    const QString forced = u";UseServerSidePrepare=1"_s;
+    const QString forced = u";UseServerSidePrepare=1;CommLog=0;Debug=0;pqopt={"_s + watch + u'}';
     QCOMPARE(db::odbcConnectionString(line), given + forced);
     QCOMPARE(db::driverManagerConnectionString(line), handedOn + forced);
+}
+
+// The libpq options that every connection asks for, with those of the data
+// source or line 3 after them (libpq takes the last mention); never one that
+// psqlODBC's own keepalive settings contradict, which it refuses.
+void TestConnectionString::linkWatch_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("pqopt");
+    QTest::newRow("a data source without options") << u"plain"_s << watch;
+    QTest::newRow("the nodes of a formation stay")
+        << u"formation"_s << watch + u" host=db1,db2 port=5432,5432 target_session_attrs=read-write"_s;
+    QTest::newRow("the data source's own keepalive wins")
+        << u"DSN=slow_network"_s << watch + u" host=db1 keepalives_idle=30"_s;
+    QTest::newRow("options of line 3 win over the data source's")
+        << u"formation;pqopt={host=db3}"_s << watch + u" host=db3"_s;
+    QTest::newRow("psqlODBC's keepalive setting")
+        << u"driver_keepalive"_s << u"keepalives_count=3 tcp_user_timeout=10000"_s;
+    QTest::newRow("psqlODBC's keepalive setting in line 3")
+        << u"Driver=PostgreSQL Unicode;Server=db1;KeepaliveInterval=4"_s
+        << u"keepalives_count=3 tcp_user_timeout=10000"_s;
+}
+
+void TestConnectionString::linkWatch()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, pqopt);
+    const QString text = db::odbcConnectionString(line);
+    QVERIFY2(text.endsWith(u";pqopt={"_s + pqopt + u'}'), qPrintable(text));
+    // The driver manager gets the same, after the data source's name.
+    QVERIFY(db::driverManagerConnectionString(line).endsWith(text));
 }
 
 // What a message and the log show of line 3: never a password.

@@ -24,7 +24,7 @@ private slots:
     void displayText();
     void findKeyPrefix_data();
     void findKeyPrefix();
-    void rowsOverSixtyFourKib();
+    void longRows();
     void columnMismatch_data();
     void columnMismatch();
 };
@@ -196,14 +196,16 @@ void TestUiParts::findKeyPrefix()
     QCOMPARE(store.findKeyPrefix(column, typed), found);
 }
 
-// A block keeps a cell's end within its row in two bytes until a row is
-// longer than that: the rows before and after such a row read the same.
-void TestUiParts::rowsOverSixtyFourKib()
+// A block keeps a cell's end within its row in one byte, then two, then four
+// as its rows grow longer than that: the rows before and after such a row
+// read the same.
+void TestUiParts::longRows()
 {
     const QString longText(40000, u'Ж'); // 80,000 bytes
     QList<QStringList> rows;
     for (int i = 0; i < 50; ++i)
         rows.append({ u"ЗПУ-%1"_s.arg(i), i % 3 == 0 ? QString() : QString::number(i), QString::number(i) });
+    rows[10][0] = QString(150, u'Щ'); // 300 bytes
     rows[20][0] = longText;
     rows[21] = { QString(), u"65535"_s, longText };
     db::RowStore store(codeMassId);

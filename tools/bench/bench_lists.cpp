@@ -1,9 +1,13 @@
 // Opens one list as its button would, under the event loop with a real grid,
 // and prints what the user would notice, in one line:
-//   rows=N first_screen_ms=F all_rows_ms=A freeze_ms=Z peak_mb=M
+//   rows=N first_screen_ms=F all_rows_ms=A freeze_ms=Z peak_mb=M list_mb=L cpu_ms=C window_cpu_ms=W
 // first screen: the grid's first paint with rows in it; freeze: the longest
 // the event loop did not run, from before the window opens until every row
-// is in; peak: the process's VmHWM. The operations list opens on its default
+// is in; peak: the process's VmHWM; list: that peak less what the process
+// held before the window opened (VmRSS); cpu: the processor time of all the
+// process's threads from before the window opens (for the operations list
+// from choosing "Все") until every row is in and painted, and of the window's
+// thread alone. The operations list opens on its default
 // filter and then shows "Все", which its first screen and all rows count
 // from; the archive shows its default month. "Today" is the date given.
 //   bench_lists wagons|journal|operations|archive <connection string> [today, YYYY-MM-DD]
@@ -29,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -106,14 +111,23 @@ private:
     const QElapsedTimer& m_clock;
 };
 
-double peakMegabytes()
+// Processor time in ms of the process (all its threads) or of the calling thread.
+double cpuMs(clockid_t clock)
+{
+    timespec time {};
+    clock_gettime(clock, &time);
+    return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
+}
+
+// A figure of the process's memory in /proc/self/status, "VmHWM" or "VmRSS".
+double memoryMegabytes(const QByteArray& figure)
 {
     QFile status(u"/proc/self/status"_s);
     if (!status.open(QIODevice::ReadOnly))
         return 0.0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(figure + ':'))
+            return line.mid(figure.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return 0.0;
 }
@@ -179,6 +193,9 @@ int main(int argc, char* argv[])
     QElapsedTimer since;
     since.start();
     tick.start();
+    const double before = memoryMegabytes("VmRSS");
+    double processCpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    double windowCpu = cpuMs(CLOCK_THREAD_CPUTIME_ID);
     auto* list = qobject_cast<ui::ListWindow*>(openers.open(kinds.value(kind)));
     freeze = qMax(freeze, tick.restart());
     if (!list)
@@ -189,6 +206,8 @@ int main(int argc, char* argv[])
         waitLoaded(*list);
         auto* states = list->findChild<QComboBox*>(u"Combo_StatusRec"_s);
         firstScreen.fromMs = since.elapsed();
+        processCpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        windowCpu = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         states->setCurrentIndex(0);
         emit states->activated(0);
     }
@@ -197,10 +216,15 @@ int main(int argc, char* argv[])
     ticker.stop();
     // The last block is on the screen once the grid has painted it.
     QCoreApplication::processEvents();
+    const double listCpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processCpu;
+    const double listWindowCpu = cpuMs(CLOCK_THREAD_CPUTIME_ID) - windowCpu;
 
-    std::printf("rows=%d first_screen_ms=%lld all_rows_ms=%lld freeze_ms=%lld peak_mb=%.0f\n", list->rowCount(),
-        static_cast<long long>(firstScreen.ms), static_cast<long long>(allRows), static_cast<long long>(freeze),
-        peakMegabytes());
+    const double peak = memoryMegabytes("VmHWM");
+
+    std::printf("rows=%d first_screen_ms=%lld all_rows_ms=%lld freeze_ms=%lld peak_mb=%.0f list_mb=%.0f cpu_ms=%.0f "
+                "window_cpu_ms=%.0f\n",
+        list->rowCount(), static_cast<long long>(firstScreen.ms), static_cast<long long>(allRows),
+        static_cast<long long>(freeze), peak, peak - before, listCpu, listWindowCpu);
     list->close();
     return 0;
 }

@@ -5,16 +5,25 @@
 # turns, whole process against whole process: 100,000 and 1,000,000 tank
 # cars, 1,000,000 journal events, the operations list on "Все" with 200,000
 # operations in its period out of 1,000,000, the archive's default month over
-# the same million, and 3,000,000 journal events. Prints min and median of
-# each figure; the last line reads
-#   journal-1m ratio=R first_screen_ms=F freeze_ms=Z peak_mb=M text_mb=T worst_first_screen_ms=W
-# (medians; W is the worst list's). Runs on a throw-away cluster of its own.
+# the same million, 3,000,000 journal events, and the journal once the
+# retention job has removed the oldest two thirds of them. Prints min and
+# median of each figure, and for each list a line of medians:
+#   <list> ratio=R cpu_ratio=C first_screen_ms=F freeze_ms=Z memory_ratio=M ...
+# R: the program's whole process against psql's; C: the processor time the
+# list costs the program (all its threads, from the window's opening to the
+# last row painted) a row, against psql's whole process a row, which the
+# machine's load hardly moves; M: the memory the list took (the process's
+# peak less what it held before) against the text of its rows. The last line
+# carries the worst list's of each:
+#   worst ratio=R@list cpu_ratio=C@list first_screen_ms=F@list freeze_ms=Z@list memory_ratio=M@list
+# Runs on a throw-away cluster of its own.
 #   tools/bench/lists.sh [repetitions, default 3]
 set -euo pipefail
 
 veks_root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tools/bench/cluster.sh
 source "$veks_root/tools/bench/cluster.sh"
+bench_arguments "repetitions" 3 "$@"
 reps=${1:-3}
 
 ensure_packages
@@ -97,15 +106,12 @@ SET synchronous_commit = on;
 INSERT INTO dbo.USERS (U_LOGIN, U_FAMALY, U_NAME, U_ACCESS_ID, U_PSW_HASH)
 VALUES ('bench1', 'Иванов', 'Петр', 2, '-') ON CONFLICT DO NOTHING;
 INSERT INTO dbo.SEALTYPE (ST_CODE, ST_NAME) VALUES ('ЗПУ-1', 'Замок-пломба «Клещ-60»');
-INSERT INTO dbo.TANKS (T_NOMER, T_CODE, T_NAME) VALUES (5, 'Р-5', 'Резервуар 5'), (7, 'Р-7', 'Резервуар 7');
 INSERT INTO dbo.PRODUCTS (P_NOMER, P_CODE, P_NAME, P_DENSITY, P_PIPE_NOMER, P_SORT_NOMER)
 VALUES (1, 'М100', 'Мазут топочный М-100', 965, 1, 1);
-INSERT INTO dbo.CHARGES (CH_NOMER, CH_NAME, CH_PRODUCT_ID, CH_DENSITY15, CH_TANK_ID, CH_PASSPORT)
-SELECT v.n, 'Мазут', p.P_ID, 950.5, t.T_ID, 'ПК-' || v.n
-FROM (VALUES ('2401', 5), ('2402', 7)) AS v (n, tank)
-JOIN dbo.TANKS t ON t.T_NOMER = v.tank CROSS JOIN dbo.PRODUCTS p;
-INSERT INTO dbo.ORDERDAT (OD_ORDER_NOMER, OD_ORDER_DATE, OD_DEST_STATION)
-VALUES (1045, DATE '2024-01-05', 'Ярославль-Главный'), (1046, DATE '2024-03-12', 'Нефтяная');
+SQL
+    bench_charges
+    vpsql -d veks <<SQL
+SET synchronous_commit = on;
 INSERT INTO dbo.OPERS (OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_MASSA_PRESET, OP_TEMPER_SET,
                        OP_DENSITY_SET, OP_SEAL_NOMER, OP_LSTATE, OP_DISPO_DATE, OP_DISPO_USER_ID,
                        OP_START_TIME, OP_END_TIME, OP_MASSA_SHIP, OP_EMPTY_REAL)
@@ -124,28 +130,24 @@ VACUUM ANALYZE dbo.OPERS;
 SQL
 }
 
-ms_since() {
-    echo $(((${EPOCHREALTIME/./} - $1) / 1000))
-}
-
 # The values of <key>=... in <file>, one a line.
 values_of() {
     grep -o "\b$2=[^ ]*" "$1" | cut -d= -f2
 }
 
-min_of() {
-    sort -g | head -n 1
-}
-
-median_of() {
-    sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+# The processor time in ms (user and system) of the command, whose output
+# goes nowhere.
+cpu_ms_of() {
+    local TIMEFORMAT='%3U %3S' times
+    times=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+    awk '{ printf "%.0f", ($1 + $2) * 1000 }' <<<"$times"
 }
 
 # measure <name> <list> <sql>: <reps> turns of the program and of \copy, then
-# min and median of each figure and the summary line of medians, which
-# $work/summary collects.
+# min and median of each figure and the line of medians, which $work/summary
+# collects.
 measure() {
-    local name=$1 list=$2 sql=$3 start line wall copy key
+    local name=$1 list=$2 sql=$3 start line wall copy copy_cpu key
     local figures=$work/$name.figures text_bytes
     text_bytes=$(psql -X -q -d veks -c "\\copy ($sql) TO STDOUT" | wc -c)
     : >"$figures"
@@ -154,23 +156,43 @@ measure() {
         line=$("$bench" "$list" to_VEKS "$today")
         wall=$(ms_since "$start")
         start=${EPOCHREALTIME/./}
-        psql -X -q -d veks -c "\\copy ($sql) TO '/dev/null'"
+        copy_cpu=$(cpu_ms_of psql -X -q -d veks -c "\\copy ($sql) TO '/dev/null'")
         copy=$(ms_since "$start")
-        echo "$line wall_ms=$wall copy_ms=$copy ratio=$(awk -v a="$wall" -v b="$copy" 'BEGIN { printf "%.2f", a / b }')" \
-            >>"$figures"
+        echo "$line wall_ms=$wall copy_ms=$copy copy_cpu_ms=$copy_cpu" \
+            "ratio=$(awk -v a="$wall" -v b="$copy" 'BEGIN { printf "%.2f", a / b }')" \
+            "cpu_ratio=$(awk -v a="$(grep -o '\bcpu_ms=[^ ]*' <<<"$line" | cut -d= -f2)" -v b="$copy_cpu" \
+                'BEGIN { printf "%.2f", a / (b > 0 ? b : 1) }')" \
+            "memory_ratio=$(awk -v m="$(grep -o '\blist_mb=[^ ]*' <<<"$line" | cut -d= -f2)" -v b="$text_bytes" \
+                'BEGIN { printf "%.2f", m * 1048576 / b }')" >>"$figures"
     done
-    echo "== $name: $(values_of "$figures" rows | head -n 1) rows, $reps runs; min, median"
-    for key in wall_ms copy_ms ratio first_screen_ms all_rows_ms freeze_ms peak_mb; do
+    local rows
+    rows=$(values_of "$figures" rows | head -n 1)
+    echo "== $name: $rows rows, $reps runs; min, median"
+    for key in wall_ms copy_ms ratio cpu_ms window_cpu_ms copy_cpu_ms cpu_ratio first_screen_ms all_rows_ms \
+        freeze_ms peak_mb list_mb memory_ratio; do
         printf '  %-16s %10s %10s\n' "$key" "$(values_of "$figures" $key | min_of)" "$(values_of "$figures" $key | median_of)"
     done
     printf '  %-16s %10.1f\n' text_mb "$(awk -v b="$text_bytes" 'BEGIN { print b / 1048576 }')"
+    printf '  %-16s %10.0f %10.0f\n' cpu_ns_row \
+        "$(awk -v c="$(values_of "$figures" cpu_ms | median_of)" -v r="$rows" 'BEGIN { print c * 1e6 / r }')" \
+        "$(awk -v c="$(values_of "$figures" copy_cpu_ms | median_of)" -v r="$rows" 'BEGIN { print c * 1e6 / r }')"
     echo "$name ratio=$(values_of "$figures" ratio | median_of)" \
+        "cpu_ratio=$(values_of "$figures" cpu_ratio | median_of)" \
         "first_screen_ms=$(values_of "$figures" first_screen_ms | median_of)" \
         "freeze_ms=$(values_of "$figures" freeze_ms | median_of)" \
+        "memory_ratio=$(values_of "$figures" memory_ratio | median_of)" \
+        "list_mb=$(values_of "$figures" list_mb | median_of)" \
         "peak_mb=$(values_of "$figures" peak_mb | median_of)" \
         "text_mb=$(awk -v b="$text_bytes" 'BEGIN { printf "%.0f", b / 1048576 }')" | tee -a "$work/summary"
 }
 
+# worst <key>: the largest median of the key over the lists, with its list.
+worst() {
+    awk -v key="$1" '{ for (i = 2; i <= NF; ++i) { split($i, kv, "="); if (kv[1] == key && (best == "" || kv[2] + 0 > best + 0)) { best = kv[2]; list = $1 } } }
+        END { printf "%s=%s@%s", key, best, list }' "$work/summary"
+}
+
+echo "load before: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 fill_wagons 100000
 measure wagons-100k wagons "$wagons_sql"
 fill_wagons 1000000
@@ -182,5 +204,11 @@ measure operations-1m operations "$operations_sql"
 measure archive-1m archive "$archive_sql"
 fill_journal 3000000
 measure journal-3m journal "$journal_sql"
-echo "$(grep '^journal-1m ' "$work/summary")" \
-    "worst_first_screen_ms=$(values_of "$work/summary" first_screen_ms | sort -g | tail -n 1)"
+# The retention job removes the oldest two thirds of the events, as a site's
+# does after years of them, and keeps the journal's indexes fit.
+keep_days=$(vpsql -d veks -At -c "SELECT floor(extract(epoch FROM localtimestamp - EVENT_TIME) / 86400)
+    FROM dbo.JOURNAL_EVENTS ORDER BY EVENT_TIME OFFSET 2000000 LIMIT 1")
+"$veks_root/tools/setup/retention.sh" --database veks --journal-days "$keep_days"
+measure journal-purged journal "$journal_sql"
+echo "load after: $(cut -d ' ' -f 1-3 /proc/loadavg)"
+echo "worst $(worst ratio) $(worst cpu_ratio) $(worst first_screen_ms) $(worst freeze_ms) $(worst memory_ratio)"

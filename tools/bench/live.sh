@@ -7,40 +7,26 @@
 # as a busy rack and its dispatchers make them. Prints, for each run, how
 # long the list took after the burst to show its last change, the longest the
 # window stood still meanwhile, and whether the list then equalled a fresh
-# query; the last line reads `live-burst freeze_ms=Z settle_ms=S` (medians).
+# query. The same for floods of 100,000 and 2,000,000 identifiers announced
+# on the list's channel by another login, with how much the program's peak
+# memory grew. The last line reads `live-burst freeze_ms=Z settle_ms=S
+# peak_growth_mb=M` (medians).
 #   tools/bench/live.sh [runs, default 3]
 set -euo pipefail
 
 veks_root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tools/bench/cluster.sh
 source "$veks_root/tools/bench/cluster.sh"
+bench_arguments "runs" 3 "$@"
 runs=${1:-3}
-[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [runs]" >&2; exit 2; }
 today=2024-06-15
-start='2024-06-14 00:00:00'
 
 ensure_packages
 build_tree "$veks_root/build/app"
 
 bench_cluster "fsync = off" "synchronous_commit = off"
 
-bench_catalog
-vpsql -d veks <<SQL
-INSERT INTO dbo.TANKS (T_NOMER, T_CODE, T_NAME) VALUES (5, 'Р-5', 'Резервуар 5');
-INSERT INTO dbo.CHARGES (CH_NOMER, CH_NAME, CH_PRODUCT_ID, CH_DENSITY15, CH_TANK_ID, CH_PASSPORT)
-SELECT '2401', 'Мазут', p.P_ID, 950.5, t.T_ID, 'ПК-1' FROM dbo.TANKS t CROSS JOIN dbo.PRODUCTS p;
-INSERT INTO dbo.ORDERDAT (OD_ORDER_NOMER, OD_ORDER_DATE, OD_DEST_STATION)
-VALUES (1045, DATE '2024-06-05', 'Ярославль-Главный');
-INSERT INTO dbo.OPERS (OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_MASSA_PRESET, OP_TEMPER_SET,
-                       OP_DENSITY_SET, OP_SEAL_NOMER, OP_IS_ACTIVE, OP_LSTATE, OP_DISPO_DATE, OP_DISPO_USER_ID)
-SELECT w.W_ID, c.CH_ID, o.OD_ID, s.ST_ID, 61369, 50, 845.3, 'С-' || g.i, CASE WHEN g.i % 3 = 0 THEN 0 ELSE 1 END,
-       1 + g.i % 6, TIMESTAMP '$start' + g.i * interval '8.64 seconds', u.U_ID
-FROM generate_series(1, 20000) AS g (i)
-JOIN (SELECT W_ID, row_number() OVER (ORDER BY W_ID) - 1 AS k FROM dbo.WAGONS) AS w ON w.k = g.i % 100
-CROSS JOIN dbo.CHARGES c CROSS JOIN dbo.ORDERDAT o CROSS JOIN dbo.SEALTYPE s CROSS JOIN dbo.USERS u
-ORDER BY g.i;
-ANALYZE;
-SQL
+bench_period_operations 20000
 
 # 999 changes, each its own transaction, then the one the list waits for on
 # its first operation (active, so never deleted).
@@ -58,15 +44,32 @@ FROM generate_series(1, 999) AS i \gexec
 UPDATE dbo.OPERS SET OP_MASSA_SHIP = 424242 WHERE OP_NOMER = 1;
 SQL
 
-freezes=()
-settles=()
-for run in $(seq 1 "$runs"); do
-    vpsql -d veks -c "UPDATE dbo.OPERS SET OP_MASSA_SHIP = NULL WHERE OP_NOMER = 1" >/dev/null
-    figures=$(QT_QPA_PLATFORM=offscreen "$veks_root/build/app/tools/bench/bench_live" to_VEKS "$today" \
-        "$work/burst.sql" veks)
-    echo "run $run: $figures"
-    freezes+=("$(sed -E 's/.*freeze_ms=([0-9]+).*/\1/' <<<"$figures")")
-    settles+=("$(sed -E 's/.*settle_ms=([0-9]+).*/\1/' <<<"$figures")")
+# Floods of identifiers on the list's channel from another login, as anyone
+# may send them, then the change the list waits for.
+for ids in 100000 2000000; do
+    cat >"$work/flood-$ids.sql" <<SQL
+SELECT count(pg_notify('veks_operations', i::text)) FROM generate_series(1, $ids) AS i;
+UPDATE dbo.OPERS SET OP_MASSA_SHIP = 424242 WHERE OP_NOMER = 1;
+SQL
 done
+
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-echo "live-burst freeze_ms=$(median "${freezes[@]}") settle_ms=$(median "${settles[@]}")"
+figure() { sed -E "s/.*$1=([0-9]+).*/\1/" <<<"$2"; }
+# scenario <name> <file>: the runs of one file, then its line of medians.
+scenario() {
+    local freezes=() settles=() peaks=() figures run
+    for run in $(seq 1 "$runs"); do
+        vpsql -d veks -c "UPDATE dbo.OPERS SET OP_MASSA_SHIP = NULL WHERE OP_NOMER = 1" >/dev/null
+        figures=$(QT_QPA_PLATFORM=offscreen "$veks_root/build/app/tools/bench/bench_live" to_VEKS "$today" "$2" veks) ||
+            { echo "$1 run $run failed: $figures" >&2; exit 1; }
+        echo "$1 run $run: $figures"
+        freezes+=("$(figure freeze_ms "$figures")")
+        settles+=("$(figure settle_ms "$figures")")
+        peaks+=("$(($(figure peak_mb "$figures") - $(figure before_mb "$figures")))")
+    done
+    echo "$1 freeze_ms=$(median "${freezes[@]}") settle_ms=$(median "${settles[@]}")" \
+        "peak_growth_mb=$(median "${peaks[@]}")"
+}
+scenario live-flood-100k "$work/flood-100000.sql"
+scenario live-flood-2m "$work/flood-2000000.sql"
+scenario live-burst "$work/burst.sql"

@@ -9,6 +9,7 @@ set -euo pipefail
 veks_root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tools/bench/cluster.sh
 source "$veks_root/tools/bench/cluster.sh"
+bench_arguments "calls of each kind" 20 "$@"
 calls=${1:-20}
 
 ensure_packages

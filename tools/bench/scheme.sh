@@ -15,8 +15,8 @@ set -euo pipefail
 veks_root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tools/bench/cluster.sh
 source "$veks_root/tools/bench/cluster.sh"
+bench_arguments runs 3 "$@"
 runs=${1:-3}
-[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [runs]" >&2; exit 2; }
 closed=20000
 cars=100
 sentinel=$((closed + cars + 1))
@@ -26,13 +26,8 @@ build_tree "$veks_root/build/app"
 
 bench_cluster "fsync = off" "synchronous_commit = off"
 
-bench_catalog
+bench_charge_and_order
 vpsql -d veks <<SQL
-INSERT INTO dbo.TANKS (T_NOMER, T_CODE, T_NAME) VALUES (5, 'Р-5', 'Резервуар 5');
-INSERT INTO dbo.CHARGES (CH_NOMER, CH_NAME, CH_PRODUCT_ID, CH_DENSITY15, CH_TANK_ID, CH_PASSPORT)
-SELECT '2401', 'Мазут', p.P_ID, 950.5, t.T_ID, 'ПК-1' FROM dbo.TANKS t CROSS JOIN dbo.PRODUCTS p;
-INSERT INTO dbo.ORDERDAT (OD_ORDER_NOMER, OD_ORDER_DATE, OD_DEST_STATION)
-VALUES (1045, DATE '2024-06-05', 'Ярославль-Главный');
 CREATE TEMPORARY TABLE plan AS
 SELECT g.i, CASE WHEN g.i <= $closed THEN 3 ELSE 1 END AS lstate FROM generate_series(1, $sentinel) AS g (i);
 INSERT INTO dbo.OPERS (OP_WAGON_ID, OP_CHARGE_ID, OP_ORDER_ID, OP_SEALTYPE_ID, OP_TRACK_NOMER, OP_RASCH_NOMER,

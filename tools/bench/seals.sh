@@ -11,6 +11,7 @@ set -euo pipefail
 veks_root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tools/bench/cluster.sh
 source "$veks_root/tools/bench/cluster.sh"
+bench_arguments "calls" 2000 "$@"
 calls=${1:-2000}
 
 ensure_packages
@@ -53,6 +54,7 @@ JOIN (SELECT ST_ID, row_number() OVER (ORDER BY ST_ID) - 1 AS k FROM dbo.SEALTYP
 RESET session_replication_role;
 ANALYZE;
 SQL
+bench_proof_function "$veks_app_login"
 st=$(vpsql -d veks -At -c "SELECT ST_ID FROM dbo.SEALTYPE WHERE ST_CODE = 'ЗПУ-1'")
 echo "== $(vpsql -d veks -At -c "SELECT (SELECT count(*) FROM dbo.OPERS) + (SELECT count(*) FROM dbo.OPERS_ARCHIV)") operations"
 
@@ -61,8 +63,7 @@ echo "== $(vpsql -d veks -At -c "SELECT (SELECT count(*) FROM dbo.OPERS) + (SELE
 # (the saves in one transaction).
 average() {
     psql -X -q -At -v ON_ERROR_STOP=1 -d veks <<SQL
-SELECT dbo.Proc_USER_SESSION(encode(public.hmac(decode(n.res_nonce, 'hex'), sha256(convert_to(r.res_session, 'UTF8')),
-                                              'sha256'), 'hex'))
+SELECT dbo.Proc_USER_SESSION(public.bench_proof(n.res_nonce, r.res_session))
 FROM dbo.Proc_USER_REGISTRATION('bench', 'bench-pw') r, dbo.Proc_USER_SESSION_NONCE() n \g /dev/null
 DO \$\$
 DECLARE

@@ -43,6 +43,7 @@ case ${1:-} in
     -h | --help) usage_text; exit 0 ;;
 esac
 [ $# -ge 1 ] || usage
+case $1 in -*) usage ;; esac
 login=$1
 shift
 server=${PGHOST:-localhost}

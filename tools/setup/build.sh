@@ -7,9 +7,12 @@
 # (./run, ./test, the package and the benchmarks all use build/app with these
 # options), so that a tree built by one is up to date for the others. One
 # build at a time. Options given come after these (the sanitizer build).
+# VEKS_BUILD_TARGETS (names separated by blanks) builds only those targets
+# and what they need.
 build_tree() {
-    local dir=$1 lock status=0
+    local dir=$1 lock status=0 targets=()
     shift
+    read -r -a targets <<<"${VEKS_BUILD_TARGETS:-all}"
     mkdir -p "$dir"
     exec {lock}>"$dir/.build.lock"
     if ! flock -n "$lock"; then
@@ -18,7 +21,7 @@ build_tree() {
     fi
     echo "Building in $dir"
     if ! { cmake -S "$veks_root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEKS_WERROR=ON "$@" &&
-        cmake --build "$dir" --parallel "$(nproc)"; } >"$dir/build.log" 2>&1; then
+        cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}"; } >"$dir/build.log" 2>&1; then
         cat "$dir/build.log" >&2
         echo "The build failed (log: $dir/build.log)." >&2
         status=1

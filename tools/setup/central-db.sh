@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Sets up the program's database on a central PostgreSQL server, or brings one
 # set up before to the schema of this version; run again, it changes nothing
-# but the schema. Run it as an administrator of the server who may create
-# databases and roles; the password, if the server asks for one, comes from
-# psql (its prompt or ~/.pgpass), never from this script's arguments.
+# but the schema. Run it as a superuser of the server (such as postgres): the
+# schema step takes rights from PUBLIC on functions of the server, gives the
+# workstation logins limits that only a superuser may set and installs the
+# watchdog (pg_cron); it checks that first and changes nothing otherwise.
+# The password, if the server asks for one, comes from psql (its prompt or
+# ~/.pgpass), never from this script's arguments. A run that fails removes
+# the database it created.
 #
 #   central-db.sh --host HOST [--port PORT] --admin ROLE [--database NAME]
 #
@@ -29,7 +33,7 @@ usage: $(basename "$0") --host HOST [--port PORT] --admin ROLE [--database NAME]
 Sets up the program's database on a central PostgreSQL server, or brings it up to date.
   --host HOST      the server
   --port PORT      its port (default 5432)
-  --admin ROLE     a role of the server that may create databases and roles
+  --admin ROLE     a superuser of the server (such as postgres)
   --database NAME  the program's database (default veks)
 EOF
 }
@@ -68,14 +72,41 @@ if ! answer=$(vpsql -d postgres -At -c "SELECT 1" 2>&1); then
     echo "$answer" >&2
     exit 1
 fi
+if [ "$(vpsql -d postgres -At -c "SELECT rolsuper FROM pg_roles WHERE rolname = current_user")" != t ]; then
+    cat >&2 <<TEXT
+$0: the role $admin is no superuser of the server; nothing was changed.
+The schema takes rights from PUBLIC on functions of the server (the large-object
+functions), gives the workstation logins limits that only a superuser may set, and
+installs the watchdog that ends stalled transactions (pg_cron): run it as a superuser
+of the server, such as postgres (--admin postgres).
+TEXT
+    exit 1
+fi
+# What this run creates it removes again when it fails: the database and,
+# as the schema step is one transaction, nothing else remains.
+created=
+remove_created() {
+    local status=$?
+    if [ -n "$created" ]; then
+        echo "$0: the set-up failed; the database $database it created was removed." >&2
+        vpsql -d postgres -c "DROP DATABASE IF EXISTS $database" || true
+    fi
+    # a failed step (psql's 3 among them) is a failed set-up
+    [ "$status" -eq 0 ] || exit 1
+}
+trap remove_created EXIT
 if [ -z "$(vpsql -d postgres -At -v name="$database" <<<"SELECT 1 FROM pg_database WHERE datname = :'name'")" ]; then
     echo "Creating the database $database"
     vpsql -d postgres -c "CREATE DATABASE $database ENCODING 'UTF8' TEMPLATE template0"
+    created=yes
 fi
 schema_migrate "$database"
 # The watchdog is not needed to serve the workstations: without it the
 # step says what the server lacks and goes on.
 install_watchdog "$database" || true
+# The schema is whole: a run that stops from here on (at the first
+# administrator) is run again and asks again.
+created=
 
 # ask <prompt> <variable> [silent]: one line from the terminal, or from the
 # standard input when there is none (for scripts).
@@ -149,7 +180,7 @@ fi
 cat <<TEXT
 
 Each workstation needs a database login of its own, a member of veks_user:
-  $veks_root/tools/setup/add-workstation.sh LOGIN --server $host --port $port --database $database
+  veks-add-workstation LOGIN --server $host --port $port --database $database
 (run as $admin, with PGHOST=$host PGPORT=$port PGUSER=$admin). It prints the password once.
 The workstation's odbc.ini (or /etc/odbc.ini) then holds the data source the program names
 on line 3 of its settings file:

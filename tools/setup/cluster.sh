@@ -27,6 +27,31 @@ cluster_watchdog_conf() {
     for line in "${veks_watchdog_conf[@]}"; do echo "$line"; done | as_server_user tee -a "$data/postgresql.conf" >/dev/null
 }
 
+# local_cluster_folders <var folder>: sets data and socket to the folders of
+# the local cluster of ./run: <var>/pgdata and <var>/pgsocket, or, where the
+# server's user (postgres, when root runs it) cannot reach into <var> (a
+# checkout in root's home or in a folder of mktemp -d), folders of their own
+# under /var/lib/veks-run that <var>/pgdata and <var>/pgsocket link to, so
+# that --stop and the next ./run find them again. A cluster already in
+# <var>/pgdata stays where it is.
+local_cluster_folders() {
+    local var=$1 home
+    data=$var/pgdata socket=$var/pgsocket
+    if [ -L "$data" ]; then
+        data=$(readlink -m "$data") socket=$(readlink -m "$socket")
+        return
+    fi
+    if [ "$(id -u)" -ne 0 ] || [ -e "$data" ] || runuser -u postgres -- test -x "$var"; then
+        return
+    fi
+    home=/var/lib/veks-run/$(basename "$(dirname "$var")")-$(printf '%s' "$var" | sha256sum | cut -c 1-12)
+    mkdir -p "$home"
+    chmod 755 /var/lib/veks-run "$home"
+    ln -sfn "$home/pgdata" "$var/pgdata"
+    ln -sfn "$home/pgsocket" "$var/pgsocket"
+    data=$home/pgdata socket=$home/pgsocket
+}
+
 # cluster_init <data dir> <socket dir> [extra postgresql.conf lines...]:
 # with the settings of the watchdog (veks_watchdog_conf in schema.sh).
 # shellcheck disable=SC2154 # veks_watchdog_conf comes from schema.sh

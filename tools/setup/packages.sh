@@ -7,9 +7,11 @@ veks_packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-charts-dev libqt6sql6-odbc qt6-translations-l10n libgl-dev
     unixodbc unixodbc-dev odbc-postgresql libpq-dev libssl-dev openssl libgmp-dev libzip-dev libxlsxwriter-dev
     postgresql postgresql-contrib postgresql-15-pgtap libtap-parser-sourcehandler-pgtap-perl
-    postgresql-15-auto-failover postgresql-15-cron pgbackrest iproute2
-    fonts-liberation2 poppler-utils perl
-    xvfb openbox
+    postgresql-15-auto-failover postgresql-15-cron pgbackrest iproute2 procps jq
+    fonts-liberation2 poppler-utils perl debootstrap
+    # The operator's manual: Markdown to HTML, the PDF with Russian hyphenation,
+    # and the screen with a window manager its screenshots are taken on.
+    python3-markdown weasyprint hyphen-ru xvfb openbox x11-utils
 )
 
 # Installs what is missing when root; otherwise prints the command and fails.

@@ -12,16 +12,33 @@ vpsql() {
 : "${veks_schema_dir:=$veks_root/database/postgresql}"
 : "${veks_demo_dir:=$veks_root/database/demo}"
 
+# schema_file_version <version | serves>: the schema version of the schema
+# files (schema-version beside them), or the oldest one they serve.
+schema_file_version() {
+    local value
+    value=$(sed -n "s/^$1 \([0-9][0-9]*\)\$/\1/p" "$veks_schema_dir/schema-version")
+    if [ -z "$value" ]; then
+        echo "$veks_schema_dir/schema-version names no $1." >&2
+        return 1
+    fi
+    echo "$value"
+}
+
 # schema_migrate <database>: brings the database to the schema of this
 # checkout in one transaction, so that a failure leaves it as it was:
 #  - the views and functions of dbo are dropped (tools/setup/schema_drop.sql);
 #  - every numbered file not applied yet is applied (tables, data moves,
 #    drops) and recorded with its checksum;
-#  - the files of functions/ create the views, functions and their rights anew.
+#  - the files of functions/ create the views, functions and their rights anew;
+#  - the schema version is recorded (dbo.record_schema_version), which ends
+#    the sessions of the programs it no longer serves.
 # It stops before changing anything when an applied numbered file was edited
-# since, or when the database holds a file that this checkout lacks.
+# since, or when the database holds a file that this checkout lacks or has a
+# newer schema version.
 schema_migrate() {
-    local db=$1 file version sum recorded
+    local db=$1 file version sum recorded schema_version schema_serves db_version
+    schema_version=$(schema_file_version version) || return 1
+    schema_serves=$(schema_file_version serves) || return 1
     vpsql -d "$db" --single-transaction <<'SQL'
 CREATE TABLE IF NOT EXISTS public.schema_migrations (
     version text PRIMARY KEY, applied_at timestamptz NOT NULL DEFAULT now());
@@ -58,6 +75,16 @@ SQL
         fi
     done
 
+    db_version=
+    if [ "$(vpsql -d "$db" -At -c "SELECT to_regclass('dbo.schema_version') IS NOT NULL")" = t ]; then
+        db_version=$(vpsql -d "$db" -At -c "SELECT max(sv_version) FROM dbo.schema_version")
+    fi
+    if [ -n "$db_version" ] && [ "$db_version" -gt "$schema_version" ]; then
+        echo "The database $db has the schema version $db_version, newer than $schema_version of these schema" >&2
+        echo "files: it was brought there by a newer version of the program. Use that version with it." >&2
+        return 1
+    fi
+
     local script="\\i '$veks_root/tools/setup/schema_drop.sql'"$'\n'
     for file in "$veks_schema_dir"/[0-9]*.sql; do
         version=$(basename "$file" .sql)
@@ -73,6 +100,7 @@ SQL
     for file in "$veks_schema_dir"/functions/[0-9]*.sql; do
         script+="\\i '$file'"$'\n'
     done
+    script+="DO \$\$ BEGIN PERFORM dbo.record_schema_version($schema_version, $schema_serves); END \$\$;"$'\n'
     printf '%s' "$script" | vpsql -d "$db" --single-transaction
 }
 
@@ -106,7 +134,10 @@ veks_watchdog_conf=(
 # workstations' and the rack's stalled transactions
 # (dbo.end_stalled_transactions in functions/090_rights.sql, run in that
 # database) every minute; each run lasts a minute, so a stalled transaction
-# is ended within a second or two of its limit. Run it as a superuser, on a
+# is ended within a second or two of its limit. Beside it the relay of the
+# live lists' announcements (dbo.relay_announcements in
+# functions/023_live_rack.sql), which lets saves commit without waiting for
+# each other. Run it as a superuser, on a
 # server whose postgresql.conf has the lines of veks_watchdog_conf
 # (tools/setup/cluster.sh); on a server without them it says what is missing
 # and fails. Run again, it changes nothing.
@@ -126,6 +157,7 @@ TEXT
     vpsql -d "$cron_db" -v db="$db" >/dev/null <<'SQL'
 CREATE EXTENSION IF NOT EXISTS pg_cron;
 SELECT cron.schedule_in_database('veks-watchdog', '* * * * *', 'CALL dbo.end_stalled_transactions()', :'db');
+SELECT cron.schedule_in_database('veks-announcements', '* * * * *', 'CALL dbo.relay_announcements()', :'db');
 SQL
 }
 

@@ -48,12 +48,19 @@ done
 
 q() { psql -X -q -At -F ' ' -v ON_ERROR_STOP=1 -c "$1"; }
 
-# call <function> <arguments>: one report; prints it and what the database answered.
-call() {
-    local answer
-    answer=$(q "SELECT res_code, res_msg FROM dbo.$1($2)")
-    echo "$(date '+%F %T')  $1($2) -> $answer"
-    [ "${answer%% *}" = 0 ]
+# report <what> <function> <value...>: one report of the rack with the
+# figures it measured; prints what it reported, in those figures, and what
+# the database answered. Fails when it was refused.
+report() {
+    local what=$1 function=$2 answer
+    shift 2
+    answer=$(q "SELECT res_code, res_msg FROM dbo.$function($(IFS=,; echo "$*"))")
+    if [ "${answer%% *}" = 0 ]; then
+        echo "$(date '+%F %T')  operation $nomer: $what: accepted"
+        return 0
+    fi
+    echo "$(date '+%F %T')  operation $nomer: $what: refused (${answer:-no answer})"
+    return 1
 }
 
 user_id=$(psql -X -q -At -v ON_ERROR_STOP=1 -v login="$login" <<'SQL'
@@ -88,25 +95,31 @@ while :; do
         continue
     fi
     cars=$((cars + 1))
-    call rack_select_for_loading "$nomer, $user_id" || { refused; continue; }
+    report "selected for loading by the operator $user_id" rack_select_for_loading "$nomer" "$user_id" ||
+        { refused; continue; }
     sleep "$interval"
-    call rack_start_loading "$nomer, $user_id, $tare + $((RANDOM % 200)) - 100" || { refused; continue; }
+    read -r weighed < <(q "SELECT $tare + $((RANDOM % 200)) - 100")
+    report "loading started, tare $weighed kg" rack_start_loading "$nomer" "$user_id" "$weighed" || { refused; continue; }
     for ((k = 1; k <= steps; k++)); do
         sleep "$interval"
-        mass="$preset * $k / ($steps + 1)"
-        call rack_loading_progress "$nomer, round($mass), round(($mass) / ($density)::numeric, 3), \
-$temper + $((RANDOM % 10)) * 0.1 - 0.5, $density" || true
+        read -r mass volume temperature < <(q "SELECT round($preset * $k / ($steps + 1)),
+            round(($preset * $k / ($steps + 1)) / ($density)::numeric, 3), $temper + $((RANDOM % 10)) * 0.1 - 0.5")
+        report "loading $k of $steps: $mass kg, $volume m³ at $temperature °C, $density kg/m³" \
+            rack_loading_progress "$nomer" "$mass" "$volume" "$temperature" "$density" || true
         if [ "$error_every" -gt 0 ] && [ $((cars % error_every)) -eq 0 ] && [ "$k" -eq $((steps / 2)) ]; then
-            call rack_report_error "$nomer, $((10 + RANDOM % 20))" || true
+            error=$((10 + RANDOM % 20))
+            report "error $error, loading stopped" rack_report_error "$nomer" "$error" || true
             sleep "$interval"
-            call rack_start_loading "$nomer, $user_id, 0" || true
+            report "loading resumed" rack_start_loading "$nomer" "$user_id" 0 || true
         fi
     done
     sleep "$interval"
     # a little short of the preset mass, as a real valve closes; a whole
     # density must not make the volume a whole number too
-    mass="$preset - $((RANDOM % 120))"
-    call rack_end_loading "$nomer, $mass, round(($mass) / ($density)::numeric, 3), $temper, $density, \
-$((190 + RANDOM % 60))" || true
+    short=$((RANDOM % 120))
+    read -r mass volume < <(q "SELECT $preset - $short, round(($preset - $short) / ($density)::numeric, 3)")
+    level=$((190 + RANDOM % 60))
+    report "loading ended: $mass kg, $volume m³ at $temper °C, $density kg/m³, level position $level" \
+        rack_end_loading "$nomer" "$mass" "$volume" "$temper" "$density" "$level" || true
     [ "$cars" -eq "$count" ] && exit 0
 done

@@ -163,10 +163,13 @@ CREATE FUNCTION dbo.proof_opens(p_nonce bytea, p_stored bytea, p_proof varchar) 
 -- The session presented on the calling connection, as long as it has not
 -- been idle too long; its use keeps it alive. NULL when there is none, the
 -- proof was wrong or the session belongs to another database login. p_expired tells an
--- ended idle session from none. An idle session stays in the table, unusable,
+-- ended idle session from none, p_upgraded the schema version whose step
+-- ended the session (functions/036_schema_version.sql), or that of the step
+-- that removed the record of this connection. An idle session stays in the table, unusable,
 -- so that every connection of its program, also one opened afterwards for a
 -- new window, is told why; the login removes it a month later.
-CREATE FUNCTION dbo.presented_session(OUT p_session dbo.USER_SESSIONS, OUT p_expired boolean)
+CREATE FUNCTION dbo.presented_session(OUT p_session dbo.USER_SESSIONS, OUT p_expired boolean,
+                                       OUT p_upgraded integer)
     LANGUAGE plpgsql VOLATILE
     SET search_path = dbo, pg_temp
 AS $$
@@ -176,6 +179,12 @@ BEGIN
     WHERE s.US_ID = (dbo.this_connection()).CS_US_ID
       AND s.US_DB_USER = session_user;
     IF p_session.US_ID IS NULL THEN
+        p_upgraded := dbo.connection_ended_by_upgrade();
+        RETURN;
+    END IF;
+    IF p_session.US_UPGRADE_ENDED IS NOT NULL THEN
+        p_upgraded := p_session.US_UPGRADE_ENDED;
+        p_session := NULL;
         RETURN;
     END IF;
     IF p_session.US_LAST_USED < localtimestamp - dbo.session_idle() THEN
@@ -223,6 +232,12 @@ BEGIN
         v_presented := dbo.presented_session();
         IF v_presented.p_expired THEN
             RETURN 'Сеанс работы пользователя истек, зарегистрируйтесь снова!';
+        END IF;
+        IF v_presented.p_upgraded IS NOT NULL THEN
+            RETURN dbo.upgrade_ended_text(v_presented.p_upgraded);
+        END IF;
+        IF (dbo.this_connection()).CS_OLD_PROGRAM THEN
+            RETURN dbo.schema_refusal(NULL);
         END IF;
         -- checked first, so that a forged identifier learns nothing about its user
         IF NOT coalesce((v_presented.p_session).US_U_ID = p_user_id, false) THEN
@@ -273,7 +288,12 @@ REVOKE EXECUTE ON FUNCTION dbo.acting_user_refusal(integer, integer) FROM PUBLIC
 -- one row '*'); an unknown login is recorded by its keyed hash alone, never
 -- by its text, which may be a password typed into the wrong box. A hash of
 -- an older cost is made anew at the login that proves the password.
-CREATE FUNCTION dbo.Proc_USER_REGISTRATION(u_login varchar, u_psw varchar)
+--
+-- u_schema, added after the interface's parameters: the schema version the
+-- calling program was built for. A program this database does not serve is
+-- refused before anything else (dbo.schema_refusal); a caller that names
+-- none is taken as one that speaks the current schema.
+CREATE FUNCTION dbo.Proc_USER_REGISTRATION(u_login varchar, u_psw varchar, u_schema integer DEFAULT NULL)
     RETURNS TABLE (RES_U_ID integer, RES_CAPTION varchar, RES_ACCESS integer,
                    RES_CODE integer, RES_MSG varchar, RES_SESSION varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
@@ -298,6 +318,10 @@ DECLARE
     v_msg varchar;
     v_secret varchar;
 BEGIN
+    IF u_schema IS NOT NULL AND dbo.schema_refusal(u_schema) IS NOT NULL THEN
+        RETURN QUERY SELECT 0, ''::varchar, 0, 4, dbo.schema_refusal(u_schema), ''::varchar;
+        RETURN;
+    END IF;
     SELECT * INTO v_user FROM dbo.USERS u WHERE u.U_LOGIN IN (v_login, v_form)
     ORDER BY u.U_LOGIN = v_login DESC LIMIT 1;
     -- a login typed in another letter case is the same login to the throttle
@@ -373,9 +397,11 @@ BEGIN
                       WHERE x.US_LAST_USED < localtimestamp - dbo.session_idle() - interval '30 days'
                       FOR UPDATE SKIP LOCKED);
     v_secret := encode(public.gen_random_bytes(32), 'hex');
-    INSERT INTO dbo.USER_SESSIONS (US_HASH, US_REPORT_KEY_HASH, US_U_ID, US_DB_USER, US_CLIENT)
+    INSERT INTO dbo.USER_SESSIONS (US_HASH, US_REPORT_KEY_HASH, US_U_ID, US_DB_USER, US_CLIENT, US_SCHEMA,
+                                   US_OLD_KEY)
     VALUES (dbo.secret_verifier(v_secret), dbo.report_key_hash(dbo.report_key(v_secret)), v_user.U_ID,
-            session_user, v_client);
+            session_user, v_client, coalesce(u_schema, (SELECT v.SV_VERSION FROM dbo.SCHEMA_VERSION v)),
+            CASE WHEN u_schema IS NULL THEN sha256(convert_to(v_secret, 'UTF8')) END);
     RETURN QUERY SELECT v_user.U_ID, dbo.user_caption(v_user), v_user.U_ACCESS_ID::integer, 0, ''::varchar,
         v_secret;
 END
@@ -396,7 +422,8 @@ BEGIN
     IF v_token IS NULL THEN
         -- the rows of ended server processes, and of this pid's earlier ones,
         -- which no other connection is removing meanwhile: a transaction
-        -- left open over this call holds nobody up
+        -- left open over this call, or a commit waiting for a lost standby,
+        -- holds nobody up
         DELETE FROM dbo.CONNECTION_SESSIONS c
         WHERE c.CS_TOKEN IN (SELECT x.CS_TOKEN FROM dbo.CONNECTION_SESSIONS x
                              WHERE x.CS_PID = pg_backend_pid()
@@ -415,7 +442,9 @@ $$;
 -- Presents a session on the calling connection with the proof of its secret
 -- for the value last issued to it: from now on the connection acts for its
 -- user. RES_ID is that user, or 0 with code 1 when the proof opens no session
--- of this database login; the connection then presents none.
+-- of this database login; the connection then presents none. A proof made as
+-- the programs older than the schema versions made theirs marks the
+-- connection as one of such a program, which every change then tells so.
 CREATE FUNCTION dbo.Proc_USER_SESSION(p_us_proof varchar)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
@@ -424,15 +453,30 @@ CREATE FUNCTION dbo.Proc_USER_SESSION(p_us_proof varchar)
 AS $$
 DECLARE
     v_presented record;
+    v_nonce bytea := (dbo.this_connection()).CS_NONCE;
 BEGIN
     UPDATE dbo.CONNECTION_SESSIONS c
     SET CS_NONCE = NULL,
+        CS_OLD_PROGRAM = false,
         CS_US_ID = (SELECT s.US_ID FROM dbo.USER_SESSIONS s
                     WHERE s.US_DB_USER = session_user
                       AND dbo.proof_opens(c.CS_NONCE, s.US_HASH, p_us_proof))
     WHERE c.CS_TOKEN = (dbo.this_connection()).CS_TOKEN;
     v_presented := dbo.presented_session();
+    IF v_presented.p_upgraded IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 1, dbo.upgrade_ended_text(v_presented.p_upgraded));
+        RETURN;
+    END IF;
     IF (v_presented.p_session).US_ID IS NULL THEN
+        IF v_nonce IS NOT NULL AND coalesce(p_us_proof, '') ~ '^[0-9A-Fa-f]{64}$'
+           AND EXISTS (SELECT 1 FROM dbo.USER_SESSIONS s
+                       WHERE s.US_DB_USER = session_user AND s.US_OLD_KEY IS NOT NULL
+                         AND public.hmac(v_nonce, s.US_OLD_KEY, 'sha256') = decode(p_us_proof, 'hex')) THEN
+            UPDATE dbo.CONNECTION_SESSIONS c SET CS_OLD_PROGRAM = true
+            WHERE c.CS_TOKEN = (dbo.this_connection()).CS_TOKEN;
+            RETURN QUERY VALUES (0, 1, dbo.schema_refusal(NULL));
+            RETURN;
+        END IF;
         RETURN QUERY VALUES (0, 1, 'Сеанс работы пользователя не найден или истек!'::varchar);
         RETURN;
     END IF;
@@ -465,7 +509,7 @@ CREATE VIEW dbo.V_LOGIN_REFUSALS AS
     FROM dbo.LOGIN_REFUSALS r
     ORDER BY r.LR_TIME DESC, r.LR_ID DESC;
 
-REVOKE EXECUTE ON FUNCTION dbo.Proc_USER_REGISTRATION(varchar, varchar), dbo.Proc_USER_SESSION_NONCE(),
+REVOKE EXECUTE ON FUNCTION dbo.Proc_USER_REGISTRATION(varchar, varchar, integer), dbo.Proc_USER_SESSION_NONCE(),
     dbo.Proc_USER_SESSION(varchar), dbo.Proc_USER_LOGOUT() FROM PUBLIC;
-GRANT EXECUTE ON FUNCTION dbo.Proc_USER_REGISTRATION(varchar, varchar), dbo.Proc_USER_SESSION_NONCE(),
+GRANT EXECUTE ON FUNCTION dbo.Proc_USER_REGISTRATION(varchar, varchar, integer), dbo.Proc_USER_SESSION_NONCE(),
     dbo.Proc_USER_SESSION(varchar), dbo.Proc_USER_LOGOUT() TO veks_user;

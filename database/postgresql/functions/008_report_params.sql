@@ -101,21 +101,70 @@ CREATE VIEW dbo.report_shipment AS
     JOIN dbo.ORDERDAT od ON od.OD_ID = d.OP_ORDER_ID
     LEFT JOIN dbo.TANKS t2 ON t2.T_ID = c.CH_TANK2_ID;
 
--- The waybill's operation.
+-- The first moment, to the second, whose date text (dbo.dt19) is not less
+-- than p_bound, or with p_after greater than it: the texts compared as every
+-- period of the program compares them, so that a period typed in any form
+-- selects the same rows, but found as a moment, which an index of the
+-- column's own values serves. -infinity when every moment's text qualifies
+-- (an empty start), infinity when none does. The date texts grow with the
+-- moment from year 1 to 9999, so the moment is found by halving that span.
+CREATE FUNCTION dbo.text_bound_moment(p_bound varchar, p_after boolean) RETURNS timestamp
+    LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE
+    SET search_path = dbo, pg_temp
+AS $$
+DECLARE
+    v_first constant timestamp := '0001-01-01 00:00:00';
+    -- seconds from the first moment: none qualifies at v_low, one does at v_high
+    v_low bigint := 0;
+    v_high bigint := extract(epoch FROM timestamp '9999-12-31 23:59:59' - v_first)::bigint;
+    v_middle bigint;
+    v_text varchar;
+BEGIN
+    v_text := dbo.dt19(v_first);
+    IF v_text > p_bound OR (NOT p_after AND v_text = p_bound) THEN
+        RETURN '-infinity';
+    END IF;
+    v_text := dbo.dt19(v_first + make_interval(secs => v_high));
+    IF v_text < p_bound OR (p_after AND v_text = p_bound) THEN
+        RETURN 'infinity';
+    END IF;
+    WHILE v_high - v_low > 1 LOOP
+        v_middle := (v_low + v_high) / 2;
+        v_text := dbo.dt19(v_first + make_interval(secs => v_middle));
+        IF v_text > p_bound OR (NOT p_after AND v_text = p_bound) THEN
+            v_high := v_middle;
+        ELSE
+            v_low := v_middle;
+        END IF;
+    END LOOP;
+    RETURN v_first + make_interval(secs => v_high);
+END
+$$;
+
+GRANT EXECUTE ON FUNCTION dbo.text_bound_moment(varchar, boolean) TO veks_user;
+
+-- The waybill's operation. Its identifier is also a condition of its own, a
+-- value known before the operations are read, so that each table's primary
+-- key finds the one operation instead of every operation being joined first.
 CREATE VIEW dbo.V_REPORT_WAYBILL AS
     SELECT r.TYPE_REP, r.RP_TIME, s.*
     FROM dbo.V_REPORT_PARAM r
     JOIN dbo.report_shipment s ON s.OP_ID = r.OP_ID
-    WHERE r.TYPE_REP IN (1, 2);
+    WHERE r.TYPE_REP IN (1, 2)
+      AND s.OP_ID = (SELECT p.OP_ID FROM dbo.V_REPORT_PARAM p);
 
 -- The registry: the shipments whose loading ended within the period, both
--- bounds included, compared as texts like every period of the program.
+-- bounds included, as the texts of the period compare with the date text of
+-- the end of loading. The period is a range of moments known before the
+-- operations are read, which the index of the end of loading of each table
+-- serves (031_report_indexes.sql).
 CREATE VIEW dbo.V_REPORT_REGISTRY AS
     SELECT r.TYPE_REP, r.START_TIME, r.END_TIME, r.RP_TIME, s.*
     FROM dbo.V_REPORT_PARAM r
-    JOIN dbo.report_shipment s
-      ON dbo.dt19(s.OP_END_TIME) BETWEEN r.START_TIME AND r.END_TIME
-    WHERE r.TYPE_REP = 3;
+    CROSS JOIN dbo.report_shipment s
+    WHERE r.TYPE_REP = 3
+      AND s.OP_END_TIME >= (SELECT dbo.text_bound_moment(p.START_TIME, false) FROM dbo.V_REPORT_PARAM p)
+      AND s.OP_END_TIME < (SELECT dbo.text_bound_moment(p.END_TIME, true) FROM dbo.V_REPORT_PARAM p);
 
 GRANT SELECT ON dbo.V_REPORT_PARAM, dbo.V_REPORT_WAYBILL, dbo.V_REPORT_REGISTRY TO veks_user;
 

@@ -200,34 +200,74 @@ CREATE VIEW dbo.V_CATALOG_HISTORY AS
 
 GRANT SELECT ON dbo.V_OPER_HISTORY, dbo.V_CATALOG_HISTORY TO veks_user;
 
--- The retention job, run by the owner of the history table (not by the
--- program): removes the history older than p_days days (default: the setting
--- HISTORY_KEEP_DAYS). The history's trigger lets these deletes through and no
--- other. RES_ID is the number of rows of history removed. It also removes the
--- login refusals older than LOGIN_REFUSALS_KEEP_DAYS and the places of
--- logins not accepted there for as long as they count (functions/001_users.sql).
-CREATE FUNCTION dbo.history_purge(p_days integer DEFAULT NULL)
-    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+-- The retention job's removals, run by the owner of the history table (not
+-- by the program): the history older than p_days days (default: the setting
+-- HISTORY_KEEP_DAYS), which the history's trigger lets through and no other
+-- delete; the journal's events older than p_journal_days days (default:
+-- JOURNAL_KEEP_DAYS) unless p_journal is false; the login refusals older than LOGIN_REFUSALS_KEEP_DAYS
+-- and the places of logins not accepted there for as long as they count
+-- (functions/001_users.sql). One row for each table, with the rows removed
+-- and the rows left, from which tools/setup/retention.sh, the job itself,
+-- decides which tables to vacuum, index anew and analyze once this has been
+-- committed: a table that lost most of its rows keeps index pages for all of
+-- them, and the planner, reading those pages as the index's size, turns the
+-- lists' streaming index scans into a scan and sort of the whole table.
+CREATE FUNCTION dbo.retention_purge(p_days integer DEFAULT NULL, p_journal_days integer DEFAULT NULL,
+    p_journal boolean DEFAULT true)
+    RETURNS TABLE (TABLE_NAME varchar, REMOVED bigint, REMAINING bigint)
     LANGUAGE plpgsql VOLATILE
     SET search_path = dbo, pg_temp
 AS $$
 DECLARE
     v_days integer := coalesce(p_days, dbo.setting('HISTORY_KEEP_DAYS', 1830));
-    v_removed integer;
+    v_journal_days integer := coalesce(p_journal_days, dbo.setting('JOURNAL_KEEP_DAYS', 1830));
+    v_removed bigint;
 BEGIN
-    IF v_days < 0 THEN
-        RETURN QUERY VALUES (0, 2, 'Срок хранения истории изменений указан неверно!'::varchar);
-        RETURN;
+    IF v_days < 0 OR v_journal_days < 0 THEN
+        RAISE EXCEPTION 'a retention period cannot be negative' USING ERRCODE = 'invalid_parameter_value';
     END IF;
     PERFORM set_config('veks.history_retention', 'on', true);
     DELETE FROM dbo.CHANGE_HISTORY h WHERE h.H_TIME < localtimestamp - make_interval(days => v_days);
     GET DIAGNOSTICS v_removed = ROW_COUNT;
     PERFORM set_config('veks.history_retention', '', true);
+    RETURN QUERY SELECT 'dbo.change_history'::varchar, v_removed, (SELECT count(*) FROM dbo.CHANGE_HISTORY);
+
+    v_removed := 0;
+    IF p_journal THEN
+        DELETE FROM dbo.JOURNAL_EVENTS j WHERE j.EVENT_TIME < localtimestamp - make_interval(days => v_journal_days);
+        GET DIAGNOSTICS v_removed = ROW_COUNT;
+    END IF;
+    RETURN QUERY SELECT 'dbo.journal_events'::varchar, v_removed, (SELECT count(*) FROM dbo.JOURNAL_EVENTS);
+
     DELETE FROM dbo.LOGIN_REFUSALS r
     WHERE r.LR_MINUTE < localtimestamp - make_interval(days => dbo.setting('LOGIN_REFUSALS_KEEP_DAYS', 90));
+    GET DIAGNOSTICS v_removed = ROW_COUNT;
+    RETURN QUERY SELECT 'dbo.login_refusals'::varchar, v_removed, (SELECT count(*) FROM dbo.LOGIN_REFUSALS);
+
     DELETE FROM dbo.LOGIN_PLACES p WHERE p.LP_ACCEPTED < localtimestamp - interval '90 days';
-    RETURN QUERY VALUES (v_removed, 0, ''::varchar);
+    GET DIAGNOSTICS v_removed = ROW_COUNT;
+    RETURN QUERY SELECT 'dbo.login_places'::varchar, v_removed, (SELECT count(*) FROM dbo.LOGIN_PLACES);
 END
 $$;
 
+-- The history's removals as they always were, as a status row: RES_ID is the
+-- number of rows of history removed; a negative period is refused. It leaves
+-- the journal alone: a mass delete of events wants the index rebuild that
+-- only tools/setup/retention.sh does, outside a transaction.
+CREATE FUNCTION dbo.history_purge(p_days integer DEFAULT NULL)
+    RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
+    LANGUAGE plpgsql VOLATILE
+    SET search_path = dbo, pg_temp
+AS $$
+BEGIN
+    IF coalesce(p_days, dbo.setting('HISTORY_KEEP_DAYS', 1830)) < 0 THEN
+        RETURN QUERY VALUES (0, 2, 'Срок хранения истории изменений указан неверно!'::varchar);
+        RETURN;
+    END IF;
+    RETURN QUERY SELECT r.REMOVED::integer, 0, ''::varchar
+                 FROM dbo.retention_purge(p_days, NULL, false) r WHERE r.TABLE_NAME = 'dbo.change_history';
+END
+$$;
+
+REVOKE EXECUTE ON FUNCTION dbo.retention_purge(integer, integer, boolean) FROM PUBLIC;
 REVOKE EXECUTE ON FUNCTION dbo.history_purge(integer) FROM PUBLIC;

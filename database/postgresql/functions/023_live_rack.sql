@@ -35,11 +35,76 @@ CREATE VIEW dbo.V_SHIFT_SUMMARY AS
     FROM dbo.report_shipment s
     WHERE s.OP_END_TIME IS NOT NULL;
 
--- The summary's printout: those rows of the period stored for it.
+-- The summary's printout: those rows of the period stored for it, found as
+-- the registry finds its own (functions/008_report_params.sql).
 CREATE VIEW dbo.V_REPORT_SUMMARY AS
     SELECT s.*
     FROM dbo.V_REPORT_PARAM r
-    JOIN dbo.V_SHIFT_SUMMARY s ON dbo.dt19(s.OP_END_TIME) BETWEEN r.START_TIME AND r.END_TIME
-    WHERE r.TYPE_REP = 4;
+    CROSS JOIN dbo.V_SHIFT_SUMMARY s
+    WHERE r.TYPE_REP = 4
+      AND s.OP_END_TIME >= (SELECT dbo.text_bound_moment(p.START_TIME, false) FROM dbo.V_REPORT_PARAM p)
+      AND s.OP_END_TIME < (SELECT dbo.text_bound_moment(p.END_TIME, true) FROM dbo.V_REPORT_PARAM p);
 
 GRANT SELECT ON dbo.V_SHIFT_SUMMARY, dbo.V_REPORT_SUMMARY TO veks_user;
+
+-- The live lists' announcements (030_live_queue.sql). One transaction at a
+-- time announces at once: it holds the advisory lock 'veks-announce' until
+-- it ends, commit and flush included. While it does, the others queue their
+-- identifiers for the relay, if one runs (it holds 'veks-announce-relay');
+-- without a relay they announce at once.
+CREATE FUNCTION dbo.announce(p_channel text, p_id bigint) RETURNS void
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = dbo, pg_temp
+AS $$
+BEGIN
+    IF pg_try_advisory_xact_lock(hashtext('veks-announce'), 0)
+       OR pg_try_advisory_xact_lock_shared(hashtext('veks-announce-relay'), 0) THEN
+        PERFORM pg_notify(p_channel, p_id::text);
+    ELSE
+        INSERT INTO dbo.LIVE_QUEUE (LQ_CHANNEL, LQ_ID) VALUES (p_channel, p_id);
+    END IF;
+END
+$$;
+
+REVOKE EXECUTE ON FUNCTION dbo.announce(text, bigint) FROM PUBLIC;
+
+-- One pass of the relay: announces what is queued and takes it out of the
+-- queue, in one transaction that writes nothing to disk (the queue is
+-- unlogged), so that it holds NOTIFY's lock only for a moment.
+CREATE FUNCTION dbo.relay_announcements_once() RETURNS integer
+    LANGUAGE sql VOLATILE
+    SET search_path = dbo, pg_temp
+AS $$
+    WITH taken AS (DELETE FROM dbo.LIVE_QUEUE RETURNING LQ_CHANNEL, LQ_ID)
+    SELECT count(pg_notify(t.LQ_CHANNEL, t.LQ_ID::text))::integer
+    FROM (SELECT DISTINCT LQ_CHANNEL, LQ_ID FROM taken) AS t
+$$;
+
+-- The relay's run: a pass every tenth of a second for p_seconds seconds,
+-- each pass a transaction of its own, holding 'veks-announce-relay' so that
+-- the announcing transactions know it runs. pg_cron starts it every minute
+-- (install_watchdog in tools/setup/schema.sh). A second run waits for the
+-- first to end.
+CREATE PROCEDURE dbo.relay_announcements(p_seconds integer DEFAULT 59)
+    LANGUAGE plpgsql
+AS $$
+DECLARE
+    v_until timestamptz := clock_timestamp() + make_interval(secs => p_seconds);
+BEGIN
+    PERFORM pg_catalog.pg_advisory_lock(hashtext('veks-announce-relay'), 0);
+    COMMIT;
+    LOOP
+        PERFORM dbo.relay_announcements_once();
+        COMMIT;
+        EXIT WHEN clock_timestamp() >= v_until;
+        PERFORM pg_catalog.pg_sleep(0.1);
+    END LOOP;
+    -- What was queued while the lock was let go is the next run's.
+    PERFORM pg_catalog.pg_advisory_unlock(hashtext('veks-announce-relay'), 0);
+    PERFORM dbo.relay_announcements_once();
+    COMMIT;
+END
+$$;
+
+REVOKE EXECUTE ON FUNCTION dbo.relay_announcements_once() FROM PUBLIC;
+REVOKE EXECUTE ON PROCEDURE dbo.relay_announcements(integer) FROM PUBLIC;

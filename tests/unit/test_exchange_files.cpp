@@ -205,9 +205,7 @@ void TestExchangeFiles::writtenTablesReadBack()
 
 void TestExchangeFiles::writtenFilesTakeUsualPermissions_data()
 {
-    QTest::addColumn<bool>("workbook");
-    QTest::newRow("CSV") << false;
-    QTest::newRow("XLSX") << true;
+    writtenTablesReadBack_data();
 }
 
 // A file for the accounting office opens for whoever the folder lets read it:

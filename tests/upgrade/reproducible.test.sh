@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Two builds of one commit give the same packages byte for byte: the commit
-# of this checkout cloned twice, into folders of different paths, and each
-# configured, built and packed as tools/package.sh would (without the tests).
-# Needs VEKS_SOURCE_DIR.
+# Two builds of one commit give the same packages byte for byte: the build
+# tree of ./test (VEKS_BUILD_DIR, packed as tools/package.sh packs it) and
+# the commit cloned into a folder of another path, configured, built and
+# packed as a package build is (without the tests). Both pack the one
+# operator's manual that ./test made: its pictures show the demo rack on the
+# day and at the minute they were taken, so the manual is an input of the
+# package here, not something a build can make twice the same.
+# Needs VEKS_SOURCE_DIR and VEKS_BUILD_DIR.
 set -euo pipefail
 
 # shellcheck source=tests/db/fixtures/tap.sh
@@ -10,30 +14,38 @@ source "$VEKS_SOURCE_DIR/tests/db/fixtures/tap.sh"
 work=$(mktemp -d /tmp/veks-reproducible.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 commit=$(git -C "$VEKS_SOURCE_DIR" rev-parse HEAD)
+if [ -n "$(git -C "$VEKS_SOURCE_DIR" status --porcelain --untracked-files=no)" ]; then
+    echo "# the checkout has changes of its own: its build is not of commit $commit alone" >&2
+fi
 
-build() {
-    local checkout=$1
-    git clone -q --no-checkout "$VEKS_SOURCE_DIR" "$checkout"
-    git -C "$checkout" checkout -q "$commit"
-    if ! { cmake -S "$checkout" -B "$checkout/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF &&
-        cmake --build "$checkout/build" --parallel "$(nproc)" &&
-        (cd "$checkout/build" && cpack -G DEB -B "$checkout/package"); } >"$checkout.log" 2>&1; then
-        tail -n 30 "$checkout.log" >&2
-        return 1
-    fi
+# pack <build dir> <package dir>
+pack() {
+    (cd "$1" && cpack -G DEB -B "$2") >"$2.log" 2>&1 || { tail -n 30 "$2.log" >&2; return 1; }
 }
-build "$work/one/veks"
-build "$work/second/and/longer/veks"
+pack "$VEKS_BUILD_DIR" "$work/first"
+
+second=$work/second/and/longer/veks
+git clone -q --no-checkout "$VEKS_SOURCE_DIR" "$second"
+git -C "$second" checkout -q "$commit"
+if ! { cmake -S "$second" -B "$second/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEKS_WERROR=ON -DBUILD_TESTING=OFF &&
+    cmake --build "$second/build" --parallel "$(nproc)"; } >"$second.log" 2>&1; then
+    tail -n 30 "$second.log" >&2
+    exit 1
+fi
+mkdir -p "$second/build/manual"
+cp -a "$VEKS_BUILD_DIR/manual/html" "$VEKS_BUILD_DIR/manual/veks-manual.pdf" "$second/build/manual/"
+pack "$second/build" "$work/second-package"
+
 for kind in deb ddeb; do
-    first=$(ls "$work"/one/veks/package/*."$kind")
-    second=$(ls "$work"/second/and/longer/veks/package/*."$kind")
+    first=$(ls "$work"/first/*."$kind")
+    other=$(ls "$work"/second-package/*."$kind")
     differ=
-    if ! cmp -s "$first" "$second"; then
+    if ! cmp -s "$first" "$other"; then
         dpkg-deb -R "$first" "$work/first-$kind"
-        dpkg-deb -R "$second" "$work/second-$kind"
+        dpkg-deb -R "$other" "$work/second-$kind"
         differ=$(diff -rq "$work/first-$kind" "$work/second-$kind" | sed "s|$work/||g" || true)
         differ=${differ:-the files are the same, the archives not}
     fi
-    check "two builds of one commit make the same .$kind" "$(basename "$first")" "$(basename "$second")${differ:+: $differ}"
+    check "two builds of one commit make the same .$kind" "$(basename "$first")" "$(basename "$other")${differ:+: $differ}"
 done
 tap_finish

@@ -196,9 +196,11 @@ StoreOutcome storeRows(
             row.reason = answer.message;
             refused = true;
         } else {
-            // The connection is gone: this row may or may not be stored, the
-            // rest are not tried.
-            row.result = whole ? RowResult::NotStored : RowResult::Uncertain;
+            // The connection is gone, the rest are not tried. A call that
+            // broke on its way may or may not be stored; one that could not
+            // be sent (the server unreachable) is not.
+            const bool sent = answer.kind == db::CommandOutcome::Kind::AnswerLost;
+            row.result = whole || !sent ? RowResult::NotStored : RowResult::Uncertain;
             row.reason = stoppedBy(answer);
             outcome.stopped = row.reason;
             ++i;

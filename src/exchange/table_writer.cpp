@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <xlsxwriter.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -101,6 +102,7 @@ public:
         m_partial = partial.fileName();
         partial.setAutoRemove(false);
         partial.close();
+        takeTargetPermissions();
         lxw_workbook_options options {};
         // Rows go to a temporary file as they are written, not into memory.
         options.constant_memory = LXW_TRUE;
@@ -194,6 +196,20 @@ public:
     }
 
 private:
+    // The finished workbook opens for whoever may read a file saved there,
+    // as QSaveFile has it for CSV: the permissions of the file it replaces,
+    // else those the umask leaves, never the temporary file's owner-only ones.
+    void takeTargetPermissions() const
+    {
+        if (QFileInfo::exists(m_path)) {
+            QFile::setPermissions(m_partial, QFile::permissions(m_path));
+            return;
+        }
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::chmod(QFile::encodeName(m_partial).constData(), 0666 & ~mask);
+    }
+
     void check(lxw_error result)
     {
         if (result != LXW_NO_ERROR && m_failure.isEmpty())

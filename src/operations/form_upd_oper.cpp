@@ -59,8 +59,11 @@ void Form_Upd_OPER::fillForEdit()
     m_ui->Combo_LSTATE->clear();
     m_ui->Combo_LSTATE->addItems(core::loadStateNames());
 
-    const db::QueryResult result = ui::selectDeclared(
-        list().connection(), operation_views::details::columns(), u"dbo.V_Upd_OPER WHERE OP_ID = ?"_s, { m_id });
+    // The operation's details, then the version of its row.
+    static const QList<ui::ListColumn> columns = operation_views::details::columns()
+        + QList<ui::ListColumn> { { u"OP_ROW_VERSION"_s, {}, 0, Qt::AlignLeft, ui::Reads::Text } };
+    const db::QueryResult result
+        = ui::selectDeclared(list().connection(), columns, u"dbo.V_Upd_OPER WHERE OP_ID = ?"_s, { m_id });
     if (!result.ok) {
         // Over the list: the dialog is not shown yet, and will not be.
         context().messages.warn(&list(), ui::titles::attention(), result.error);
@@ -74,6 +77,7 @@ void Form_Upd_OPER::fillForEdit()
     }
     const db::Row row(result.rows, 0);
     m_number = row.int32(Number);
+    m_rowVersion = row.text(int(columns.size()) - 1);
     m_shippedTolerance = ui::shippedTolerancePercent(list().connection());
     Ui::OperationFrame& f = frame();
     f.Txt_OP_WAGON_ID->setText(QString::number(row.int32(WagonId)));
@@ -186,6 +190,7 @@ ui::ProcedureCall Form_Upd_OPER::saveCall() const
             0.0, // the filling level is for information only
             state().UserId,
             sealReuseConfirmed(),
+            m_rowVersion,
         } };
 }
 

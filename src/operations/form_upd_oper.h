@@ -35,5 +35,8 @@ private:
     std::unique_ptr<Ui::Form_Upd_OPER> m_ui;
     const qint32 m_id;
     qint32 m_number = 0;
+    // The version of the operation's row that the dialog read: a save of
+    // figures the rack (or someone else) has changed since is refused.
+    QString m_rowVersion;
     double m_shippedTolerance = core::DefaultShippedTolerancePercent;
 };

@@ -65,7 +65,7 @@ SchemeCar carOf(const db::RowStore& rows, int row)
         const QString& caption = declared.at(column).caption;
         if (caption.isEmpty())
             continue;
-        lines.append(caption + u": "_s + rows.displayText(row, column));
+        lines.append(caption + u": "_s + ui::shownText(rows, row, column, declared.at(column)));
         if (column == DispoDate)
             lines.append(u"Состояние: "_s + core::loadStateName(car.state));
     }

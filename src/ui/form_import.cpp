@@ -172,8 +172,12 @@ bool Form_Import::prepare(const QString& sheet, bool askUnknownColumns)
     if (!opened.source)
         return refuse(opened.error);
 
-    ProgressDialog progress(over);
-    m_table = exchange::readRows(*opened.source, progress);
+    {
+        // Gone before the columns are asked about: a bar still pending would
+        // show itself, modal, over the question and block its answer.
+        ProgressDialog reading(over);
+        m_table = exchange::readRows(*opened.source, reading);
+    }
     if (m_table.cancelled)
         return false;
     if (!m_table.problem.isEmpty())
@@ -201,7 +205,8 @@ bool Form_Import::prepare(const QString& sheet, bool askUnknownColumns)
     if (!m_plan.problem.isEmpty())
         return refuse(m_plan.problem);
     // The database's own checks, with nothing stored.
-    m_stopped = exchange::tryRows(m_list.connection(), m_list.state().UserId, m_plan, progress);
+    ProgressDialog checking(over);
+    m_stopped = exchange::tryRows(m_list.connection(), m_list.state().UserId, m_plan, checking);
     if (!m_stopped.isEmpty())
         m_stopped = u"Проверка в базе данных не закончена: "_s + m_stopped;
     showPlan();

@@ -1,5 +1,7 @@
 #include "list_columns.h"
 
+#include "core/digit_grouping.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace ui {
@@ -28,6 +30,12 @@ bool readable(Reads reads, db::CellKind kind)
 }
 
 } // namespace
+
+QString shownText(const db::RowStore& rows, int row, int column, const ListColumn& declared)
+{
+    const QString text = rows.displayText(row, column);
+    return declared.reads == Reads::Quantity ? core::groupedDigits(text) : text;
+}
 
 QString selectStatement(const QList<ListColumn>& columns, const QString& source)
 {

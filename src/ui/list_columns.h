@@ -26,6 +26,9 @@ struct ListColumn
     Reads reads = Reads::Text;
 };
 
+// A cell's text as the grids show it: a quantity with its thousands grouped.
+QString shownText(const db::RowStore& rows, int row, int column, const ListColumn& declared);
+
 // "SELECT A, B, C FROM <source>": the statement of the declared columns; the
 // source may go on with a condition and an order.
 QString selectStatement(const QList<ListColumn>& columns, const QString& source);

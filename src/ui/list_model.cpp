@@ -1,7 +1,5 @@
 #include "list_model.h"
 
-#include "core/digit_grouping.h"
-
 #include <QBrush>
 #include <QColor>
 #include <QHash>
@@ -297,10 +295,8 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= m_columns.size())
         return {};
     const auto [store, row] = shownRow(index.row());
-    if (role == Qt::DisplayRole) {
-        const QString text = store->displayText(row, index.column());
-        return m_columns.at(index.column()).reads == Reads::Quantity ? core::groupedDigits(text) : text;
-    }
+    if (role == Qt::DisplayRole)
+        return shownText(*store, row, index.column(), m_columns.at(index.column()));
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(m_columns.at(index.column()).alignment | Qt::AlignVCenter);
     if (role == Qt::BackgroundRole && m_markColumn >= 0 && store->number(row, m_markColumn) != 0.0)

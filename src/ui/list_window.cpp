@@ -61,8 +61,9 @@ void ListWindow::setUpList(const Controls& controls)
         connect(m_controls.exportRows, &QPushButton::clicked, this, &ListWindow::exportList);
     if (m_controls.importRows)
         connect(m_controls.importRows, &QPushButton::clicked, this, &ListWindow::importFile);
-    // The window keeps the size it was laid out with; only the columns widen.
-    setFixedSize(size());
+    // The window keeps the size it was laid out with, widened where its
+    // buttons and labels need more; only the columns widen.
+    setFixedSize(size().expandedTo(minimumSizeHint()));
 }
 
 void ListWindow::markRows(int column)
@@ -393,6 +394,15 @@ void ListWindow::exportList()
     else
         path += workbook ? u".xlsx"_s : u".csv"_s;
 
+    QString error;
+    if (!writeExport(path, workbook, &error) && !error.isEmpty())
+        m_context.messages.warn(this, titles::attention(), u"Не удалось записать файл ("_s + path + u"): "_s + error);
+}
+
+bool ListWindow::writeExport(const QString& path, bool workbook, QString* error)
+{
+    // The bar ends with this function: one still pending would show itself,
+    // modal, over the message that follows and block its answer.
     ProgressDialog progress(this);
     // The rows of the last query, all of them.
     if (isLoading()) {
@@ -403,7 +413,7 @@ void ListWindow::exportList()
         connect(&progress.dialog(), &QProgressDialog::canceled, &loop, &QEventLoop::quit);
         loop.exec();
         if (progress.dialog().wasCanceled())
-            return;
+            return false;
     }
     QList<exchange::ExportColumn> columns;
     for (qsizetype i = 0; i < m_model->columns().size(); ++i) {
@@ -415,12 +425,12 @@ void ListWindow::exportList()
     // The rows stay as they are until the file is written.
     if (m_live)
         m_live->pause();
-    QString error;
-    const bool written = exchange::exportRows(m_model->store(), columns, path, workbook, progress, &error);
+    const bool written = exchange::exportRows(m_model->store(), columns, path, workbook, progress, error);
     if (m_live)
         m_live->resume();
-    if (!written && !progress.dialog().wasCanceled())
-        m_context.messages.warn(this, titles::attention(), u"Не удалось записать файл ("_s + path + u"): "_s + error);
+    if (progress.dialog().wasCanceled())
+        error->clear();
+    return written;
 }
 
 void ListWindow::importFile()

@@ -195,6 +195,9 @@ private:
     // Writes the rows the list shows, in its order, its visible columns under
     // their captions, to a CSV file or a workbook the user names.
     void exportList();
+    // Writes the list's rows to `path` with a progress bar; false with the
+    // reason in `error` (empty when cancelled) when the file was not written.
+    bool writeExport(const QString& path, bool workbook, QString* error);
     // Imports a file the user chooses into the list's catalog.
     void importFile();
     void takeColumns(const QList<db::ResultColumn>& result);

@@ -77,16 +77,6 @@ QRect globalRect(const QWidget* widget, const QRect& local)
     return { widget->mapToGlobal(local.topLeft()), local.size() };
 }
 
-// The window system's frame around a window, as it is around the opener;
-// a window not shown yet has none.
-QMargins frameMargins(const QWidget* opener)
-{
-    const QRect inner = opener->geometry();
-    const QRect outer = opener->frameGeometry();
-    return { inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-        outer.bottom() - inner.bottom() };
-}
-
 // The top-left that brings the rectangle onto the screen, as little moved
 // as can be; a window larger than the screen keeps its top-left corner on it.
 QPoint ontoScreen(QPoint at, const QSize& size, const QRect& screen)
@@ -145,6 +135,14 @@ QRect keyCellsRect(const QTableView* grid, const QRect& row)
 }
 
 } // namespace
+
+QMargins frameMargins(const QWidget* window)
+{
+    const QRect inner = window->geometry();
+    const QRect outer = window->frameGeometry();
+    return { inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+        outer.bottom() - inner.bottom() };
+}
 
 void placeBeside(QWidget* window, const QWidget* opener, const QList<QRect>& keepClear, const QList<QRect>& rather)
 {

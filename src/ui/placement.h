@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QRect>
 
 class QAbstractButton;
@@ -33,6 +34,10 @@ QAbstractButton* activatedButton();
 // What opened a window from `opener`, global: the button pressed in it, else
 // its focused control, or for a grid its current row.
 QList<QRect> openingControls(const QWidget* opener);
+
+// The window system's frame around a shown window, as a new window of the
+// program will have it; a window not shown yet has none.
+QMargins frameMargins(const QWidget* window);
 
 // The current row of the grid across its visible width, global; empty when
 // it stands on none.

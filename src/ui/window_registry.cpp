@@ -52,8 +52,15 @@ void WindowRegistry::place(QWidget* window, QWidget* opener) const
         return;
     const QScreen* screen = anchor->screen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
-    const QSize size = window->frameGeometry().size();
+    // Not shown yet, the window has no frame: it will have the anchor's.
+    const QSize size = window->frameGeometry().size().grownBy(frameMargins(anchor));
     auto fits = [&](const QPoint& topLeft) { return available.contains(QRect(topLeft, size)); };
+    // Where nothing fits, the buttons stay in sight and so does the title bar.
+    auto onScreen = [&](QPoint at) {
+        if (!available.isEmpty())
+            at.setX(qBound(available.left(), at.x(), qMax(available.left(), available.right() + 1 - size.width())));
+        return at;
+    };
 
     const QPoint overOpener = anchor->frameGeometry().topLeft() + QPoint(cascade, cascade);
     if (!mainInSight) {
@@ -67,20 +74,19 @@ void WindowRegistry::place(QWidget* window, QWidget* opener) const
         chosen = overOpener;
     else if (!fits(below) && fits(beside))
         chosen = beside;
-    // A window that would open exactly over another one steps aside, so
-    // that both title bars show.
+    // A window that would open over another one, or next to exactly over
+    // it once kept on the screen, steps aside, so that both title bars show.
     auto takenByAnother = [&](const QPoint& at) {
         for (const QPointer<QWidget>& open : m_windows) {
-            if (open && open != window && open->isVisible() && open->frameGeometry().topLeft() == at)
+            if (open && open != window && open->isVisible()
+                && (open->frameGeometry().topLeft() - at).manhattanLength() < cascade)
                 return true;
         }
         return false;
     };
+    chosen = onScreen(chosen);
     for (int step = 0; step < 10 && takenByAnother(chosen); ++step)
-        chosen += QPoint(cascade, cascade);
-    // Where nothing fits, the buttons stay in sight and so does the title bar.
-    if (!available.isEmpty())
-        chosen.setX(qBound(available.left(), chosen.x(), qMax(available.left(), available.right() - size.width())));
+        chosen = onScreen(chosen + QPoint(cascade, cascade));
     window->move(chosen);
 }
 

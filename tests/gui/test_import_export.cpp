@@ -2,6 +2,7 @@
 #include "catalogs/wagons/form_wagons.h"
 #include "catalogs/wagontype/form_wagontype.h"
 #include "core/wagon_number.h"
+#include "db/reconnect.h"
 #include "exchange/cell_values.h"
 #include "exchange/table_source.h"
 #include "module1/module1.h"
@@ -33,6 +34,7 @@ private slots:
 
     void importTankCars();
     void allOrNothingStoresNothing();
+    void unreachableServerStoresNothing();
     void unknownColumnIsAskedOnce();
     void badFilesAreRefused_data();
     void badFilesAreRefused();
@@ -43,6 +45,7 @@ private slots:
     void roundTripChangesNothing_data();
     void roundTripChangesNothing();
     void everyListExports();
+    void exportThatFailsIsSaid();
 
 private:
     static QString data(const QString& name) { return qEnvironmentVariable("VEKS_TEST_DATA") + u"/import/"_s + name; }
@@ -62,6 +65,7 @@ private:
         { u"users.sql"_s, u"wagons.sql"_s, u"tanks_products.sql"_s, u"orders.sql"_s } };
     QTemporaryDir m_dir;
     bool m_asked = false;
+    bool m_progressWhileAsked = false;
 };
 
 void TestImportExport::initTestCase()
@@ -79,6 +83,7 @@ void TestImportExport::init()
     const QString error = m_fx.startTest();
     QVERIFY2(error.isEmpty(), qPrintable(error));
     m_asked = false;
+    m_progressWhileAsked = false;
 }
 
 void TestImportExport::cleanup()
@@ -109,6 +114,10 @@ ui::Form_Import* TestImportExport::importInto(ui::ListWindow* list, const QStrin
             chooseFile(files, path);
         } else if (auto* columns = qobject_cast<ui::Form_Import_Columns*>(modal)) {
             m_asked = true;
+            // A progress bar alive meanwhile would show itself over the
+            // question, modal, once its half second is up.
+            for (QWidget* window : QApplication::topLevelWidgets())
+                m_progressWhileAsked = m_progressWhileAsked || qobject_cast<QProgressDialog*>(window);
             auto* combo = columns->findChild<QComboBox*>(u"Combo_Field_0"_s);
             if (combo)
                 combo->setCurrentIndex(combo->findData(field));
@@ -242,6 +251,34 @@ void TestImportExport::allOrNothingStoresNothing()
     QCOMPARE(m_fx.db().scalar(u"SELECT W_KEY_ACTIVE FROM dbo.WAGONS WHERE W_NOMER = '73014565'"_s), u"0"_s);
 }
 
+// A server that cannot be reached at all has been sent nothing: the rows
+// are not stored, not "perhaps stored", and the message says so.
+void TestImportExport::unreachableServerStoresNothing()
+{
+    auto* list = m_fx.open<Form_WAGONS>(ui::WindowKind::Wagons);
+    QVERIFY(list);
+    const QString before = wagons();
+    ui::Form_Import* window = importInto(list, data(u"wagons-utf8.csv"_s));
+    QVERIFY(window);
+    QCOMPARE(summary(window), u"Будет создано: 1, изменено: 1, без изменений: 0, отклонено: 0."_s);
+    // No new connection of the program's login is let in (the owner's are),
+    // and the program's own are ended.
+    const QString database = m_fx.db().name();
+    QVERIFY(m_fx.db().execute(u"ALTER DATABASE \"%1\" CONNECTION LIMIT 0"_s.arg(database)));
+    QVERIFY(m_fx.db().execute(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                              "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s));
+    QVERIFY(click(window, u"Comm_Import"_s));
+    QVERIFY(m_fx.db().execute(u"ALTER DATABASE \"%1\" CONNECTION LIMIT -1"_s.arg(database)));
+    m_fx.test().messages.take();
+    QVERIFY2(
+        summary(window).startsWith(u"Создано: 0, изменено: 0, без изменений: 0, отклонено: 0. Не сохранено: 2. "_s),
+        qPrintable(summary(window)));
+    const QTableView* preview = child<QTableView>(window, u"DataGrid_Preview"_s);
+    QCOMPARE(cellText(preview, 0, 2), u"Не сохранена"_s);
+    QCOMPARE(cellText(preview, 0, 3), db::reconnect::unreachableText());
+    QCOMPARE(wagons(), before);
+}
+
 void TestImportExport::unknownColumnIsAskedOnce()
 {
     auto* list = m_fx.open<Form_WAGONS>(ui::WindowKind::Wagons);
@@ -254,6 +291,7 @@ void TestImportExport::unknownColumnIsAskedOnce()
     ui::Form_Import* window = importInto(list, path, u"W_NOMER"_s);
     QVERIFY(window);
     QVERIFY(m_asked);
+    QVERIFY(!m_progressWhileAsked);
     QCOMPARE(summary(window), u"Будет создано: 1, изменено: 0, без изменений: 0, отклонено: 0."_s);
     window->close();
     m_asked = false;
@@ -456,6 +494,27 @@ void TestImportExport::everyListExports()
             list->close();
         }
     }
+}
+
+// A file that cannot be written is said, and the message is not left under a
+// progress bar that shows itself modal over it.
+void TestImportExport::exportThatFailsIsSaid()
+{
+    auto* list = m_fx.open<Form_WAGONS>(ui::WindowKind::Wagons);
+    QVERIFY(list);
+    const QString path = m_dir.filePath(u"нет такой папки/цистерны.xlsx"_s);
+    bool progressUnder = false;
+    m_fx.test().messages.onMessage = [&](const ui::MessageRecorder::Message&) {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            progressUnder = progressUnder || qobject_cast<QProgressDialog*>(window);
+    };
+    QVERIFY(!exportTo(list, path));
+    const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).title, u"Внимание!"_s);
+    QVERIFY2(
+        shown.at(0).text.startsWith(u"Не удалось записать файл ("_s + path + u"): "_s), qPrintable(shown.at(0).text));
+    QVERIFY(!progressUnder);
 }
 
 QTEST_MAIN(TestImportExport)

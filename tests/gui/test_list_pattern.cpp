@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -25,13 +26,21 @@ private slots:
     void windowsKeepTheirSize();
     void listsFitACommonScreen_data();
     void listsFitACommonScreen();
+    void captionsShowWhole_data();
+    void captionsShowWhole();
+    void dialogCaptionsShowWhole_data();
+    void dialogCaptionsShowWhole();
     void cutCellShowsItsWholeText();
     void searchMessageKeepsTheControlsInPlace();
     void tooLongTextIsRefusedByName();
     void unexpectedColumnsAreReported();
 
 private:
-    WindowFixture m_fx { u"list_pattern"_s, { u"users.sql"_s, u"sealtypes.sql"_s, u"wagons.sql"_s } };
+    // Why a button or label of the window does not read whole; empty when all do.
+    static QString cutCaption(const QWidget* window);
+
+    WindowFixture m_fx { u"list_pattern"_s,
+        { u"users.sql"_s, u"sealtypes.sql"_s, u"wagons.sql"_s, u"operations.sql"_s, u"archive.sql"_s } };
 };
 
 void TestListPattern::initTestCase()
@@ -85,6 +94,105 @@ void TestListPattern::listsFitACommonScreen()
     auto* list = m_fx.open<ui::ListWindow>(kind);
     QVERIFY(list);
     QVERIFY2(list->frameGeometry().width() <= 1280, qPrintable(QString::number(list->frameGeometry().width())));
+}
+
+void TestListPattern::captionsShowWhole_data()
+{
+    QTest::addColumn<ui::WindowKind>("kind");
+    QTest::newRow("seal types") << ui::WindowKind::SealTypes;
+    QTest::newRow("tanks") << ui::WindowKind::Tanks;
+    QTest::newRow("products") << ui::WindowKind::Products;
+    QTest::newRow("wagon types") << ui::WindowKind::WagonTypes;
+    QTest::newRow("wagons") << ui::WindowKind::Wagons;
+    QTest::newRow("charges") << ui::WindowKind::Charges;
+    QTest::newRow("orders") << ui::WindowKind::Orders;
+    QTest::newRow("users") << ui::WindowKind::Users;
+    QTest::newRow("operations") << ui::WindowKind::Operations;
+    QTest::newRow("archive") << ui::WindowKind::Archive;
+    QTest::newRow("journal") << ui::WindowKind::Journal;
+    QTest::newRow("seals") << ui::WindowKind::Seals;
+}
+
+// The buttons and labels above a list read whole, however many buttons the
+// list has: the window is as wide as they need, and its search boxes as
+// wide as a number.
+void TestListPattern::captionsShowWhole()
+{
+    QFETCH(ui::WindowKind, kind);
+    auto* list = m_fx.open<ui::ListWindow>(kind);
+    QVERIFY(list);
+    QVERIFY(waitLoaded(list));
+    const QString cut = cutCaption(list);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    // A search box shows the ten digits of the longest number searched for.
+    for (QLineEdit* box : list->findChildren<QLineEdit*>()) {
+        if (box->isVisibleTo(list))
+            QVERIFY2(box->width() > box->fontMetrics().horizontalAdvance(u"0000000000"_s),
+                qPrintable(u"%1: %2 pixels"_s.arg(box->objectName()).arg(box->width())));
+    }
+}
+
+QString TestListPattern::cutCaption(const QWidget* window)
+{
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (!control->isVisibleTo(window) || !(qobject_cast<QPushButton*>(control) || qobject_cast<QLabel*>(control)))
+            continue;
+        if (control->width() < control->sizeHint().width())
+            return u"%1 «%2»: %3 of %4 pixels"_s.arg(control->objectName(), control->property("text").toString())
+                .arg(control->width())
+                .arg(control->sizeHint().width());
+    }
+    return {};
+}
+
+void TestListPattern::dialogCaptionsShowWhole_data()
+{
+    QTest::addColumn<ui::WindowKind>("kind");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("seal type") << ui::WindowKind::SealTypes << u"BTN_Insert"_s << u"Создание типа ЗПУ"_s;
+    QTest::newRow("tank") << ui::WindowKind::Tanks << u"Comm_Ins"_s << u"Создание резервуара"_s;
+    QTest::newRow("product") << ui::WindowKind::Products << u"BTN_Insert"_s << u"Создание продукта"_s;
+    QTest::newRow("wagon type") << ui::WindowKind::WagonTypes << u"BTN_Insert"_s << u"Создание типа цистерны"_s;
+    QTest::newRow("wagon") << ui::WindowKind::Wagons << u"BTN_Update"_s << u"Изменение цистерны"_s;
+    QTest::newRow("charge") << ui::WindowKind::Charges << u"BTN_Update"_s << u"Изменение загрузки"_s;
+    QTest::newRow("order") << ui::WindowKind::Orders << u"BTN_Update"_s << u"Изменение приказа"_s;
+    QTest::newRow("new user") << ui::WindowKind::Users << u"BTN_Insert"_s << u"Создание пользователя"_s;
+    QTest::newRow("user") << ui::WindowKind::Users << u"BTN_Update"_s << u"Изменение пользователя"_s;
+    QTest::newRow("password") << ui::WindowKind::Users << u"BTN_PSW"_s << u"Изменение пароля"_s;
+    QTest::newRow("new operation") << ui::WindowKind::Operations << u"BTN_Insert"_s << u"Создание нового заказа"_s;
+    QTest::newRow("operation") << ui::WindowKind::Operations << u"BTN_Update"_s << u"Редактирование заказа"_s;
+    QTest::newRow("registry") << ui::WindowKind::Operations << u"Comm_Registry"_s << u"Период времени"_s;
+    QTest::newRow("summary") << ui::WindowKind::Operations << u"Comm_Svodka"_s << u"Сводка"_s;
+    QTest::newRow("archive period") << ui::WindowKind::Archive << u"Comm_PERIOD"_s << u"Укажите период"_s;
+    QTest::newRow("journal period") << ui::WindowKind::Journal << u"Comm_PERIOD"_s << u"Укажите период"_s;
+}
+
+// The dialogs' buttons and labels read whole too.
+void TestListPattern::dialogCaptionsShowWhole()
+{
+    QFETCH(ui::WindowKind, kind);
+    QFETCH(QString, button);
+    QFETCH(QString, title);
+    auto* list = m_fx.open<ui::ListWindow>(kind);
+    QVERIFY(list);
+    if (kind == ui::WindowKind::Users) {
+        // The first user can only have its password changed.
+        auto* grid = list->findChild<QTableView*>();
+        QVERIFY(grid && grid->model()->rowCount() > 1);
+        grid->setCurrentIndex(grid->model()->index(grid->model()->rowCount() - 1, 0));
+    }
+    QVERIFY(click(list, button));
+    QWidget* dialog = nullptr;
+    QTRY_VERIFY((dialog = [&title]() -> QWidget* {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window->windowTitle() == title)
+                return window;
+        }
+        return nullptr;
+    }()));
+    const QString cut = cutCaption(dialog);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
 }
 
 void TestListPattern::cutCellShowsItsWholeText()

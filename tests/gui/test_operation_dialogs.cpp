@@ -45,6 +45,7 @@ private slots:
     void editStateByName();
     void editKeepsItsOperation();
     void editOfADeletedOperation();
+    void editOfAnOperationTheRackChangedIsRefused();
 
 private:
     Form_OPERS* openList();
@@ -553,6 +554,35 @@ void TestOperationDialogs::editOfADeletedOperation()
     QVERIFY(click(list, u"BTN_Update"_s));
     QVERIFY(!openWindow<Form_Upd_OPER>());
     QVERIFY(m_fx.test().messages.messages().isEmpty());
+}
+
+// The rack starts loading the car while its edit dialog is open: the dialog
+// holds the state and the empty figures it read, and a save would write them
+// over the rack's.
+void TestOperationDialogs::editOfAnOperationTheRackChangedIsRefused()
+{
+    Form_OPERS* list = openList();
+    auto* dialog = m_fx.openDialog<Form_Upd_OPER>(list, u"BTN_Update"_s);
+    QVERIFY(dialog);
+    QCOMPARE(textOf(dialog, u"Txt_SEAL_NOMER"_s), u"С-101"_s);
+    QVERIFY(m_fx.db().executeAsRack(
+        u"SELECT * FROM dbo.rack_select_for_loading(1, %1); "
+        "SELECT * FROM dbo.rack_start_loading(1, %1, 23800); "
+        "SELECT * FROM dbo.rack_loading_progress(1, 20000, 23.5, 50, 850)"_s.arg(m_fx.state().UserId)));
+    QCOMPARE(operationField(1, u"OP_LSTATE"_s), u"2"_s);
+    setTextOf(dialog, u"Txt_SEAL_NOMER2"_s, u"С-901"_s);
+
+    const QList<ui::MessageRecorder::Message> shown = save(dialog, list);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).title, u"Внимание!"_s);
+    QCOMPARE(shown.at(0).text,
+        u"Заказ № 1 изменен после того, как его открыли для редактирования (системой налива или другим "
+        "пользователем). Изменения не сохранены: откройте заказ снова."_s);
+    QCOMPARE(operationField(1, u"OP_LSTATE"_s), u"2"_s);
+    QCOMPARE(operationField(1, u"OP_EMPTY_REAL"_s), u"23800"_s);
+    QCOMPARE(operationField(1, u"OP_MASSA_SHIP"_s), u"20000"_s);
+    QCOMPARE(operationField(1, u"OP_SEAL_NOMER2"_s), QString());
+    QVERIFY(!openWindow<Form_Upd_OPER>());
 }
 
 QTEST_MAIN(TestOperationDialogs)

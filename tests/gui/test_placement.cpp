@@ -105,6 +105,8 @@ private slots:
     void archivedViewLeavesItsRowInSight();
     void summaryLeavesItsButtonInSight_data();
     void summaryLeavesItsButtonInSight();
+    void listOpenedFromAListStepsAside_data();
+    void listOpenedFromAListStepsAside();
     void lastColumnShowsWholeWithScrollBar_data();
     void lastColumnShowsWholeWithScrollBar();
     void chargeDialogFitsItsTanks();
@@ -386,6 +388,31 @@ void TestPlacement::summaryLeavesItsButtonInSight()
     // Made smaller where it must, but not so small that its table and chart
     // no longer read.
     QVERIFY2(summary->width() >= 800 && summary->height() >= 480, qPrintable(describe(summary->geometry())));
+}
+
+void TestPlacement::listOpenedFromAListStepsAside_data()
+{
+    QTest::addColumn<ui::WindowKind>("first");
+    QTest::addColumn<ui::WindowKind>("second");
+    // The archive as the seal journal's "Просмотр" opens it; the operations
+    // list as the scheme or the seal journal does. Both are pushed back onto
+    // the screen's width: a step aside must survive that.
+    QTest::newRow("seals, then the archive") << ui::WindowKind::Seals << ui::WindowKind::Archive;
+    QTest::newRow("wagons, then the operations") << ui::WindowKind::Wagons << ui::WindowKind::Operations;
+}
+
+// A list opened while another list is the active window steps aside from
+// it, as from the lists the main window opened, so that both title bars show.
+void TestPlacement::listOpenedFromAListStepsAside()
+{
+    QFETCH(ui::WindowKind, first);
+    QFETCH(ui::WindowKind, second);
+    ui::ListWindow* under = openList(first);
+    QVERIFY(under);
+    auto* over = m_fx.open<ui::ListWindow>(second);
+    QVERIFY(over);
+    const QRect title(under->frameGeometry().topLeft(), QSize(under->frameGeometry().width(), 20));
+    verifyPlaced(over, { { u"the title bar of the list under it"_s, title } });
 }
 
 void TestPlacement::lastColumnShowsWholeWithScrollBar_data()

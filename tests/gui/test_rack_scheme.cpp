@@ -1,3 +1,4 @@
+#include "core/digit_grouping.h"
 #include "operations/form_upd_oper.h"
 #include "scheme/form_scheme.h"
 #include "scheme/scheme_legend.h"
@@ -160,6 +161,10 @@ void TestRackScheme::carsPlacedByTrackAndRoute()
     QVERIFY2(tip.contains(u"№: %1\n"_s.arg(number)), qPrintable(tip));
     QVERIFY2(tip.contains(u"Состояние: "_s + state + u'\n'), qPrintable(tip));
     QVERIFY2(tip.contains(u"Путь: %1\nМаршрут: %2\n"_s.arg(track).arg(route)), qPrintable(tip));
+    // The masses as the lists show them, their thousands apart.
+    const QString preset = core::groupedDigits(QString::number(scheme->car(id)->preset));
+    QVERIFY(preset.contains(core::groupSeparator()));
+    QVERIFY2(tip.contains(u"Задание, кг: "_s + preset + u'\n'), qPrintable(tip));
 }
 
 // Two cars at one post stand side by side and the post says so, in words

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <xlsxwriter.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,6 +29,8 @@ private slots:
     void formulaKeepsItsStoredValue();
     void writtenTablesReadBack_data();
     void writtenTablesReadBack();
+    void writtenFilesTakeUsualPermissions_data();
+    void writtenFilesTakeUsualPermissions();
     void numbers_data();
     void numbers();
     void headers_data();
@@ -198,6 +201,42 @@ void TestExchangeFiles::writtenTablesReadBack()
         QVERIFY(csv.contains("\"'=HYPERLINK(\"\"x\"\")\";-12,5;29.02.2024;01.03.2024 23:59:58\r\n"));
         QVERIFY(csv.contains("'-тест"));
     }
+}
+
+void TestExchangeFiles::writtenFilesTakeUsualPermissions_data()
+{
+    writtenTablesReadBack_data();
+}
+
+// A file for the accounting office opens for whoever the folder lets read it:
+// a new one as the umask says, one written over keeps its permissions.
+void TestExchangeFiles::writtenFilesTakeUsualPermissions()
+{
+    QFETCH(bool, workbook);
+    const auto write = [workbook](const QString& path) {
+        QString error;
+        std::unique_ptr<exchange::TableWriter> writer = exchange::TableWriter::create(path, workbook, &error);
+        if (!writer)
+            return error;
+        writer->writeHeader({ u"Текст"_s }, { 1500 });
+        writer->writeRow({ Cell::ofText(u"строка"_s) });
+        return writer->finish(&error) ? QString() : error;
+    };
+    const mode_t before = ::umask(022);
+    const QString fresh = m_dir.filePath(workbook ? u"fresh.xlsx"_s : u"fresh.csv"_s);
+    const QString error = write(fresh);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QFile::Permissions usual = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+        | QFile::ReadGroup | QFile::ReadOther;
+    QCOMPARE(QFile::permissions(fresh), usual);
+
+    const QFile::Permissions kept = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+        | QFile::ReadGroup | QFile::WriteGroup;
+    QVERIFY(QFile::setPermissions(fresh, kept));
+    const QString again = write(fresh);
+    ::umask(before);
+    QVERIFY2(again.isEmpty(), qPrintable(again));
+    QCOMPARE(QFile::permissions(fresh), kept);
 }
 
 void TestExchangeFiles::numbers_data()

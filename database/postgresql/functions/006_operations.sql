@@ -100,7 +100,8 @@ CREATE VIEW dbo.V_OPER_Active AS
 CREATE VIEW dbo.V_OPER_Not_Active AS
     SELECT * FROM dbo.V_OPERS v WHERE v.OP_IS_ACTIVE = 0;
 
--- One operation with everything the edit dialog shows (41 columns).
+-- One operation with everything the edit dialog shows (41 columns), then
+-- the version of its row that the dialog read (see dbo.Proc_Upd_OPERATION).
 CREATE VIEW dbo.V_Upd_OPER AS
     SELECT d.OP_ID, d.OP_WAGON_ID, d.OP_CHARGE_ID, d.OP_ORDER_ID, d.OP_NOMER, d.OP_TRACK_NOMER,
            d.OP_RASCH_NOMER, d.OP_MASSA_PRESET, d.OP_EMPTY_REAL, d.OP_TEMPER_SET,
@@ -109,12 +110,14 @@ CREATE VIEW dbo.V_Upd_OPER AS
            d.OP_MASSA_SHIP, d.OP_VOLUM_SHIP, d.OP_MASSA_DELTA, d.OP_VOLUM_DELTA,
            d.OP_SEALTYPE_ID, d.OP_SEAL_NOMER, d.OP_SEAL_NOMER2, d.OP_LEVEL_POS, d.W_NOMER,
            d.WT_CODE, d.W_EMPTY_W, d.W_LOAD_VOL, d.W_LOAD_W, d.CH_NOMER, d.P_NAME,
-           d.OD_ORDER_NOMER, d.ST_NAME, d.USER_DS, d.USER_LD, d.CH_DENSITY15, d.T_NOMER
+           d.OD_ORDER_NOMER, d.ST_NAME, d.USER_DS, d.USER_LD, d.CH_DENSITY15, d.T_NOMER,
+           (SELECT o.xmin::text FROM dbo.OPERS o WHERE o.OP_ID = d.OP_ID)::varchar AS OP_ROW_VERSION
     FROM dbo.OPER_CURRENT_DETAILS d;
 
 -- An archived operation: first the 36 columns that readers take by position,
 -- in their order, then the identifiers that dbo.V_Upd_OPER has among them, so
--- that one declaration, selected by name, reads both.
+-- that one declaration, selected by name, reads both, and its row version
+-- (none: the view edits nothing).
 CREATE VIEW dbo.V_OPER_ARCHIV AS
     SELECT d.OP_ID, d.OP_NOMER, d.OP_TRACK_NOMER, d.OP_RASCH_NOMER, d.OP_MASSA_PRESET,
            d.OP_EMPTY_REAL, d.OP_TEMPER_SET, d.OP_DENSITY_SET, d.OP_DISPO_DATE, d.OP_IS_ACTIVE,
@@ -123,7 +126,8 @@ CREATE VIEW dbo.V_OPER_ARCHIV AS
            d.OP_SEAL_NOMER, d.OP_SEAL_NOMER2, d.OP_LEVEL_POS, d.W_NOMER, d.WT_CODE, d.W_EMPTY_W,
            d.W_LOAD_VOL, d.W_LOAD_W, d.CH_NOMER, d.P_NAME, d.OD_ORDER_NOMER, d.ST_NAME, d.USER_DS,
            d.USER_LD, d.CH_DENSITY15, d.T_NOMER,
-           d.OP_WAGON_ID, d.OP_CHARGE_ID, d.OP_ORDER_ID, d.OP_DISPO_USER_ID, d.OP_SEALTYPE_ID
+           d.OP_WAGON_ID, d.OP_CHARGE_ID, d.OP_ORDER_ID, d.OP_DISPO_USER_ID, d.OP_SEALTYPE_ID,
+           NULL::varchar AS OP_ROW_VERSION
     FROM dbo.OPER_DETAILS d
     WHERE d.OP_END_TIME IS NOT NULL;
 
@@ -347,7 +351,8 @@ CREATE FUNCTION dbo.Proc_Upd_OPERATION(op_id integer, op_wagon_id integer,
                                        op_volum_delta double precision,
                                        op_sealtype_id integer, op_seal_nomer varchar,
                                        op_seal_nomer2 varchar, op_level_pos double precision,
-                                       u_id integer, p_seal_reuse_ok integer DEFAULT 0)
+                                       u_id integer, p_seal_reuse_ok integer DEFAULT 0,
+                                       p_row_version varchar DEFAULT NULL)
     RETURNS TABLE (RES_ID integer, RES_CODE integer, RES_MSG varchar)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = dbo, pg_temp
@@ -399,6 +404,17 @@ BEGIN
     SELECT * INTO v_old FROM dbo.OPERS o WHERE o.OP_ID = v_id FOR UPDATE;
     IF NOT FOUND THEN
         RETURN QUERY VALUES (0, 3, 'Заказ не найден!'::varchar); RETURN;
+    END IF;
+    -- The caller sends every field: one that read the row before the rack
+    -- (or another dispatcher) changed it would write its old figures and
+    -- state over theirs. A caller that names the version it read (the
+    -- OP_ROW_VERSION of dbo.V_Upd_OPER) is refused instead.
+    IF p_row_version IS NOT NULL
+       AND p_row_version IS DISTINCT FROM (SELECT o.xmin::text FROM dbo.OPERS o WHERE o.OP_ID = v_id) THEN
+        RETURN QUERY VALUES (0, 8, format('Заказ № %s изменен после того, как его открыли для редактирования '
+            '(системой налива или другим пользователем). Изменения не сохранены: откройте заказ снова.',
+            v_old.OP_NOMER)::varchar);
+        RETURN;
     END IF;
     v_links := dbo.operation_links_refusal(p_op_wagon_id, p_op_charge_id, p_op_order_id,
                                            p_op_sealtype_id, p_op_massa_preset, v_old.OP_WAGON_ID,
@@ -514,7 +530,7 @@ REVOKE EXECUTE ON FUNCTION
         double precision, double precision, double precision, integer, double precision,
         integer, integer, integer, double precision, double precision, double precision,
         double precision, double precision, double precision, integer, varchar, varchar,
-        double precision, integer, integer),
+        double precision, integer, integer, varchar),
     dbo.Proc_Del_OPERATION(integer, integer)
 FROM PUBLIC;
 
@@ -526,7 +542,7 @@ GRANT EXECUTE ON FUNCTION
         double precision, double precision, double precision, integer, double precision,
         integer, integer, integer, double precision, double precision, double precision,
         double precision, double precision, double precision, integer, varchar, varchar,
-        double precision, integer, integer),
+        double precision, integer, integer, varchar),
     dbo.Proc_Del_OPERATION(integer, integer)
 TO veks_user;
 

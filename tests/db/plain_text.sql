@@ -28,8 +28,8 @@ SELECT is((SELECT string_agg(s.res_code::text, ' ' ORDER BY c.n)
 SELECT is((SELECT string_agg(s.res_code || ' ' || s.res_msg, '; ' ORDER BY c.n)
            FROM (VALUES (1, 'T_ADMIN'), (2, ' t_admin')) AS c(n, login),
                 LATERAL dbo.Proc_Ins_USER(c.login, 'И', 'Ф', 1, 'пароль', :admin) s),
-          '4 Пользователь с Login «T_ADMIN» уже существует!; 4 Пользователь с Login «t_admin» уже существует!',
-          'a login differing from another only in letter case or blanks around it is refused');
+          '4 Пользователь с Login «t_admin» уже существует!; 4 Пользователь с Login «t_admin» уже существует!',
+          'a login differing from another only in letter case or blanks around it is refused, naming the stored one');
 
 SELECT * FROM finish();
 ROLLBACK;

@@ -33,6 +33,16 @@ GRANT SELECT ON dbo.V_USERS TO veks_user;
 -- refused at once, without any lock; one that is waits for any other change
 -- of users to end (a lock held to the end of the transaction, the table's
 -- oid as its key) and is checked again, so that the check sees that change.
+-- The login a refused one collides with, as it is stored: another letter
+-- case or blanks around it make the same login (the unique index folds them),
+-- so the refusal names the user's login that is there, not the typed one.
+CREATE FUNCTION dbo.login_taken_by(p_login varchar, p_u_id integer) RETURNS varchar
+    LANGUAGE sql STABLE
+    SET search_path = dbo, pg_temp
+    RETURN coalesce((SELECT u.U_LOGIN FROM dbo.USERS u
+                     WHERE lower(btrim(u.U_LOGIN)) = lower(btrim(p_login)) AND u.U_ID IS DISTINCT FROM p_u_id
+                     ORDER BY u.U_ID LIMIT 1), p_login);
+
 CREATE FUNCTION dbo.admin_level(p_user_id integer, OUT level integer, OUT msg varchar)
     LANGUAGE plpgsql VOLATILE
     SET search_path = dbo, pg_temp
@@ -51,6 +61,7 @@ END
 $$;
 
 REVOKE EXECUTE ON FUNCTION dbo.admin_level(integer) FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION dbo.login_taken_by(varchar, integer) FROM PUBLIC;
 
 CREATE FUNCTION dbo.Proc_Ins_USER(u_login varchar, u_name varchar, u_famaly varchar,
                                   u_access_id integer, u_password varchar, user_id integer)
@@ -96,7 +107,7 @@ BEGIN
     EXCEPTION
         WHEN integrity_constraint_violation OR data_exception THEN
             RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE,
-                format('Пользователь с Login «%s» уже существует!', v_login));
+                format('Пользователь с Login «%s» уже существует!', dbo.login_taken_by(v_login, v_id)));
             RETURN;
     END;
     RETURN QUERY VALUES (v_id, 0, ''::varchar);
@@ -164,7 +175,7 @@ BEGIN
     EXCEPTION
         WHEN integrity_constraint_violation OR data_exception THEN
             RETURN QUERY SELECT * FROM dbo.write_refusal(SQLSTATE,
-                format('Пользователь с Login «%s» уже существует!', v_login));
+                format('Пользователь с Login «%s» уже существует!', dbo.login_taken_by(v_login, v_id)));
             RETURN;
     END;
     IF v_active = 0 THEN

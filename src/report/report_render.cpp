@@ -12,6 +12,8 @@
 #include <QTextDocumentFragment>
 #include <QTextTable>
 
+#include <memory>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace report {
@@ -22,12 +24,27 @@ constexpr double leftMarginMm = 20;
 constexpr double otherMarginMm = 10;
 constexpr double footerPt = 14; // room for the sheet number under the text
 
-void setUp(QTextDocument& document, const QString& html, QPrinter& printer)
+// The filled template as a document that is never laid out, so that
+// changing it costs no layout.
+void readHtml(QTextDocument& source, const QString& html)
+{
+    source.setDefaultFont(QFont(u"Times New Roman"_s, 11));
+    source.setDocumentMargin(0);
+    source.setHtml(html);
+}
+
+// Lays the source out on the printer's pages in one pass. A document set as
+// a whole (setHtml, a new page size) Qt lays out in steps, each from the
+// document's beginning, so a table of many pages was laid out twice. Copied
+// (as QTextDocument::clone() copies) into a document already laid out empty
+// at the page's size, the content is laid out at once.
+void layOut(QTextDocument& document, const QTextDocument& source, QPrinter& printer, const QSizeF& page)
 {
     document.documentLayout()->setPaintDevice(&printer);
-    document.setDefaultFont(QFont(u"Times New Roman"_s, 11));
-    document.setDocumentMargin(0);
-    document.setHtml(html);
+    document.setDefaultFont(source.defaultFont());
+    document.rootFrame()->setFrameFormat(source.rootFrame()->frameFormat());
+    document.setPageSize(page);
+    QTextCursor(&document).insertFragment(QTextDocumentFragment(&source));
 }
 
 constexpr int rowsKept = 2; // the table's rows that keep with its closing lines
@@ -65,14 +82,11 @@ bool closingLinesTooAlone(const QTextDocument& document, const QTextTable& table
     return int(bounds.bottom() / document.pageSize().height()) < pages - 1;
 }
 
-// Where the closing lines after the table would take a page of their own,
-// the table's last rows go to that page with them: the table is split in
-// two before them, and the second part, with the header rows, begins a page.
-void keepClosingLinesWithTable(QTextDocument& document)
+// The table's last rows go to a page of their own with its closing lines:
+// the table is split in two before them, and the second part, with the
+// header rows, begins a page.
+void splitBeforeKeptRows(QTextDocument& document, QTextTable* table)
 {
-    QTextTable* table = tableWithClosingLines(document);
-    if (!table || !closingLinesTooAlone(document, *table))
-        return;
     const int headerRows = table->format().headerRowCount();
     const int firstKept = table->rows() - rowsKept;
 
@@ -120,19 +134,29 @@ void Document::setUpPage(QPrinter& printer) const
 
 bool Document::print(QPrinter& printer) const
 {
-    QTextDocument document;
-    setUp(document, m_html, printer);
     const QRectF body = printer.pageLayout().paintRectPixels(printer.resolution()).toRectF();
     const double footer = footerPt * printer.resolution() / 72.0;
     const QSizeF page(body.width(), body.height() - footer);
-    document.setPageSize(page);
-    keepClosingLinesWithTable(document);
-    const int pages = document.pageCount();
+    QTextDocument source;
+    readHtml(source, m_html);
+    auto document = std::make_unique<QTextDocument>();
+    layOut(*document, source, printer, page);
+    // Where the closing lines after the table would take a page of their own,
+    // the table's last rows go to that page with them. The source is split,
+    // not the laid out copy, which every change would lay out again.
+    if (QTextTable* table = tableWithClosingLines(*document); table && closingLinesTooAlone(*document, *table)) {
+        if (QTextTable* inSource = tableWithClosingLines(source)) {
+            splitBeforeKeptRows(source, inSource);
+            document = std::make_unique<QTextDocument>();
+            layOut(*document, source, printer, page);
+        }
+    }
+    const int pages = document->pageCount();
 
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    QFont footerFont = document.defaultFont();
+    QFont footerFont = document->defaultFont();
     footerFont.setPointSizeF(9);
     for (int index = 0; index < pages; ++index) {
         if (index > 0)
@@ -142,7 +166,7 @@ bool Document::print(QPrinter& printer) const
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = QRectF(QPointF(0, index * page.height()), page);
         painter.setClipRect(context.clip);
-        document.documentLayout()->draw(&painter, context);
+        document->documentLayout()->draw(&painter, context);
         painter.restore();
         if (pages > 1) {
             painter.setFont(footerFont);

@@ -1,7 +1,9 @@
 #include "report/report_render.h"
 #include "report/report_template.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -9,12 +11,14 @@
 using namespace Qt::Literals::StringLiterals;
 
 // How a filled template is laid out on pages: the closing lines of a
-// document never stand alone on a page.
+// document never stand alone on a page, and what the template sets for the
+// whole page (its background, an embedded image, numbered lists) is printed.
 class TestReportRender : public QObject
 {
     Q_OBJECT
 private slots:
     void registrySignaturesKeepWithItsRows();
+    void documentWideFormatsArePrinted();
 };
 
 namespace {
@@ -97,6 +101,42 @@ void TestReportRender::registrySignaturesKeepWithItsRows()
             QVERIFY2(pages.join(u'\f').count(QString::number(50000000 + car)) == 1, at.constData());
     }
     QVERIFY2(longestOnePage > 15 && longestOnePage < 33, "the lengths tried cross a page break");
+}
+
+void TestReportRender::documentWideFormatsArePrinted()
+{
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(red.save(&buffer, "PNG"));
+    const QString html = u"<html><body style=\"background-color: #00ff00;\"><ol><li>первый</li><li>второй</li></ol>"
+                         "<p><img src=\"data:image/png;base64,"_s
+        + QString::fromLatin1(png.toBase64()) + u"\" width=\"200\" height=\"200\"></p></body></html>"_s;
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(u"page.pdf"_s);
+    QVERIFY(report::writePdf(report::Document(html, false), pdf));
+
+    const QString text = pageTexts(pdf).join(u'\f');
+    QVERIFY2(text.contains(u"2."_s) && text.contains(u"второй"_s), qPrintable(text));
+    QProcess raster;
+    raster.start(u"pdftoppm"_s, { u"-r"_s, u"20"_s, u"-png"_s, u"-singlefile"_s, pdf, folder.filePath(u"page"_s) });
+    QVERIFY(raster.waitForFinished(60000));
+    const QImage page(folder.filePath(u"page.png"_s));
+    QVERIFY(!page.isNull());
+    int green = 0, reds = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb pixel = page.pixel(x, y);
+            green += pixel == qRgb(0, 255, 0);
+            reds += qRed(pixel) > 240 && qGreen(pixel) < 16 && qBlue(pixel) < 16; // a PDF's colours may round
+        }
+    }
+    // The background fills the page within its margins; the image is 200 px
+    // of 96 dpi, about 20 px at this resolution.
+    QVERIFY2(green > page.width() * page.height() / 2, qPrintable(QString::number(green)));
+    QVERIFY2(reds > 15 * 15, qPrintable(QString::number(reds)));
 }
 
 QTEST_MAIN(TestReportRender)

@@ -13,9 +13,11 @@
 #include <QSqlDriver>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -218,9 +220,30 @@ public:
         m_control->deliver(generation, [error](ListFetch* owner) { emit owner->finished(error); });
     }
 
+    void openAhead(bool keyed)
+    {
+        if (m_path != FetchPath::Libpq)
+            return;
+        m_screenWanted = keyed;
+        QString problem;
+        const pq::Parameters parameters = pq::connectionParameters(m_settingsLine3, problem);
+        if (parameters.isEmpty())
+            return;
+        // The list's own connection first, so that a login allowed one
+        // connection at a time keeps it; the second opens while the owner
+        // sets up.
+        if (!m_stream.isOpen())
+            m_aheadFailed = !openStream();
+        if (keyed && !m_aheadFailed && !m_screen.isOpen())
+            m_screenOpening
+                = std::async(std::launch::async, [this, parameters] { return m_screen.open(parameters).isEmpty(); });
+    }
+
     void shutDown()
     {
+        settleScreen();
         m_stream.close();
+        m_screen.close();
         m_connection.close();
     }
 
@@ -242,25 +265,28 @@ private:
 
     // Sends a statement over libpq unless a newer fetch came; one that comes
     // while it is on its way stops it. False when nothing is to be read.
-    bool sendStatement(
-        int generation, const QString& sql, const QVariantList& params, QString& error, bool sameColumns = false)
+    // `awaited`: its rows have begun to come when it returns.
+    bool sendStatement(pq::Stream& stream, int generation, const QString& sql, const QVariantList& params,
+        QString& error, bool sameColumns = false, bool awaited = true)
     {
-        if (!m_control->begin(generation, m_stream.canceller()))
+        if (!m_control->begin(generation, m_cancel))
             return false;
-        error = m_stream.send(sql, params, sameColumns);
+        error = stream.send(sql, params, sameColumns);
         if (error.isEmpty() && !m_control->isCurrent(generation)) {
-            m_stream.stop();
+            stream.stop();
             return false;
         }
-        if (error.isEmpty())
-            error = m_stream.awaitColumns();
+        if (error.isEmpty() && awaited)
+            error = stream.awaitColumns();
         return error.isEmpty();
     }
 
     QString openAndRead(int generation, const FetchJob& job)
     {
-        const bool open = m_path == FetchPath::Libpq ? m_stream.isOpen() || openStream()
-                                                     : m_connection.isOpen() || openConnection();
+        // A connection that just failed to open ahead is not tried twice.
+        const bool open = m_path == FetchPath::Libpq
+            ? m_stream.isOpen() || (!std::exchange(m_aheadFailed, false) && openStream())
+            : m_connection.isOpen() || openConnection();
         if (!open) {
             LinkState::reportUnreachable();
             return reconnect::unreachableText();
@@ -268,40 +294,136 @@ private:
         return m_path == FetchPath::Libpq ? streamRows(generation, job) : fetch(generation, job.sql, job.params);
     }
 
-    // Whether the connection that was open is gone.
-    bool isLost() const
+    // Whether a connection that was open is gone.
+    bool isLost()
     {
-        return m_path == FetchPath::Libpq ? m_stream.isOpen() && m_stream.isLost() : m_connection.isLost();
+        if (m_path == FetchPath::Odbc)
+            return m_connection.isLost();
+        settleScreen();
+        return (m_stream.isOpen() && m_stream.isLost()) || (m_screen.isOpen() && m_screen.isLost());
+    }
+
+    // The second connection opening ahead is open, or refused.
+    void settleScreen()
+    {
+        if (m_screenOpening.valid() && !m_screenOpening.get())
+            m_screenRefused = true;
     }
 
     void closeLost()
     {
+        settleScreen();
         m_stream.close();
+        m_screen.close();
         m_connection.close();
     }
 
     bool openStream()
     {
-        QString problem;
-        const pq::Parameters parameters = pq::connectionParameters(m_settingsLine3, problem);
-        if (parameters.isEmpty() || !m_stream.open(parameters).isEmpty())
+        if (!openLibpq(m_stream))
             return false;
         m_openedAt = LinkState::now();
+        m_screenRefused = false;
         return true;
+    }
+
+    bool openLibpq(pq::Stream& stream) const
+    {
+        QString problem;
+        const pq::Parameters parameters = pq::connectionParameters(m_settingsLine3, problem);
+        return !parameters.isEmpty() && stream.open(parameters).isEmpty();
     }
 
     QString streamRows(int generation, const FetchJob& job)
     {
-        QString error;
-        if (job.order) {
-            error = m_stream.beginSnapshot();
-            if (error.isEmpty())
-                error = streamInKeyOrder(generation, job);
-            m_stream.endSnapshot();
-        } else {
-            error = streamResult(generation, job.sql, job.params, true);
-        }
+        m_cancel = m_stream.canceller();
+        if (!job.order)
+            return streamResult(m_stream, generation, job.sql, job.params, true);
+        bool screenBegun = false;
+        QString error = m_stream.beginSnapshot();
+        if (error.isEmpty())
+            error = streamKeyed(generation, job, screenBegun);
+        if (screenBegun)
+            m_screen.endSnapshot();
+        m_stream.endSnapshot();
         return error;
+    }
+
+    // A keyed list's first screen comes over a second connection that sees
+    // the snapshot of the first, while the whole list is read over the
+    // first. Where the server exports no snapshot, or the second connection
+    // cannot be had, one connection reads both, one after the other.
+    QString streamKeyed(int generation, const FetchJob& job, bool& screenBegun)
+    {
+        QString snapshot;
+        if (m_screenWanted && !m_screenRefused
+            && (!m_stream.exportSnapshot(snapshot).isEmpty() || snapshot.isEmpty())) {
+            m_screenRefused = true;
+            // The failure ended the transaction's use.
+            m_stream.endSnapshot();
+            if (QString error = m_stream.beginSnapshot(); !error.isEmpty())
+                return error;
+        }
+        if (snapshot.isEmpty())
+            return streamInKeyOrder(generation, job);
+
+        const KeyedOrder& order = *job.order;
+        const Running running(*m_control);
+        if (!m_control->begin(generation, m_cancel))
+            return {};
+        QString error = m_stream.describe(job.sql, job.params);
+        if (!error.isEmpty())
+            return error;
+        const QList<ResultColumn>& columns = m_stream.columns();
+        const auto key = std::find_if(columns.begin(), columns.end(),
+            [&order](const ResultColumn& column) { return column.name.compare(order.key, Qt::CaseInsensitive) == 0; });
+        // The rows of the first screen are passed over by their key, a number.
+        if (key == columns.end() || key->kind != CellKind::Integer)
+            return streamInKeyOrder(generation, job);
+        const int keyColumn = int(key - columns.begin());
+        // The whole list first, so that the server reads and sorts it while
+        // the second connection opens and brings the first screen: a list
+        // sorted on the server sends its first row once all are sorted, and
+        // the first screen's keys and rows (20-40 ms) now come within that
+        // wait instead of before it.
+        if (!sendStatement(m_stream, generation, job.sql, job.params, error, true, false))
+            return error;
+        settleScreen();
+        if (!m_screenRefused && !m_screen.isOpen() && !openLibpq(m_screen))
+            m_screenRefused = true;
+        if (!m_screenRefused) {
+            screenBegun = m_screen.beginSnapshot(snapshot).isEmpty();
+            if (!screenBegun && m_screen.isLost())
+                m_screen.close();
+            else if (!screenBegun)
+                m_screen.endSnapshot();
+        }
+        if (!screenBegun) {
+            m_stream.endSnapshot();
+            error = m_stream.beginSnapshot();
+            return error.isEmpty() ? streamInKeyOrder(generation, job) : error;
+        }
+        m_cancel = [stream = m_stream.canceller(), screen = m_screen.canceller()] {
+            stream();
+            screen();
+        };
+
+        QString low;
+        QString high;
+        error = firstKeyRange(m_screen, generation, order, job.params, low, high);
+        if (error.isEmpty() && !low.isEmpty())
+            error = streamResult(m_screen, generation, inRange(job), job.params + QVariantList { low, high }, true);
+        if (!error.isEmpty() || !m_control->isCurrent(generation))
+            return error;
+        // Without keys the list has no rows, and its columns come with the
+        // whole list's end.
+        if (!m_control->begin(generation, m_cancel))
+            return {};
+        error = m_stream.awaitColumns();
+        if (error.isEmpty() && !low.isEmpty()
+            && m_stream.skipThrough(keyColumn, high.toLongLong(), error) == pq::Stream::Fetched::Failed)
+            return error;
+        return error.isEmpty() ? readRows(m_stream, generation, low.isEmpty()) : error;
     }
 
     // The keys of the first screen come from an index of the tables; the
@@ -313,38 +435,42 @@ private:
         const KeyedOrder& order = *job.order;
         QString low;
         QString high;
-        if (QString error = firstKeyRange(generation, order, job.params, low, high); !error.isEmpty())
+        if (QString error = firstKeyRange(m_stream, generation, order, job.params, low, high); !error.isEmpty())
             return error;
         // Without keys the list has no rows: its columns are all there is.
         if (low.isEmpty())
             return m_control->isCurrent(generation) ? describeResult(generation, job.sql, job.params) : QString();
-        const QString inRange = u"%1 WHERE (%2) AND %3 >= ? AND %3 <= ? ORDER BY %3"_s;
-        const QString after = u"%1 WHERE (%2) AND %3 > ? ORDER BY %3"_s;
-        QString error = streamResult(generation, inRange.arg(job.select, order.condition, order.key),
-            job.params + QVariantList { low, high }, true);
+        QString error = streamResult(m_stream, generation, inRange(job), job.params + QVariantList { low, high }, true);
         if (error.isEmpty() && m_control->isCurrent(generation))
-            error = streamResult(generation, after.arg(job.select, order.condition, order.key),
+            error = streamResult(m_stream, generation,
+                u"%1 WHERE (%2) AND %3 > ? ORDER BY %3"_s.arg(job.select, order.condition, order.key),
                 job.params + QVariantList { high }, false);
         return error;
     }
 
+    static QString inRange(const FetchJob& job)
+    {
+        return u"%1 WHERE (%2) AND %3 >= ? AND %3 <= ? ORDER BY %3"_s.arg(
+            job.select, job.order->condition, job.order->key);
+    }
+
     // The lowest and highest of the first screen's keys as the server writes
     // them; empty when there are none.
-    QString firstKeyRange(
-        int generation, const KeyedOrder& order, const QVariantList& params, QString& low, QString& high)
+    QString firstKeyRange(pq::Stream& stream, int generation, const KeyedOrder& order, const QVariantList& params,
+        QString& low, QString& high)
     {
         const Running running(*m_control);
         const QString sql = u"SELECT min(%2), max(%2) FROM (SELECT %2 FROM %1 WHERE %3 ORDER BY %2 LIMIT "_s.arg(
                                 order.keysFrom, order.key, order.condition)
             + QString::number(firstScreenKeys) + u") AS keys"_s;
         QString error;
-        if (!sendStatement(generation, sql, params, error))
+        if (!sendStatement(stream, generation, sql, params, error))
             return error;
         // One row, and then the end of the statement, which needs no cancel.
-        RowStore range(m_stream.columns());
-        if (m_stream.fetch(2, range, error) == pq::Stream::Fetched::Failed)
+        RowStore range(stream.columns());
+        if (stream.fetch(2, range, error) == pq::Stream::Fetched::Failed)
             return error;
-        m_stream.stop();
+        stream.stop();
         if (range.rowCount() == 1 && !range.isNull(0, 0)) {
             low = range.text(0, 0);
             high = range.text(0, 1);
@@ -356,7 +482,7 @@ private:
     QString describeResult(int generation, const QString& sql, const QVariantList& params)
     {
         const Running running(*m_control);
-        if (!m_control->begin(generation, m_stream.canceller()))
+        if (!m_control->begin(generation, m_cancel))
             return {};
         const QString error = m_stream.describe(sql, params);
         if (!error.isEmpty() || !m_control->isCurrent(generation))
@@ -369,14 +495,24 @@ private:
 
     // Streams the rows of one query; `withColumns`: its columns are the
     // first the owner hears of the result.
-    QString streamResult(int generation, const QString& sql, const QVariantList& params, bool withColumns)
+    QString streamResult(
+        pq::Stream& stream, int generation, const QString& sql, const QVariantList& params, bool withColumns)
     {
         const Running running(*m_control);
         QString error;
         // The rows after a first screen have its columns.
-        if (!sendStatement(generation, sql, params, error, !withColumns) || m_stream.columns().isEmpty())
+        if (!sendStatement(stream, generation, sql, params, error, !withColumns))
             return error;
-        const QList<ResultColumn> columns = m_stream.columns();
+        return readRows(stream, generation, withColumns);
+    }
+
+    // The rows of the statement sent, its columns known.
+    QString readRows(pq::Stream& stream, int generation, bool withColumns)
+    {
+        if (stream.columns().isEmpty())
+            return {};
+        QString error;
+        const QList<ResultColumn> columns = stream.columns();
         if (withColumns) {
             m_delivered = true;
             m_control->deliver(generation, [columns](ListFetch* owner) { emit owner->columnsArrived(columns); });
@@ -402,7 +538,7 @@ private:
             // not grow and be copied as the rows come.
             if (bytesPerRow > 0)
                 part.reserve(rows, qsizetype(rows) * bytesPerRow * 17 / 16);
-            const pq::Stream::Fetched fetched = m_stream.fetch(rows, part, error);
+            const pq::Stream::Fetched fetched = stream.fetch(rows, part, error);
             if (part.rowCount() > 0)
                 bytesPerRow = part.textBytes() / part.rowCount() + 1;
             // What the part's buffers took beyond its rows goes back before
@@ -425,7 +561,7 @@ private:
                 return error;
             rows = nextBlockRows;
         }
-        m_stream.stop();
+        stream.stop();
         return {};
     }
 
@@ -476,6 +612,18 @@ private:
     const FetchPath m_path;
     const std::shared_ptr<FetchControl> m_control;
     pq::Stream m_stream;
+    // A keyed list's first screen comes over this one.
+    pq::Stream m_screen;
+    // Whether a keyed list's first screen comes over a connection of its
+    // own (the owner asked for it ahead), and whether it is read over the
+    // one connection all the same: the server exports no snapshot, or the
+    // second connection was refused.
+    bool m_screenWanted = false;
+    bool m_screenRefused = false;
+    std::future<bool> m_screenOpening; // the second connection opening ahead
+    bool m_aheadFailed = false; // the first connection, opened ahead
+    // Stops what the fetch under way runs on the server.
+    std::function<void()> m_cancel;
     odbc::Connection m_connection;
     qint64 m_openedAt = 0;
     // Whether the result's columns reached the owner.
@@ -510,6 +658,12 @@ ListFetch::~ListFetch()
         Qt::QueuedConnection);
     if (!m_thread->wait(shutDownWaitMs))
         LeftWorkers::add(m_thread);
+}
+
+void ListFetch::openAhead(bool keyed)
+{
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, keyed] { worker->openAhead(keyed); }, Qt::QueuedConnection);
 }
 
 void ListFetch::start(const QString& sql, const QVariantList& params)

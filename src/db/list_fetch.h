@@ -52,14 +52,19 @@ public:
     // waits for it only a short while.
     ~ListFetch() override;
 
+    // Opens the connections before the first query, while the owner sets up
+    // (over libpq; otherwise the first query opens its connection). With
+    // `keyed`, a second one: then a list in the order of a key has its first
+    // screen read over that one while the whole list is read over the first.
+    void openAhead(bool keyed);
     // Runs the query with its outside values bound in order. A fetch in
     // progress is cancelled first: nothing of it arrives afterwards.
     void start(const QString& sql, const QVariantList& params);
     // The same for a list in the order of a key. Over libpq its first block
     // comes from a query of its own over the key range of its first screen,
-    // read from `order.keysFrom`, and the rest from a second one, all seeing
-    // the same snapshot: the first rows come without the whole result
-    // sorted first.
+    // read from `order.keysFrom`, and the rest from the whole list after that
+    // range, all seeing the same snapshot: the first rows come without the
+    // whole result sorted first.
     void start(const QString& select, const KeyedOrder& order, const QVariantList& params);
     // Stops the fetch in progress (the server stops the statement); what
     // arrived stays, nothing more comes.

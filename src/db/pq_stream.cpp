@@ -264,9 +264,37 @@ QString Stream::finishCommand()
     return error;
 }
 
-QString Stream::beginSnapshot()
+QString Stream::beginSnapshot(const QString& imported)
 {
-    return command("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+    QByteArray sql("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+    if (!imported.isEmpty() && m_connection) {
+        const QByteArray name = imported.toUtf8();
+        char* quoted = PQescapeLiteral(m_connection, name.constData(), size_t(name.size()));
+        if (!quoted)
+            return connectionError(m_connection);
+        sql += "; SET TRANSACTION SNAPSHOT ";
+        sql += quoted;
+        PQfreemem(quoted);
+    }
+    return command(sql.constData());
+}
+
+QString Stream::exportSnapshot(QString& name)
+{
+    name.clear();
+    if (!readyForStatement() || !PQsendQuery(m_connection, "SELECT pg_export_snapshot()"))
+        return connectionError(m_connection);
+    QString error;
+    while (PGresult* result = awaitResult()) {
+        if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1)
+            name = QString::fromUtf8(PQgetvalue(result, 0, 0));
+        else if (error.isEmpty())
+            error = resultError(result);
+        PQclear(result);
+    }
+    if (error.isEmpty() && isLost())
+        error = connectionError(m_connection);
+    return error;
 }
 
 void Stream::endSnapshot()
@@ -280,6 +308,7 @@ void Stream::endSnapshot()
 void Stream::close()
 {
     m_running = false;
+    m_held.clear();
     m_cancelling.reset();
     if (m_connection) {
         PQfinish(m_connection);
@@ -460,6 +489,7 @@ QString Stream::send(const QString& sql, const QVariantList& params, bool sameCo
     if (!PQsendQuery(m_connection, "COPY (" + m_statement + ") TO STDOUT"))
         return connectionError(m_connection);
     m_running = true;
+    m_copying = false;
     return {};
 }
 
@@ -471,7 +501,8 @@ QString Stream::awaitColumns()
         return connectionError(m_connection);
     }
     const ExecStatusType status = PQresultStatus(started);
-    const QString error = status == PGRES_COPY_OUT ? QString() : resultError(started);
+    m_copying = status == PGRES_COPY_OUT;
+    const QString error = m_copying ? QString() : resultError(started);
     PQclear(started);
     if (!error.isEmpty())
         drain();
@@ -482,30 +513,75 @@ Stream::Fetched Stream::fetch(int rows, RowStore& block, QString& error)
 {
     if (!m_running)
         return Fetched::End;
-    for (int taken = 0; taken < rows; ++taken) {
-        char* line = nullptr;
-        const int length = readCopy(&line);
-        if (length > 0) {
-            const bool whole = appendLine(QByteArrayView(line, length), block);
-            PQfreemem(line);
-            if (whole)
-                continue;
+    int taken = 0;
+    if (!m_held.isEmpty()) {
+        const bool whole = appendLine(m_held, block);
+        m_held.clear();
+        if (!whole) {
             error = u"Строка результата не соответствует его столбцам."_s;
             stop();
             return Fetched::Failed;
         }
-        // The end of the rows, or of the connection: the result tells which.
-        PGresult* result = awaitResult();
-        const bool completed = result && PQresultStatus(result) == PGRES_COMMAND_OK;
-        if (!completed)
-            error = result ? resultError(result) : connectionError(m_connection);
-        PQclear(result);
-        drain();
-        if (!completed)
-            return Fetched::Failed;
-        return taken > 0 ? Fetched::Rows : Fetched::End;
+        ++taken;
+    }
+    for (; taken < rows; ++taken) {
+        char* line = nullptr;
+        const int length = readCopy(&line);
+        if (length <= 0)
+            return endOfRows(taken, error);
+        const bool whole = appendLine(QByteArrayView(line, length), block);
+        PQfreemem(line);
+        if (whole)
+            continue;
+        error = u"Строка результата не соответствует его столбцам."_s;
+        stop();
+        return Fetched::Failed;
     }
     return Fetched::Rows;
+}
+
+Stream::Fetched Stream::skipThrough(int column, qint64 last, QString& error)
+{
+    if (!m_running)
+        return Fetched::End;
+    for (;;) {
+        char* line = nullptr;
+        const int length = readCopy(&line);
+        if (length <= 0)
+            return endOfRows(0, error);
+        const char* position = line;
+        const char* const end = line + length;
+        for (int skipped = 0; skipped < column && position != end; ++skipped) {
+            const char* const tab = nextTab(position, end);
+            position = tab == end ? end : tab + 1;
+        }
+        QByteArrayView key(position, nextTab(position, end) - position);
+        if (key.endsWith('\n'))
+            key.chop(1);
+        bool number = false;
+        const qint64 value = key.toLongLong(&number);
+        // A key that is no number (NULL comes last) is after every number.
+        if (!number || value > last) {
+            m_held = QByteArray(line, length);
+            PQfreemem(line);
+            return Fetched::Rows;
+        }
+        PQfreemem(line);
+    }
+}
+
+Stream::Fetched Stream::endOfRows(int taken, QString& error)
+{
+    m_copying = false;
+    PGresult* result = awaitResult();
+    const bool completed = result && PQresultStatus(result) == PGRES_COMMAND_OK;
+    if (!completed)
+        error = result ? resultError(result) : connectionError(m_connection);
+    PQclear(result);
+    drain();
+    if (!completed)
+        return Fetched::Failed;
+    return taken > 0 ? Fetched::Rows : Fetched::End;
 }
 
 bool Stream::appendLine(QByteArrayView line, RowStore& block)
@@ -570,10 +646,18 @@ void Stream::stop()
 
 void Stream::drain()
 {
+    // A statement sent whose start was not awaited: its first result tells
+    // whether rows come.
+    if (m_running && !m_copying && m_connection) {
+        PGresult* started = awaitResult();
+        m_copying = started && PQresultStatus(started) == PGRES_COPY_OUT;
+        PQclear(started);
+    }
     // The rows still on their way, then the results up to the last.
     char* line = nullptr;
-    while (m_connection && readCopy(&line) > 0)
+    while (m_copying && m_connection && readCopy(&line) > 0)
         PQfreemem(line);
+    m_copying = false;
     while (PGresult* result = awaitResult()) {
         const ExecStatusType status = PQresultStatus(result);
         PQclear(result);
@@ -581,6 +665,7 @@ void Stream::drain()
         if (status == PGRES_COPY_OUT || status == PGRES_COPY_IN || status == PGRES_COPY_BOTH)
             break;
     }
+    m_held.clear();
     m_running = false;
 }
 

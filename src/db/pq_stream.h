@@ -62,13 +62,21 @@ public:
     enum class Fetched { Rows, End, Failed };
     // Appends up to `rows` next rows to `block`; `error` says why it failed.
     Fetched fetch(int rows, RowStore& block, QString& error);
+    // Reads past the first rows whose integer cell in `column` is at most
+    // `last`, of a result in that cell's order; the row after them is the
+    // first that fetch() appends.
+    Fetched skipThrough(int column, qint64 last, QString& error);
     // Gives up the rest of the result: the server stops sending it.
     void stop();
 
     // The queries between these two see one snapshot of the database; an
-    // empty text or the server's reason.
-    QString beginSnapshot();
+    // empty text or the server's reason. `imported`: the snapshot another
+    // connection exported, which this one sees too.
+    QString beginSnapshot(const QString& imported = {});
     void endSnapshot();
+    // The name under which other connections may see this one's snapshot
+    // while it lasts; an empty text or the server's reason.
+    QString exportSnapshot(QString& name);
 
 private:
     struct Wake;
@@ -88,6 +96,9 @@ private:
     // NULL, special characters escaped) into the block; false when the line
     // does not hold a cell for each column.
     bool appendLine(QByteArrayView line, RowStore& block);
+    // The end of the rows, `taken` of them in the last fetch, or of the
+    // connection: the result tells which.
+    Fetched endOfRows(int taken, QString& error);
     QString resultError(const pg_result* result) const;
     // Waiting for the server: for input on the connection, or a stop asked
     // for (then the cancel request goes out); false when the connection
@@ -119,7 +130,9 @@ private:
     std::vector<RowStore::Cell> m_cells;
     std::vector<QByteArray> m_unescaped;
     std::vector<CellScratch> m_scratch;
-    bool m_running = false;
+    QByteArray m_held; // a row read by skipThrough(), the next to append
+    bool m_running = false; // a statement was sent whose results are not all read
+    bool m_copying = false; // its rows have begun to come
 };
 
 // The query text with each "?" outside quotes and comments replaced by the

@@ -120,6 +120,8 @@ void ListWindow::startFetching()
     connect(m_fetch, &db::ListFetch::columnsArrived, this, &ListWindow::takeColumns);
     connect(m_fetch, &db::ListFetch::blockArrived, this, &ListWindow::takeBlock);
     connect(m_fetch, &db::ListFetch::finished, this, &ListWindow::fetchFinished);
+    // The list's connections open while the window sets up the rest.
+    m_fetch->openAhead(listQuery().keyedOrder.has_value());
     setUpLive();
     refresh();
 }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
@@ -53,6 +54,9 @@ private slots:
     void boundValues();
     void keyedOrder_data();
     void keyedOrder();
+    void keyedListIsOneSnapshot();
+    void keyedListWithOneConnectionAllowed();
+    void cancelStopsBothStatementsOfAKeyedList();
     void connectionStrings_data();
     void connectionStrings();
     void passwordFromPgpass();
@@ -398,10 +402,14 @@ void TestListFetch::boundValues()
 void TestListFetch::keyedOrder_data()
 {
     QTest::addColumn<int>("rows");
-    QTest::newRow("none") << 0;
-    QTest::newRow("fewer than a first screen") << 700;
-    QTest::newRow("a first screen of keys exactly") << 1000;
-    QTest::newRow("many blocks") << 23456;
+    QTest::addColumn<bool>("apart"); // the first screen over a connection of its own
+    for (const bool apart : { false, true }) {
+        const char* const how = apart ? ", first screen apart" : "";
+        QTest::addRow("none%s", how) << 0 << apart;
+        QTest::addRow("fewer than a first screen%s", how) << 700 << apart;
+        QTest::addRow("a first screen of keys exactly%s", how) << 1000 << apart;
+        QTest::addRow("many blocks%s", how) << 23456 << apart;
+    }
 }
 
 // A list in the order of a key comes whole, in order and once each, where
@@ -411,7 +419,10 @@ void TestListFetch::keyedOrder_data()
 void TestListFetch::keyedOrder()
 {
     QFETCH(int, rows);
+    QFETCH(bool, apart);
     db::ListFetch fetch(m_db.connectionString(), m_path);
+    if (apart)
+        fetch.openAhead(true);
     db::RowStore fetched;
     connect(&fetch, &db::ListFetch::columnsArrived,
         [&fetched](const QList<db::ResultColumn>& columns) { fetched = db::RowStore(columns); });
@@ -442,6 +453,126 @@ void TestListFetch::keyedOrder()
     }
     if (rows > 0)
         QCOMPARE(fetched.text(expected.size() - 1, 1), u"строка %1"_s.arg(expected.last()));
+}
+
+namespace {
+
+// The rows of a keyed list, as the window takes them.
+struct KeyedRows
+{
+    explicit KeyedRows(db::ListFetch& fetch)
+        : finished(&fetch, &db::ListFetch::finished)
+    {
+        QObject::connect(&fetch, &db::ListFetch::columnsArrived,
+            [this](const QList<db::ResultColumn>& columns) { rows = db::RowStore(columns); });
+        QObject::connect(&fetch, &db::ListFetch::blockArrived,
+            [this](const std::shared_ptr<db::RowStore>& block) { rows.appendBlock(std::move(*block)); });
+    }
+    db::RowStore rows;
+    QSignalSpy finished;
+};
+
+// The numbers 1 to `count` in column 0, in order, once each.
+QString numberedProblem(const db::RowStore& rows, int count)
+{
+    if (rows.rowCount() != count)
+        return u"%1 rows"_s.arg(rows.rowCount());
+    for (int row = 0; row < count; ++row) {
+        if (rows.text(row, 0) != QString::number(row + 1))
+            return u"row %1 reads %2"_s.arg(row).arg(rows.text(row, 0));
+    }
+    return {};
+}
+
+} // namespace
+
+// The first screen of a keyed list and the rows after it come from one
+// snapshot, also where they come over two connections: while every row's
+// version goes up, transaction after transaction, each list shows one.
+void TestListFetch::keyedListIsOneSnapshot()
+{
+    QVERIFY2(m_db.execute(u"DROP TABLE IF EXISTS dbo.FETCH_VERSIONS; "
+                          "CREATE TABLE dbo.FETCH_VERSIONS (K integer PRIMARY KEY, V integer NOT NULL); "
+                          "INSERT INTO dbo.FETCH_VERSIONS SELECT k, 0 FROM generate_series(1, 2000) AS k; "
+                          "GRANT SELECT ON dbo.FETCH_VERSIONS TO veks_user"_s),
+        qPrintable(m_db.error()));
+    QProcess writer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PGAPPNAME"_s, u"veks_version_writer"_s);
+    writer.setProcessEnvironment(environment);
+    writer.start(u"psql"_s,
+        { u"-X"_s, u"-q"_s, u"-d"_s, m_db.name(), u"-c"_s,
+            u"DO $$ DECLARE ends timestamptz := clock_timestamp() + interval '60 seconds'; BEGIN "
+            "WHILE clock_timestamp() < ends LOOP UPDATE dbo.FETCH_VERSIONS SET V = V + 1; COMMIT; END LOOP; END $$"_s });
+    QVERIFY(writer.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(m_db.scalar(u"SELECT max(V) FROM dbo.FETCH_VERSIONS"_s).toInt() > 0, eventLimit);
+
+    db::ListFetch fetch(m_db.connectionString(), m_path);
+    fetch.openAhead(true);
+    KeyedRows fetched(fetch);
+    QString problem;
+    for (int turn = 0; turn < 10 && problem.isEmpty(); ++turn) {
+        fetch.start(u"SELECT K, V FROM dbo.FETCH_VERSIONS"_s,
+            db::KeyedOrder { u"K > ?"_s, u"K"_s, u"dbo.FETCH_VERSIONS"_s }, { qint32(0) });
+        if (!fetched.finished.wait(20000) || !fetched.finished.last().at(0).toString().isEmpty()) {
+            problem = u"the fetch did not end well"_s;
+            break;
+        }
+        problem = numberedProblem(fetched.rows, 2000);
+        for (int row = 1; row < fetched.rows.rowCount() && problem.isEmpty(); ++row) {
+            if (fetched.rows.text(row, 1) != fetched.rows.text(0, 1))
+                problem = u"turn %1: row %2 of version %3, row 1 of %4"_s.arg(turn).arg(row + 1).arg(
+                    fetched.rows.text(row, 1), fetched.rows.text(0, 1));
+        }
+    }
+    m_db.execute(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                 "WHERE application_name = 'veks_version_writer'"_s);
+    writer.waitForFinished();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+// A login that may hold one connection at a time still gets its keyed
+// lists whole, in order, over that one.
+void TestListFetch::keyedListWithOneConnectionAllowed()
+{
+    const QString password = QString::number(QRandomGenerator::global()->generate64(), 16);
+    QVERIFY2(m_db.execute(u"DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'veks_one_connection') "
+                          "THEN CREATE ROLE veks_one_connection LOGIN IN ROLE veks_user; END IF; END $$; "
+                          "ALTER ROLE veks_one_connection CONNECTION LIMIT 1 PASSWORD '%1'"_s.arg(password)),
+        qPrintable(m_db.error()));
+    db::ListFetch fetch(u"DSN=to_VEKS;UID=veks_one_connection;PWD=%1"_s.arg(password), m_path);
+    fetch.openAhead(true);
+    KeyedRows fetched(fetch);
+    for (int turn = 0; turn < 2; ++turn) {
+        fetch.start(u"SELECT i, current_user FROM generate_series(1, 3000) AS i"_s,
+            db::KeyedOrder { u"i > ?"_s, u"i"_s, u"generate_series(1, 3000) AS i"_s }, { qint32(0) });
+        QVERIFY(fetched.finished.wait(20000));
+        QCOMPARE(fetched.finished.last().at(0).toString(), QString());
+        const QString problem = numberedProblem(fetched.rows, 3000);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(fetched.rows.text(2999, 1), u"veks_one_connection"_s);
+    }
+}
+
+// Cancelling a keyed list stops what its first screen runs and what the
+// rows after it run, each on its connection.
+void TestListFetch::cancelStopsBothStatementsOfAKeyedList()
+{
+    const QString activeStatements
+        = u"SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND state = 'active' "
+          "AND query LIKE '%pg_sleep(CASE WHEN i = 3%' AND pid <> pg_backend_pid()"_s;
+    db::ListFetch fetch(m_db.connectionString(), m_path);
+    fetch.openAhead(true);
+    KeyedRows fetched(fetch);
+    fetch.start(u"SELECT i, pg_sleep(CASE WHEN i = 3 THEN 300 ELSE 0 END) AS s FROM generate_series(1, 900) AS i"_s,
+        db::KeyedOrder { u"i > ?"_s, u"i"_s, u"generate_series(1, 900) AS i"_s }, { qint32(0) });
+    // Over libpq the first screen's rows and the whole list each sleep on
+    // their connection; over ODBC the one statement does.
+    const QString running = m_path == db::FetchPath::Libpq ? u"2"_s : u"1"_s;
+    QTRY_COMPARE_WITH_TIMEOUT(m_db.scalar(activeStatements), running, eventLimit);
+    fetch.cancel();
+    QTRY_COMPARE_WITH_TIMEOUT(m_db.scalar(activeStatements), u"0"_s, eventLimit);
+    QCOMPARE(fetched.rows.rowCount(), 0);
 }
 
 void TestListFetch::connectionStrings_data()

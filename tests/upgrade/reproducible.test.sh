@@ -30,6 +30,8 @@ git -C "$second" checkout -q "$commit"
 # build/app, as ./test and tools/package.sh build: the build folder's path
 # within the checkout is in the debug information.
 tree=$second/build/app
+# Compiled anew, not taken from the compiler cache that ./test's build uses.
+export CCACHE_DISABLE=1
 if ! { cmake -S "$second" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEKS_WERROR=ON -DBUILD_TESTING=OFF &&
     cmake --build "$tree" --parallel "$(nproc)"; } >"$second.log" 2>&1; then
     tail -n 30 "$second.log" >&2

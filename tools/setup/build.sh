@@ -20,8 +20,15 @@ build_tree() {
         flock "$lock"
     fi
     echo "Building in $dir"
-    if ! { cmake -S "$veks_root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEKS_WERROR=ON "$@" &&
-        cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}"; } >"$dir/build.log" 2>&1; then
+    # Compiled through ccache, so that a build of sources compiled before (a
+    # fresh clone, the sanitizer builds CI makes again on every run) takes
+    # them from the cache. Every build leaves the checkout's path out of its
+    # objects, so a clone anywhere finds the objects of another one.
+    if ! { CCACHE_BASEDIR=$veks_root CCACHE_NOHASHDIR=1 cmake -S "$veks_root" -B "$dir" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEKS_WERROR=ON \
+        -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" &&
+        CCACHE_BASEDIR=$veks_root CCACHE_NOHASHDIR=1 \
+            cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}"; } >"$dir/build.log" 2>&1; then
         cat "$dir/build.log" >&2
         echo "The build failed (log: $dir/build.log)." >&2
         status=1

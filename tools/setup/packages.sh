@@ -3,7 +3,7 @@
 # Sourced by ./run and ./test.
 
 veks_packages=(
-    cmake g++ make pkg-config dpkg-dev file lintian
+    cmake g++ make pkg-config dpkg-dev file lintian ccache
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-charts-dev libqt6sql6-odbc qt6-translations-l10n libgl-dev
     unixodbc unixodbc-dev odbc-postgresql libpq-dev libssl-dev openssl libgmp-dev libzip-dev libxlsxwriter-dev
     postgresql postgresql-contrib postgresql-15-pgtap libtap-parser-sourcehandler-pgtap-perl

@@ -1,3 +1,12 @@
+# Qt's test library gives every test the absolute paths of its source and
+# build folders (QT_TESTCASE_*, for QFINDTESTDATA), which would make each
+# test's objects differ between clones and miss the compiler cache. No test
+# looks for its data that way but the manual's message test, which is given
+# them itself.
+get_target_property(qt_test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+list(FILTER qt_test_definitions EXCLUDE REGEX "^QT_TESTCASE_")
+set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${qt_test_definitions}")
+
 # add_qt_test(NAME <name> LABEL <unit|db|gui> SOURCES <files...> LIBS <targets...>)
 # One Qt Test executable, registered with CTest under its label and the label
 # qt (every test of the program's own C++), run offscreen.

@@ -917,17 +917,7 @@ private:
     QList<Pattern> call(const QString& name, const QList<Range>& args, const Context& context, const QString& site)
     {
         const QList<int> definitions = callable(name, int(args.size()));
-        if (definitions.isEmpty())
-            return { variablePart() };
-        if (const auto known = m_memo.constFind(site); known != m_memo.cend())
-            return *known;
-        if (m_active.contains(site))
-            return { variablePart() };
-        m_active.insert(site);
-        QList<Pattern> any = callDefinitions(definitions, args, context);
-        m_active.remove(site);
-        m_memo.insert(site, any);
-        return any;
+        return callOnce(definitions, args, context, site);
     }
 
     bool isClass(const QString& name) const
@@ -948,6 +938,14 @@ private:
             if (isClass(owner) && (receiverClass.isEmpty() || owner == receiverClass))
                 definitions.append(index);
         }
+        return callOnce(definitions, args, context, site);
+    }
+
+    // The texts a call site gives, worked out once; a site met again while it
+    // is being worked out (recursion) gives any text.
+    QList<Pattern> callOnce(
+        const QList<int>& definitions, const QList<Range>& args, const Context& context, const QString& site)
+    {
         if (definitions.isEmpty())
             return { variablePart() };
         if (const auto known = m_memo.constFind(site); known != m_memo.cend())

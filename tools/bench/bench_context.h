@@ -9,10 +9,14 @@
 #include "ui/window_openers.h"
 #include "ui/window_registry.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 // What a benchmark's windows get in place of the program's clock and
 // message boxes.
@@ -40,6 +44,40 @@ public:
         std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
     }
     bool askYesNo(QWidget*, const QString&, const QString&) override { return false; }
+};
+
+// Runs the event loop until `done` holds; a benchmark waits as long as it takes.
+inline void waitUntil(const std::function<bool()>& done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// The event loop's longest pause while it runs: a timer every millisecond
+// notes how long the loop took to come back to it.
+class FreezeMeter
+{
+public:
+    FreezeMeter()
+    {
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        m_ticker.setInterval(1);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] { note(); });
+    }
+    void start()
+    {
+        m_tick.start();
+        m_ticker.start();
+    }
+    void stop() { m_ticker.stop(); }
+    // A pause that ends without the loop, as a window's opening.
+    void note() { m_longest = qMax(m_longest, m_tick.restart()); }
+    qint64 longest() const { return m_longest; }
+
+private:
+    QElapsedTimer m_tick;
+    QTimer m_ticker;
+    qint64 m_longest = 0;
 };
 
 // What main() would hand the windows of a workstation whose user has the

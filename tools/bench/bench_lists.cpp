@@ -182,22 +182,15 @@ int main(int argc, char* argv[])
     QCoreApplication::processEvents();
 
     // The event loop's longest pause, from before the window opens.
-    qint64 freeze = 0;
-    QElapsedTimer tick;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { freeze = qMax(freeze, tick.restart()); });
-    ticker.start();
-
+    bench::FreezeMeter freeze;
     QElapsedTimer since;
     since.start();
-    tick.start();
+    freeze.start();
     const double before = memoryMegabytes("VmRSS");
     double processCpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     double windowCpu = cpuMs(CLOCK_THREAD_CPUTIME_ID);
     auto* list = qobject_cast<ui::ListWindow*>(openers.open(kinds.value(kind)));
-    freeze = qMax(freeze, tick.restart());
+    freeze.note();
     if (!list)
         return 1;
     auto* grid = list->findChild<QTableView*>();
@@ -213,7 +206,7 @@ int main(int argc, char* argv[])
     }
     waitLoaded(*list);
     const qint64 allRows = since.elapsed() - firstScreen.fromMs;
-    ticker.stop();
+    freeze.stop();
     // The last block is on the screen once the grid has painted it.
     QCoreApplication::processEvents();
     const double listCpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processCpu;
@@ -224,7 +217,7 @@ int main(int argc, char* argv[])
     std::printf("rows=%d first_screen_ms=%lld all_rows_ms=%lld freeze_ms=%lld peak_mb=%.0f list_mb=%.0f cpu_ms=%.0f "
                 "window_cpu_ms=%.0f\n",
         list->rowCount(), static_cast<long long>(firstScreen.ms), static_cast<long long>(allRows),
-        static_cast<long long>(freeze), peak, peak - before, listCpu, listWindowCpu);
+        static_cast<long long>(freeze.longest()), peak, peak - before, listCpu, listWindowCpu);
     list->close();
     return 0;
 }

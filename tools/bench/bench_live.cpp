@@ -34,12 +34,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-void waitUntil(const std::function<bool()>& done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
 QStringList allTexts(const QAbstractItemModel& model)
 {
     QStringList texts;
@@ -86,14 +80,14 @@ int main(int argc, char* argv[])
     if (!list->load())
         return 1;
     list->show();
-    waitUntil([list] { return !list->isLoading(); });
+    bench::waitUntil([list] { return !list->isLoading(); });
     for (const QString& combo : { u"Combo_ACTIVE"_s, u"Combo_StatusRec"_s }) {
         auto* box = list->findChild<QComboBox*>(combo);
         box->setCurrentIndex(0);
         emit box->activated(0);
-        waitUntil([list] { return !list->isLoading(); });
+        bench::waitUntil([list] { return !list->isLoading(); });
     }
-    waitUntil([list] { return list->isLive(); });
+    bench::waitUntil([list] { return list->isLive(); });
     const QAbstractItemModel& model = *list->findChild<QTableView*>()->model();
     const QString sentinel = model.index(0, 0).data().toString();
     const auto sentinelShown = [&] {
@@ -105,14 +99,8 @@ int main(int argc, char* argv[])
         return false;
     };
 
-    qint64 freeze = 0;
-    QElapsedTimer tick;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { freeze = qMax(freeze, tick.restart()); });
-    tick.start();
-    ticker.start();
+    bench::FreezeMeter freeze;
+    freeze.start();
 
     const long long beforeMb = statusMb("VmRSS:");
     {
@@ -126,13 +114,13 @@ int main(int argc, char* argv[])
         { u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-d"_s, arguments.at(4), u"-f"_s, arguments.at(3) });
     QElapsedTimer settle;
     QObject::connect(&burst, &QProcess::finished, [&] { settle.start(); });
-    waitUntil([&] { return burst.state() == QProcess::NotRunning && sentinelShown(); });
+    bench::waitUntil([&] { return burst.state() == QProcess::NotRunning && sentinelShown(); });
     const qint64 settleMs = settle.isValid() ? settle.elapsed() : 0;
     QElapsedTimer after;
     after.start();
-    waitUntil([&] { return after.elapsed() >= 1000; });
+    bench::waitUntil([&] { return after.elapsed() >= 1000; });
     const long long peakMb = statusMb("VmHWM:");
-    ticker.stop();
+    freeze.stop();
     if (burst.exitCode() != 0) {
         std::fprintf(stderr, "%s", burst.readAllStandardError().constData());
         return 1;
@@ -140,10 +128,11 @@ int main(int argc, char* argv[])
 
     const QStringList live = allTexts(model);
     list->refresh();
-    waitUntil([list] { return !list->isLoading(); });
+    bench::waitUntil([list] { return !list->isLoading(); });
     const bool equal = live == allTexts(model);
     std::printf("rows=%d settle_ms=%lld freeze_ms=%lld before_mb=%lld peak_mb=%lld equal=%s\n", int(live.size()),
-        static_cast<long long>(settleMs), static_cast<long long>(freeze), beforeMb, peakMb, equal ? "yes" : "no");
+        static_cast<long long>(settleMs), static_cast<long long>(freeze.longest()), beforeMb, peakMb,
+        equal ? "yes" : "no");
     list->close();
     return equal ? 0 : 1;
 }

@@ -26,12 +26,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-void waitUntil(const std::function<bool()>& done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
 // What the scheme shows of every car, in one text a car, in number order.
 QStringList shownCars(const Form_SCHEME& scheme)
 {
@@ -65,7 +59,7 @@ int main(int argc, char* argv[])
         return 1;
     scheme->resize(scheme::openingSize(QSize(1280, 1024)));
     scheme->show();
-    waitUntil([scheme] { return !scheme->isLoading() && scheme->isLive(); });
+    bench::waitUntil([scheme] { return !scheme->isLoading() && scheme->isLive(); });
     const auto sentinelShown = [scheme, sentinel] {
         for (const scheme::SchemeCar& car : scheme->cars()) {
             if (car.number == sentinel)
@@ -74,14 +68,8 @@ int main(int argc, char* argv[])
         return false;
     };
 
-    qint64 freeze = 0;
-    QElapsedTimer tick;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { freeze = qMax(freeze, tick.restart()); });
-    tick.start();
-    ticker.start();
+    bench::FreezeMeter freeze;
+    freeze.start();
 
     QProcess burst;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -98,9 +86,10 @@ int main(int argc, char* argv[])
         burstMs = burstTime.elapsed();
         settle.start();
     });
-    waitUntil([&] { return burst.state() == QProcess::NotRunning && (burst.exitCode() != 0 || sentinelShown()); });
+    bench::waitUntil(
+        [&] { return burst.state() == QProcess::NotRunning && (burst.exitCode() != 0 || sentinelShown()); });
     const qint64 settleMs = settle.isValid() ? settle.elapsed() : 0;
-    ticker.stop();
+    freeze.stop();
     if (burst.exitCode() != 0) {
         std::fprintf(stderr, "%s", burst.readAllStandardError().constData());
         return 1;
@@ -108,10 +97,10 @@ int main(int argc, char* argv[])
 
     const QStringList live = shownCars(*scheme);
     scheme->refresh();
-    waitUntil([scheme] { return !scheme->isLoading(); });
+    bench::waitUntil([scheme] { return !scheme->isLoading(); });
     const bool equal = live == shownCars(*scheme);
     std::printf("cars=%d burst_ms=%lld settle_ms=%lld freeze_ms=%lld equal=%s\n", int(live.size()),
-        static_cast<long long>(burstMs), static_cast<long long>(settleMs), static_cast<long long>(freeze),
+        static_cast<long long>(burstMs), static_cast<long long>(settleMs), static_cast<long long>(freeze.longest()),
         equal ? "yes" : "no");
     scheme->close();
     return equal ? 0 : 1;

@@ -150,6 +150,17 @@ struct Source
     QList<Token> tokens;
 };
 
+// How a punctuation token changes the depth of brackets: one more for an
+// opening one, one less for a closing one.
+int nestingStep(const QString& punct)
+{
+    if (punct == u"(" || punct == u"{" || punct == u"[")
+        return 1;
+    if (punct == u")" || punct == u"}" || punct == u"]")
+        return -1;
+    return 0;
+}
+
 bool isIdentStart(QChar c)
 {
     return c.isLetter() || c == u'_';
@@ -412,11 +423,8 @@ private:
         int depth = 0;
         for (int k = from; k < end; ++k) {
             const QString& x = t[k].text;
-            if (x == u"(" || x == u"{" || x == u"[")
-                ++depth;
-            else if (x == u")" || x == u"}" || x == u"]")
-                --depth;
-            else if (depth == 0 && x == u";")
+            depth += nestingStep(x);
+            if (depth == 0 && x == u";")
                 return k;
         }
         return end;
@@ -454,11 +462,8 @@ private:
         for (int i = begin; i < end; ++i) {
             const QString& x = t[i].text;
             if (t[i].kind == Token::Punct) {
-                if (x == u"(" || x == u"{" || x == u"[")
-                    ++depth;
-                else if (x == u")" || x == u"}" || x == u"]")
-                    --depth;
-                else if (depth == 0 && x == separator) {
+                depth += nestingStep(x);
+                if (depth == 0 && x == separator) {
                     parts.append({ start, i });
                     start = i + 1;
                 }
@@ -709,20 +714,14 @@ private:
             const QString& x = t[i].text;
             if (t[i].kind != Token::Punct)
                 continue;
-            if (x == u"(" || x == u"{" || x == u"[")
-                ++depth;
-            else if (x == u")" || x == u"}" || x == u"]")
-                --depth;
-            else if (depth == 0 && x == u"?") {
+            depth += nestingStep(x);
+            if (depth == 0 && x == u"?") {
                 int nested = 0;
                 int inner = 0;
                 for (int k = i + 1; k < end; ++k) {
                     const QString& y = t[k].text;
-                    if (y == u"(" || y == u"{" || y == u"[")
-                        ++inner;
-                    else if (y == u")" || y == u"}" || y == u"]")
-                        --inner;
-                    else if (inner == 0 && y == u"?")
+                    inner += nestingStep(y);
+                    if (inner == 0 && y == u"?")
                         ++nested;
                     else if (inner == 0 && y == u":" && nested-- == 0) {
                         QList<Pattern> both = evaluate(source, { i + 1, k }, context);
@@ -740,11 +739,8 @@ private:
             const QString& x = t[i].text;
             if (t[i].kind != Token::Punct)
                 continue;
-            if (x == u"(" || x == u"{" || x == u"[")
-                ++depth;
-            else if (x == u")" || x == u"}" || x == u"]")
-                --depth;
-            else if (depth == 0 && x == u"+" && i > start) {
+            depth += nestingStep(x);
+            if (depth == 0 && x == u"+" && i > start) {
                 const Token& before = t[i - 1];
                 if (before.kind != Token::Punct || before.text == u")" || before.text == u"]" || before.text == u"}") {
                     operands.append({ start, i });

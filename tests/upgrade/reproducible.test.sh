@@ -27,16 +27,13 @@ pack "$VEKS_BUILD_DIR" "$work/first"
 second=$work/second/and/longer/veks
 git clone -q --no-checkout "$VEKS_SOURCE_DIR" "$second"
 git -C "$second" checkout -q "$commit"
-# build/app, as ./test and tools/package.sh build: the build folder's path
-# within the checkout is in the debug information.
+# build/app, built as ./test and tools/package.sh build it (the build
+# folder's path within the checkout is in the debug information), but
+# compiled anew: ccache stores what it compiles and takes nothing stored.
 tree=$second/build/app
-# Compiled anew, not taken from the compiler cache that ./test's build uses.
-export CCACHE_DISABLE=1
-if ! { cmake -S "$second" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEKS_WERROR=ON -DBUILD_TESTING=OFF &&
-    cmake --build "$tree" --parallel "$(nproc)"; } >"$second.log" 2>&1; then
-    tail -n 30 "$second.log" >&2
-    exit 1
-fi
+# shellcheck source=tools/setup/build.sh
+source "$VEKS_SOURCE_DIR/tools/setup/build.sh"
+veks_root=$second VEKS_BUILD_TARGETS=all CCACHE_RECACHE=1 build_tree "$tree" -DBUILD_TESTING=OFF >&2
 # Copied anew, so that they are newer than the sources they are made of and
 # the pack's build of every target leaves them as they are.
 cp -r "$VEKS_BUILD_DIR/manual/shots" "$VEKS_BUILD_DIR/manual/html" "$VEKS_BUILD_DIR/manual/veks-manual.pdf" "$tree/manual/"

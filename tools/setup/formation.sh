@@ -592,9 +592,25 @@ folder_option() {
 # start_service <pgdata> <log>: run_service in a process group of its own,
 # in the background; prints the group's id.
 start_service() {
-    setsid "${server_user_prefix[@]}" env "${server_env[@]}" "$veks_root/tools/setup/formation.sh" run --pgdata "$1" \
-        >>"$2" 2>&1 </dev/null &
+    setsid "${server_user_prefix[@]}" env "${server_env[@]}" "${service_script:-$veks_root/tools/setup/formation.sh}" \
+        run --pgdata "$1" >>"$2" 2>&1 </dev/null &
     echo $!
+}
+
+# service_script_for <folder>: the script the servers' user runs as a
+# node's service: this one, or where that user may not read the checkout (a
+# clone in a folder only root may enter) a copy of its scripts' folder in
+# the formation's folder.
+service_script_for() {
+    if [ ${#server_user_prefix[@]} -eq 0 ] ||
+        "${server_user_prefix[@]}" test -r "$veks_root/tools/setup/formation.sh" 2>/dev/null; then
+        echo "$veks_root/tools/setup/formation.sh"
+        return
+    fi
+    mkdir -p "$1/scripts/tools"
+    cp -r "$veks_root/tools/setup" "$1/scripts/tools/"
+    chmod -R a+rX "$1/scripts"
+    echo "$1/scripts/tools/setup/formation.sh"
 }
 
 # set_env <folder> <name> <value>: one line of formation.env.
@@ -653,6 +669,8 @@ local_formation() {
         for node in $(seq 1 "$nodes"); do echo "node${node}_port=${ports[node - 1]}"; done
         echo "backup_config=$folder/backup/pgbackrest.conf"
     } >"$folder/formation.env"
+    service_script=$(service_script_for "$folder")
+    set_env "$folder" service_script "$service_script"
     # The passwords: the servers' own (the nodes' role at the monitor, the
     # standbys' replication), and the administrator's, for the caller.
     local pw_monitor pw_replication pw_admin pw_app admin

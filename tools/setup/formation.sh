@@ -80,16 +80,25 @@ use_home() {
         PGPASSFILE="$1/pgpass")
 }
 
+# Where the server's user may not enter this folder (a clone in a folder
+# only root may enter), its commands run in / instead, so that they do not
+# write a complaint into what the check reads; a relative path could not
+# have reached them there anyway.
+server_cwd=()
+if [ "$(id -u)" -eq 0 ] && ! runuser -u postgres -- test -x "$PWD" 2>/dev/null; then
+    server_cwd=(-C /)
+fi
+
 autoctl() {
-    as_server_user env "${server_env[@]}" pg_autoctl "$@"
+    as_server_user env "${server_cwd[@]}" "${server_env[@]}" pg_autoctl "$@"
 }
 
 # What the check reads, as the server's user.
 server_psql() {
-    as_server_user env "${server_env[@]}" psql -X -At "$@"
+    as_server_user env "${server_cwd[@]}" "${server_env[@]}" psql -X -At "$@"
 }
 server_pgbackrest() {
-    as_server_user env "${server_env[@]}" pgbackrest "$@"
+    as_server_user env "${server_cwd[@]}" "${server_env[@]}" pgbackrest "$@"
 }
 
 # As the server's user, for a command that setsid runs: setpriv becomes the
@@ -592,8 +601,8 @@ folder_option() {
 # start_service <pgdata> <log>: run_service in a process group of its own,
 # in the background; prints the group's id.
 start_service() {
-    setsid "${server_user_prefix[@]}" env "${server_env[@]}" "${service_script:-$veks_root/tools/setup/formation.sh}" \
-        run --pgdata "$1" >>"$2" 2>&1 </dev/null &
+    setsid "${server_user_prefix[@]}" env "${server_cwd[@]}" "${server_env[@]}" \
+        "${service_script:-$veks_root/tools/setup/formation.sh}" run --pgdata "$1" >>"$2" 2>&1 </dev/null &
     echo $!
 }
 

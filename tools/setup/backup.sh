@@ -68,14 +68,14 @@ port=5432 db_user=postgres keep=2 type=diff encrypt=no
 
 # backrest <command> [options]: as the server's user, who owns the files.
 backrest() {
-    as_server_user pgbackrest --config="$config" --stanza="$stanza" "$@"
+    as_server_user env "${server_cwd[@]}" pgbackrest --config="$config" --stanza="$stanza" "$@"
 }
 
 server_psql() {
-    as_server_user psql -X -At -v ON_ERROR_STOP=1 -U "$db_user" "$@"
+    as_server_user env "${server_cwd[@]}" psql -X -At -v ON_ERROR_STOP=1 -U "$db_user" "$@"
 }
 server_pgbackrest() {
-    as_server_user pgbackrest "$@"
+    as_server_user env "${server_cwd[@]}" pgbackrest "$@"
 }
 
 server_sql() {

@@ -6,6 +6,17 @@ veks_pg_bin=/usr/lib/postgresql/15/bin
 veks_db_superuser=veks_admin
 veks_db_port=5432
 
+# server_cwd: the `env` options for a command of the server's user whose
+# output a script reads. Where that user may not enter this folder (a clone
+# in a folder only root may enter), the command runs in / instead, so that
+# it writes no complaint about the folder into what is read; a relative path
+# could not have reached it there anyway.
+server_cwd=()
+# shellcheck disable=SC2034 # used by the scripts that source this file
+if [ "$(id -u)" -eq 0 ] && ! runuser -u postgres -- test -x "$PWD" 2>/dev/null; then
+    server_cwd=(-C /)
+fi
+
 # PostgreSQL refuses to run as root; root runs it as the postgres system user.
 as_server_user() {
     if [ "$(id -u)" -eq 0 ]; then

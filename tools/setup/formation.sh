@@ -80,15 +80,6 @@ use_home() {
         PGPASSFILE="$1/pgpass")
 }
 
-# Where the server's user may not enter this folder (a clone in a folder
-# only root may enter), its commands run in / instead, so that they do not
-# write a complaint into what the check reads; a relative path could not
-# have reached them there anyway.
-server_cwd=()
-if [ "$(id -u)" -eq 0 ] && ! runuser -u postgres -- test -x "$PWD" 2>/dev/null; then
-    server_cwd=(-C /)
-fi
-
 autoctl() {
     as_server_user env "${server_cwd[@]}" "${server_env[@]}" pg_autoctl "$@"
 }

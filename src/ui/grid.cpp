@@ -65,11 +65,11 @@ class ColumnFill final : public QObject
 {
     Q_OBJECT
 public:
-    ColumnFill(QTableView* grid, int column, int widthTwips)
+    ColumnFill(QTableView* grid, int column, const QList<ListColumn>& columns)
         : QObject(grid)
         , m_grid(grid)
         , m_column(column)
-        , m_widthTwips(widthTwips)
+        , m_columns(columns)
     {
         grid->viewport()->installEventFilter(this);
     }
@@ -84,8 +84,10 @@ public:
             if (i != m_column && !m_grid->isColumnHidden(i))
                 others += m_grid->columnWidth(i);
         }
-        const int declared = twipsToPixels(m_widthTwips, m_grid);
+        const int declared = twipsToPixels(m_columns.at(m_column).widthTwips, m_grid);
         m_grid->setColumnWidth(m_column, qMax(declared / 2, m_grid->viewport()->width() - reserved - others));
+        // The caption wraps as the column's width lets it.
+        fitHeaderHeight(m_grid, m_columns);
     }
 
 protected:
@@ -102,7 +104,7 @@ protected:
 private:
     QTableView* const m_grid;
     const int m_column;
-    const int m_widthTwips;
+    const QList<ListColumn> m_columns;
 };
 
 } // namespace
@@ -136,10 +138,10 @@ void layOutColumns(QTableView* grid, const QList<ListColumn>& columns)
     fitHeaderHeight(grid, columns);
 }
 
-void fillWidthWith(QTableView* grid, int column, int widthTwips)
+void fillWidthWith(QTableView* grid, int column, const QList<ListColumn>& columns)
 {
     delete grid->findChild<ColumnFill*>(QString(), Qt::FindDirectChildrenOnly);
-    (new ColumnFill(grid, column, widthTwips))->fit();
+    (new ColumnFill(grid, column, columns))->fit();
 }
 
 int currentRow(const QTableView* grid)

@@ -18,12 +18,12 @@ void setUpGrid(QTableView* grid);
 // Users may widen the columns afterwards.
 void layOutColumns(QTableView* grid, const QList<ListColumn>& columns);
 
-// From now on `column` (declared `widthTwips` wide) widens or narrows so that
-// the visible columns fill the grid's width less a vertical scroll bar, shown
-// or not: the last column never hides under the scroll bar. It keeps at least
-// half its width. It is fitted again whenever the width the grid shows
-// changes and after every layOutColumns.
-void fillWidthWith(QTableView* grid, int column, int widthTwips);
+// From now on `column` of `columns` widens or narrows so that the visible
+// columns fill the grid's width less a vertical scroll bar, shown or not: the
+// last column never hides under the scroll bar. It keeps at least half its
+// declared width. It is fitted again, and the header's height with it,
+// whenever the width the grid shows changes and after every layOutColumns.
+void fillWidthWith(QTableView* grid, int column, const QList<ListColumn>& columns);
 
 // The grid's current row, or -1 when it stands on none.
 int currentRow(const QTableView* grid);

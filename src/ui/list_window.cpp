@@ -46,7 +46,7 @@ void ListWindow::setUpList(const Controls& controls)
     setUpGrid(m_controls.grid);
     m_controls.grid->setModel(m_model);
     if (const int column = spareWidthColumn(); column >= 0)
-        fillWidthWith(m_controls.grid, column, m_model->columns().at(column).widthTwips);
+        fillWidthWith(m_controls.grid, column, m_model->columns());
     layOutColumns(m_controls.grid, m_model->columns());
     m_controls.grid->installEventFilter(this);
     connect(m_controls.grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { loadRow(); });

@@ -61,6 +61,13 @@ std::optional<exchange::Catalog> Form_OrderDat::importCatalog() const
     return exchange::Catalog::Orders;
 }
 
+// The window is as wide as its buttons need; the station takes what the
+// three columns leave of it.
+int Form_OrderDat::spareWidthColumn() const
+{
+    return Station;
+}
+
 QList<ui::ListColumn> Form_OrderDat::columns() const
 {
     return ui::listColumns(columnTable);

@@ -21,6 +21,7 @@ private:
     QList<ui::ListColumn> columns() const override;
     std::optional<exchange::Catalog> importCatalog() const override;
     ui::ListQuery listQuery() const override;
+    int spareWidthColumn() const override;
     void storeCurrentRow(const db::Row* row) override;
     ui::ProcedureCall deleteCall() const override;
     ui::EditDialog* makeDialog(Module1::DialogMode mode) override;

@@ -204,8 +204,9 @@ check "the old folder's settings are read" "settings file: $home/.local/share/ve
     "$(grep '^settings file' <<<"$report")"
 check "and left where they are" "" "$(cd "$home" && { find .config -mindepth 1 2>/dev/null || true; })"
 
-# Started from the menu, the program moves them to the new folder.
-(cd / && env -u XDG_STATE_HOME -u XDG_CONFIG_HOME HOME="$home" XDG_RUNTIME_DIR="$work/runtime" \
+# Started from the menu, the program moves them to the new folder. The
+# subshell becomes the program (exec), so that $! is the program to stop.
+(cd / && exec env -u XDG_STATE_HOME -u XDG_CONFIG_HOME HOME="$home" XDG_RUNTIME_DIR="$work/runtime" \
     QT_QPA_PLATFORM=offscreen "$root/usr/bin/veks" --user-folder >/dev/null 2>&1) &
 program=$!
 for _ in $(seq 50); do

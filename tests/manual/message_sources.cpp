@@ -446,6 +446,21 @@ private:
         return int(t.size()) - 1;
     }
 
+    // The "(" of the ")" at `close`, looking back no further than `begin`
+    // (one before it when there is none).
+    static int openingOf(const QList<Token>& t, int close, int begin)
+    {
+        int depth = 0;
+        int open = close;
+        for (; open >= begin; --open) {
+            if (t[open].text == u")")
+                ++depth;
+            else if (t[open].text == u"(" && --depth == 0)
+                break;
+        }
+        return open;
+    }
+
     // The arguments of the call whose '(' is at `open`.
     static QList<Range> arguments(const QList<Token>& t, int open)
     {
@@ -786,14 +801,7 @@ private:
         int last = end;
         for (;;) {
             if (last - 1 > begin && t[last - 1].text == u")") {
-                int open = last - 1;
-                int depth = 0;
-                for (; open >= begin; --open) {
-                    if (t[open].text == u")")
-                        ++depth;
-                    else if (t[open].text == u"(" && --depth == 0)
-                        break;
-                }
+                const int open = openingOf(t, last - 1, begin);
                 if (open - 2 >= begin && t[open - 1].kind == Token::Identifier && keeping.contains(t[open - 1].text)
                     && (t[open - 2].text == u"." || t[open - 2].text == u"->")) {
                     last = open - 2;
@@ -804,14 +812,7 @@ private:
         }
         // name(args) at the end: a call.
         if (t[last - 1].text == u")") {
-            int open = last - 1;
-            int depth = 0;
-            for (; open >= begin; --open) {
-                if (t[open].text == u")")
-                    ++depth;
-                else if (t[open].text == u"(" && --depth == 0)
-                    break;
-            }
+            const int open = openingOf(t, last - 1, begin);
             if (open > begin && t[open - 1].kind == Token::Identifier) {
                 static const QStringList wrappers { u"QStringLiteral"_s, u"QString"_s, u"fromUtf8"_s, u"move"_s,
                     u"QLatin1String"_s, u"tr"_s, u"fromLatin1"_s };

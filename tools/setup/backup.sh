@@ -192,13 +192,6 @@ run_backup() {
     backrest backup --type="$type"
 }
 
-# raise <level> <problem>: what info found wrong.
-level=0 problems=()
-raise() {
-    [ "$1" -gt "$level" ] && level=$1
-    problems+=("$2")
-}
-
 info() {
     backrest info
     local i p found=no

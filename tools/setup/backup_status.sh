@@ -2,8 +2,16 @@
 # The state of a server's WAL archiving and of the backups in a pgBackRest
 # repository, for `formation.sh check` and `backup.sh info`. Each function
 # sets a summary and performance data and hands every problem to the
-# caller's `raise <level> <text>` (1 a warning, 2 critical). The caller
-# defines server_psql and server_pgbackrest (as the server's user).
+# `raise <level> <text>` (1 a warning, 2 critical), which keeps the worst
+# level and every problem. The caller defines server_psql and
+# server_pgbackrest (as the server's user).
+
+level=0 problems=()
+# raise <level> <problem>: the check's level is the worst seen.
+raise() {
+    [ "$1" -gt "$level" ] && level=$1
+    problems+=("$2")
+}
 
 # How old the oldest WAL segment waiting to be archived, and the last
 # backup, may be before a warning and before it is critical (seconds).

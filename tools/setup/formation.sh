@@ -554,7 +554,7 @@ run_service() {
         wait "$child" 2>/dev/null || true
         child=''
         local deadline=$((SECONDS + 60))
-        while [ -n "$postmaster" ] && kill -0 "$postmaster" 2>/dev/null; do
+        while [ $stopping = no ] && [ -n "$postmaster" ] && kill -0 "$postmaster" 2>/dev/null; do
             if [ $SECONDS -ge $deadline ]; then
                 echo "formation: the server process $postmaster does not end; the node stays down" >&2
                 deadline=$((SECONDS + 60))
@@ -935,12 +935,6 @@ bytes() {
         GB) echo $((number * 1073741824)) ;;
         *) return 1 ;;
     esac
-}
-
-# raise <level> <problem>: the check's level is the worst seen.
-raise() {
-    [ "$1" -gt "$level" ] && level=$1
-    problems+=("$2")
 }
 
 check_command() {

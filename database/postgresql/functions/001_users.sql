@@ -306,8 +306,8 @@ AS $$
 DECLARE
     p_u_login ALIAS FOR u_login;
     p_u_psw ALIAS FOR u_psw;
-    v_login varchar := coalesce($1, '');
-    v_password varchar := coalesce($2, '');
+    v_login varchar := coalesce(p_u_login, '');
+    v_password varchar := coalesce(p_u_psw, '');
     v_form varchar := left(dbo.login_form(v_login), 100);
     v_key varchar;
     v_client varchar := dbo.session_client();

@@ -82,12 +82,14 @@ DECLARE
     v_login varchar := dbo.login_form(p_u_login);
     v_level integer := p_u_access_id;
     v_id integer;
+    v_refusal varchar;
 BEGIN
     IF v_actor.msg IS NOT NULL THEN
         RETURN QUERY VALUES (0, 1, v_actor.msg); RETURN;
     END IF;
-    IF dbo.login_refusal(v_login, NULL) IS NOT NULL THEN
-        RETURN QUERY VALUES (0, 2, dbo.login_refusal(v_login, NULL)); RETURN;
+    v_refusal := dbo.login_refusal(v_login, NULL);
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
     END IF;
     IF dbo.password_refusal(p_u_password) IS NOT NULL THEN
         RETURN QUERY VALUES (0, 2, dbo.password_refusal(p_u_password)); RETURN;
@@ -137,6 +139,7 @@ DECLARE
     v_level integer := p_u_access_id;
     v_active integer := p_u_key_active;
     v_target dbo.USERS%ROWTYPE;
+    v_refusal varchar;
 BEGIN
     IF v_actor.msg IS NOT NULL THEN
         RETURN QUERY VALUES (0, 1, v_actor.msg); RETURN;
@@ -152,8 +155,9 @@ BEGIN
         RETURN QUERY VALUES (0, 1, 'Нельзя назначить уровень доступа выше собственного!'::varchar);
         RETURN;
     END IF;
-    IF dbo.login_refusal(v_login, v_id) IS NOT NULL THEN
-        RETURN QUERY VALUES (0, 2, dbo.login_refusal(v_login, v_id)); RETURN;
+    v_refusal := dbo.login_refusal(v_login, v_id);
+    IF v_refusal IS NOT NULL THEN
+        RETURN QUERY VALUES (0, 2, v_refusal); RETURN;
     END IF;
     IF NOT EXISTS (SELECT 1 FROM dbo.ACCESS_TYPES a WHERE a.AT_ID = v_level) THEN
         RETURN QUERY VALUES (0, 2, 'Тип доступа указан неверно!'::varchar); RETURN;

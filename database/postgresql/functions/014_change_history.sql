@@ -232,12 +232,12 @@ BEGIN
     PERFORM set_config('veks.history_retention', '', true);
     RETURN QUERY SELECT 'dbo.change_history'::varchar, v_removed, (SELECT count(*) FROM dbo.CHANGE_HISTORY);
 
-    v_removed := 0;
+    -- Without the journal, no row of it: counting the events costs a scan.
     IF p_journal THEN
         DELETE FROM dbo.JOURNAL_EVENTS j WHERE j.EVENT_TIME < localtimestamp - make_interval(days => v_journal_days);
         GET DIAGNOSTICS v_removed = ROW_COUNT;
+        RETURN QUERY SELECT 'dbo.journal_events'::varchar, v_removed, (SELECT count(*) FROM dbo.JOURNAL_EVENTS);
     END IF;
-    RETURN QUERY SELECT 'dbo.journal_events'::varchar, v_removed, (SELECT count(*) FROM dbo.JOURNAL_EVENTS);
 
     DELETE FROM dbo.LOGIN_REFUSALS r
     WHERE r.LR_MINUTE < localtimestamp - make_interval(days => dbo.setting('LOGIN_REFUSALS_KEEP_DAYS', 90));

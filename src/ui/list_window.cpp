@@ -224,8 +224,7 @@ void ListWindow::takeColumns(const QList<db::ResultColumn>& result)
     if (!mismatch.isEmpty()) {
         // Read by position, such rows would land in the wrong fields.
         m_fetch->cancel();
-        m_context.messages.warn(this, titles::attention(), mismatch);
-        fetchFinished({});
+        fetchFinished(mismatch);
         return;
     }
     m_model->reset(result);
@@ -245,6 +244,7 @@ void ListWindow::fetchFinished(const QString& error)
         return;
     }
     setBusy(false);
+    m_loadError = error;
     if (!error.isEmpty())
         m_context.messages.warn(this, titles::attention(), error);
     advanceSeek(true);
@@ -416,6 +416,11 @@ bool ListWindow::writeExport(const QString& path, bool workbook, QString* error)
         loop.exec();
         if (progress.dialog().wasCanceled())
             return false;
+    }
+    // A list whose reading failed holds only some of its rows.
+    if (!m_loadError.isEmpty()) {
+        *error = u"список загружен не полностью: "_s + m_loadError;
+        return false;
     }
     QList<exchange::ExportColumn> columns;
     for (qsizetype i = 0; i < m_model->columns().size(); ++i) {

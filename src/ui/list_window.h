@@ -227,6 +227,8 @@ private:
     // said once it is open.
     bool m_opening = false;
     std::optional<QString> m_endWhileOpening;
+    // Why the last reading of the rows failed; empty when they all came.
+    QString m_loadError;
 };
 
 } // namespace ui

@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -46,6 +47,7 @@ private slots:
     void roundTripChangesNothing();
     void everyListExports();
     void exportThatFailsIsSaid();
+    void exportOfAListReadInPartIsRefused();
 
 private:
     static QString data(const QString& name) { return qEnvironmentVariable("VEKS_TEST_DATA") + u"/import/"_s + name; }
@@ -515,6 +517,38 @@ void TestImportExport::exportThatFailsIsSaid()
     QVERIFY2(
         shown.at(0).text.startsWith(u"Не удалось записать файл ("_s + path + u"): "_s), qPrintable(shown.at(0).text));
     QVERIFY(!progressUnder);
+}
+
+// A list whose rows could not all be read is not written as if it were whole.
+void TestImportExport::exportOfAListReadInPartIsRefused()
+{
+    // Another connection holds the tank cars: the list's reading runs into
+    // its lock timeout.
+    QProcess holder;
+    holder.start(u"psql"_s,
+        { u"-X"_s, u"-q"_s, u"-d"_s, m_fx.db().name(), u"-c"_s, u"BEGIN"_s, u"-c"_s,
+            u"LOCK TABLE dbo.WAGONS IN ACCESS EXCLUSIVE MODE"_s, u"-c"_s, u"SELECT pg_sleep(600)"_s });
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_fx.db().scalar(u"SELECT EXISTS (SELECT 1 FROM pg_locks WHERE relation = "
+                         "'dbo.wagons'::regclass AND granted AND mode = 'AccessExclusiveLock')"_s),
+        u"t"_s, eventLimit);
+    auto* list = m_fx.open<Form_WAGONS>(ui::WindowKind::Wagons);
+    QVERIFY(list);
+    QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading(), eventLimit);
+    m_fx.db().scalar(u"SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                     "WHERE datname = current_database() AND query = 'SELECT pg_sleep(600)'"_s);
+    holder.kill();
+    holder.waitForFinished();
+    QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).text, db::busyDatabaseText());
+
+    const QString path = m_dir.filePath(u"не все цистерны.csv"_s);
+    QVERIFY(!exportTo(list, path));
+    shown = m_fx.test().messages.take();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).text,
+        u"Не удалось записать файл ("_s + path + u"): список загружен не полностью: "_s + db::busyDatabaseText());
 }
 
 QTEST_MAIN(TestImportExport)

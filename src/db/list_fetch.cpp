@@ -225,16 +225,15 @@ public:
         if (m_path != FetchPath::Libpq)
             return;
         m_screenWanted = keyed;
-        QString problem;
-        const pq::Parameters parameters = pq::connectionParameters(m_settingsLine3, problem);
+        const pq::Parameters parameters = libpqParameters();
         if (parameters.isEmpty())
             return;
         // The list's own connection first, so that a login allowed one
         // connection at a time keeps it; the second opens while the owner
         // sets up.
         if (!m_stream.isOpen())
-            m_aheadFailed = !openStream();
-        if (keyed && !m_aheadFailed && !m_screen.isOpen())
+            m_aheadFailed = !openStream(parameters);
+        if (keyed && !m_aheadFailed && !m_screenOpening.valid() && !m_screen.isOpen())
             m_screenOpening
                 = std::async(std::launch::async, [this, parameters] { return m_screen.open(parameters).isEmpty(); });
     }
@@ -285,7 +284,7 @@ private:
     {
         // A connection that just failed to open ahead is not tried twice.
         const bool open = m_path == FetchPath::Libpq
-            ? m_stream.isOpen() || (!std::exchange(m_aheadFailed, false) && openStream())
+            ? m_stream.isOpen() || (!std::exchange(m_aheadFailed, false) && openStream(libpqParameters()))
             : m_connection.isOpen() || openConnection();
         if (!open) {
             LinkState::reportUnreachable();
@@ -318,20 +317,19 @@ private:
         m_connection.close();
     }
 
-    bool openStream()
+    pq::Parameters libpqParameters() const
     {
-        if (!openLibpq(m_stream))
+        QString problem;
+        return pq::connectionParameters(m_settingsLine3, problem);
+    }
+
+    bool openStream(const pq::Parameters& parameters)
+    {
+        if (parameters.isEmpty() || !m_stream.open(parameters).isEmpty())
             return false;
         m_openedAt = LinkState::now();
         m_screenRefused = false;
         return true;
-    }
-
-    bool openLibpq(pq::Stream& stream) const
-    {
-        QString problem;
-        const pq::Parameters parameters = pq::connectionParameters(m_settingsLine3, problem);
-        return !parameters.isEmpty() && stream.open(parameters).isEmpty();
     }
 
     QString streamRows(int generation, const FetchJob& job)
@@ -389,8 +387,10 @@ private:
         if (!sendStatement(m_stream, generation, job.sql, job.params, error, true, false))
             return error;
         settleScreen();
-        if (!m_screenRefused && !m_screen.isOpen() && !openLibpq(m_screen))
-            m_screenRefused = true;
+        if (!m_screenRefused && !m_screen.isOpen()) {
+            const pq::Parameters parameters = libpqParameters();
+            m_screenRefused = parameters.isEmpty() || !m_screen.open(parameters).isEmpty();
+        }
         if (!m_screenRefused) {
             screenBegun = m_screen.beginSnapshot(snapshot).isEmpty();
             if (!screenBegun && m_screen.isLost())
@@ -415,6 +415,10 @@ private:
             error = streamResult(m_screen, generation, inRange(job), job.params + QVariantList { low, high }, true);
         if (!error.isEmpty() || !m_control->isCurrent(generation))
             return error;
+        // The first screen is in: its connection leaves the snapshot rather
+        // than stay idle in a transaction while the whole list comes.
+        m_screen.endSnapshot();
+        screenBegun = false;
         // Without keys the list has no rows, and its columns come with the
         // whole list's end.
         if (!m_control->begin(generation, m_cancel))

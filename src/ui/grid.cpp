@@ -133,9 +133,11 @@ void layOutColumns(QTableView* grid, const QList<ListColumn>& columns)
         if (width > 0)
             grid->setColumnWidth(i, twipsToPixels(width, grid));
     }
+    // A filling column fits the header to its width itself.
     if (auto* fill = grid->findChild<ColumnFill*>(QString(), Qt::FindDirectChildrenOnly))
         fill->fit();
-    fitHeaderHeight(grid, columns);
+    else
+        fitHeaderHeight(grid, columns);
 }
 
 void fillWidthWith(QTableView* grid, int column, const QList<ListColumn>& columns)

@@ -156,6 +156,12 @@ bool Form_Import::prepare(const QString& sheet, bool askUnknownColumns)
         messages.warn(over, titles::attention(), u"Файл не загружен: "_s + why);
         return false;
     };
+    // What was planned from another sheet or other columns goes, whatever
+    // comes of this reading: "Импорт" never stores rows the window no longer
+    // shows.
+    m_plan = {};
+    m_stopped.clear();
+    showPlan();
     exchange::OpenedTable opened = exchange::openTable(m_path, sheet);
     m_workbook = opened.workbook;
     m_ui->Combo_Sheet->setVisible(m_workbook);
@@ -201,9 +207,11 @@ bool Form_Import::prepare(const QString& sheet, bool askUnknownColumns)
         m_list.state().DbConnectionString, db::fetchPathOf(m_list.connection()), m_catalog, &error);
     if (!existing)
         return refuse(error);
-    m_plan = exchange::makePlan(m_catalog, m_table, mapping, *existing);
-    if (!m_plan.problem.isEmpty())
-        return refuse(m_plan.problem);
+    exchange::ImportPlan plan = exchange::makePlan(m_catalog, m_table, mapping, *existing);
+    if (!plan.problem.isEmpty())
+        return refuse(plan.problem);
+    m_plan = std::move(plan);
+    m_model->update(m_stored);
     // The database's own checks, with nothing stored.
     ProgressDialog checking(over);
     m_stopped = exchange::tryRows(m_list.connection(), m_list.state().UserId, m_plan, checking);

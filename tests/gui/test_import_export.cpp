@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -40,6 +41,7 @@ private slots:
     void badFilesAreRefused_data();
     void badFilesAreRefused();
     void workbookSheetOfTheCatalog();
+    void sheetThatIsRefusedLeavesNothingToStore();
     void cancelStopsAtTheRowUnderWay();
     void exportReadsBack_data();
     void exportReadsBack();
@@ -365,6 +367,33 @@ void TestImportExport::workbookSheetOfTheCatalog()
     QCOMPARE(m_fx.db().scalar(u"SELECT WT_MAXW || '/' || WT_NAME FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1566'"_s),
         u"93800/Цистерна 4-осная для светлых"_s);
     QCOMPARE(m_fx.db().scalar(u"SELECT WT_MAXW FROM dbo.WAGONTYPE WHERE WT_CODE = '15-1500'"_s), u"180000"_s);
+}
+
+// A sheet chosen that cannot be imported leaves nothing of the sheet before
+// it to store; choosing that one again plans it again.
+void TestImportExport::sheetThatIsRefusedLeavesNothingToStore()
+{
+    auto* orders = m_fx.open<Form_OrderDat>(ui::WindowKind::Orders);
+    QVERIFY(orders);
+    ui::Form_Import* window = importInto(orders, data(u"catalogs.xlsx"_s));
+    QVERIFY(window);
+    QVERIFY(isEnabled(window, u"Comm_Import"_s));
+    auto* sheets = child<QComboBox>(window, u"Combo_Sheet"_s);
+    const auto choose = [sheets](const QString& sheet) {
+        sheets->setCurrentText(sheet);
+        emit sheets->activated(sheets->currentIndex());
+    };
+    choose(u"Типы"_s);
+    const QList<ui::MessageRecorder::Message> shown = m_fx.test().messages.take();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.at(0).text.startsWith(u"Файл не загружен: это, похоже, файл справочника"_s),
+        qPrintable(shown.at(0).text));
+    QVERIFY(!isEnabled(window, u"Comm_Import"_s));
+    QCOMPARE(child<QTableView>(window, u"DataGrid_Preview"_s)->model()->rowCount(), 0);
+
+    choose(u"Приказы"_s);
+    QCOMPARE(summary(window), u"Будет создано: 1, изменено: 1, без изменений: 1, отклонено: 0."_s);
+    QVERIFY(isEnabled(window, u"Comm_Import"_s));
 }
 
 void TestImportExport::cancelStopsAtTheRowUnderWay()

@@ -184,13 +184,14 @@ void TestListPattern::dialogCaptionsShowWhole()
     }
     QVERIFY(click(list, button));
     QWidget* dialog = nullptr;
-    QTRY_VERIFY((dialog = [&title]() -> QWidget* {
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = [&title]() -> QWidget* {
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (window->isVisible() && window->windowTitle() == title)
                 return window;
         }
         return nullptr;
-    }()));
+    }()),
+        eventLimit);
     const QString cut = cutCaption(dialog);
     QVERIFY2(cut.isEmpty(), qPrintable(cut));
 }

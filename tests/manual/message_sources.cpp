@@ -422,6 +422,8 @@ private:
     {
         int depth = 0;
         for (int k = from; k < end; ++k) {
+            if (t[k].kind != Token::Punct)
+                continue;
             const QString& x = t[k].text;
             depth += nestingStep(x);
             if (depth == 0 && x == u";")
@@ -453,6 +455,8 @@ private:
         int depth = 0;
         int open = close;
         for (; open >= begin; --open) {
+            if (t[open].kind != Token::Punct)
+                continue;
             if (t[open].text == u")")
                 ++depth;
             else if (t[open].text == u"(" && --depth == 0)
@@ -734,6 +738,8 @@ private:
                 int nested = 0;
                 int inner = 0;
                 for (int k = i + 1; k < end; ++k) {
+                    if (t[k].kind != Token::Punct)
+                        continue;
                     const QString& y = t[k].text;
                     inner += nestingStep(y);
                     if (inner == 0 && y == u"?")

@@ -9,6 +9,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace exchange {
@@ -235,17 +237,26 @@ bool writeRefusedRows(const ImportPlan& plan, const QString& path, bool workbook
     std::unique_ptr<TableWriter> writer = TableWriter::create(path, workbook, error);
     if (!writer)
         return false;
+    // A file of rows refused before has their old reasons: the new ones
+    // take their place.
+    const QString reasonKey = headerKey(reasonCaption());
+    const auto oldReason = std::find_if(plan.header.cbegin(), plan.header.cend(),
+        [&reasonKey](const QString& caption) { return headerKey(caption) == reasonKey; });
+    const qsizetype oldReasonColumn = oldReason == plan.header.cend() ? -1 : oldReason - plan.header.cbegin();
     QStringList header = plan.header;
+    if (oldReasonColumn >= 0)
+        header.removeAt(oldReasonColumn);
     header.append(reasonCaption());
     writer->writeHeader(header, {});
     for (const PlanRow& row : plan.rows) {
-        if (row.result != RowResult::Refused && row.result != RowResult::NotStored
-            && row.result != RowResult::Uncertain)
+        if (!row.notStored())
             continue;
         QList<Cell> cells = row.cells;
         while (cells.size() < plan.header.size())
             cells.append(Cell());
         cells = cells.mid(0, plan.header.size());
+        if (oldReasonColumn >= 0)
+            cells.removeAt(oldReasonColumn);
         cells.append(Cell::ofText(u"Строка %1: "_s.arg(row.line) + row.reason));
         if (!writer->writeRow(cells))
             break;

@@ -85,8 +85,7 @@ QString connectionString()
 void printRows(const ImportPlan& plan, std::FILE* out)
 {
     for (const PlanRow& row : plan.rows) {
-        if (row.result == RowResult::Refused || row.result == RowResult::NotStored
-            || row.result == RowResult::Uncertain)
+        if (row.notStored())
             print(out, u"Строка %1 (%2): %3"_s.arg(row.line).arg(row.key, row.reason));
     }
 }
@@ -254,8 +253,7 @@ ImportExit runImport(const ImportArguments& arguments, std::FILE* in, std::FILE*
         print(err, u"veks-import: "_s + stopped);
     if (!arguments.refusedFile.isEmpty() && !writeRefusedRows(plan, arguments.refusedFile, opened.workbook, &error))
         print(err, u"veks-import: не удалось записать "_s + arguments.refusedFile + u": "_s + error);
-    const bool allAccepted
-        = plan.count(RowResult::Refused) + plan.count(RowResult::NotStored) + plan.count(RowResult::Uncertain) == 0;
+    const bool allAccepted = plan.countNotStored() == 0;
     return finish(allAccepted && stopped.isEmpty() ? ImportExit::Accepted : ImportExit::Refused);
 }
 

@@ -47,6 +47,11 @@ int ImportPlan::count(RowResult result) const
         std::count_if(rows.cbegin(), rows.cend(), [result](const PlanRow& row) { return row.result == result; }));
 }
 
+int ImportPlan::countNotStored() const
+{
+    return int(std::count_if(rows.cbegin(), rows.cend(), [](const PlanRow& row) { return row.notStored(); }));
+}
+
 QString keyText(const QVariant& value)
 {
     if (value.typeId() == QMetaType::Int)

@@ -57,6 +57,12 @@ struct PlanRow
     qint32 id = 0; // the record it updates
     qint32 typeId = 0; // a tank car's type
     QList<Cell> cells; // as the file has them
+
+    // Whether it was to be stored and is not, or may not be.
+    bool notStored() const
+    {
+        return result == RowResult::Refused || result == RowResult::NotStored || result == RowResult::Uncertain;
+    }
 };
 
 struct ImportPlan
@@ -72,6 +78,8 @@ struct ImportPlan
 
     int count(RowAction action) const;
     int count(RowResult result) const;
+    // The rows that were to be stored and are not, or may not be.
+    int countNotStored() const;
 };
 
 // The key a slot's value is found by.

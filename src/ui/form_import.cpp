@@ -71,9 +71,7 @@ public:
 private:
     bool outcomeIsBad(const exchange::PlanRow& row) const
     {
-        return m_stored ? row.result == exchange::RowResult::Refused || row.result == exchange::RowResult::NotStored
-                || row.result == exchange::RowResult::Uncertain
-                        : row.action == exchange::RowAction::Refused;
+        return m_stored ? row.notStored() : row.action == exchange::RowAction::Refused;
     }
 
     static QString actionText(exchange::RowAction action)
@@ -297,10 +295,7 @@ void Form_Import::showPlan()
     m_ui->Combo_Sheet->setEnabled(!m_stored);
     m_ui->Comm_Columns->setEnabled(!m_stored);
     m_ui->Check_All_Or_Nothing->setEnabled(!m_stored);
-    const bool notStored = m_plan.count(exchange::RowResult::Refused) + m_plan.count(exchange::RowResult::NotStored)
-            + m_plan.count(exchange::RowResult::Uncertain)
-        > 0;
-    m_ui->Comm_Refused->setEnabled(notStored);
+    m_ui->Comm_Refused->setEnabled(m_plan.countNotStored() > 0);
     m_ui->DataGrid_Preview->resizeColumnsToContents();
 }
 

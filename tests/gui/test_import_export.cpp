@@ -225,6 +225,19 @@ void TestImportExport::importTankCars()
     QVERIFY(again);
     QVERIFY(!m_asked);
     QCOMPARE(summary(again), u"Будет создано: 0, изменено: 0, без изменений: 0, отклонено: 7."_s);
+    // Refused again, the rows carry their new reasons in place of the old.
+    const QString refusedAgain = m_dir.filePath(u"отклоненные снова.csv"_s);
+    QTimer::singleShot(0, this, [refusedAgain] {
+        if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            chooseFile(files, refusedAgain);
+    });
+    QVERIFY(click(again, u"Comm_Refused"_s));
+    const QList<QStringList> againRows = fileRows(refusedAgain);
+    QCOMPARE(againRows.size(), 8);
+    QCOMPARE(againRows.at(0), rows.at(0));
+    QCOMPARE(againRows.at(1).last(),
+        u"Строка 2: Номер цистерны «50012340» введен некорректно: нужны 8 цифр с верной "
+        "контрольной цифрой."_s);
 }
 
 void TestImportExport::allOrNothingStoresNothing()

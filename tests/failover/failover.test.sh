@@ -54,7 +54,7 @@ if [ -n "${VEKS_FAILOVER_PROGRAM:-}" ]; then
 fi
 
 start_writers
-sleep 3
+check "the writers are writing before the fault" 8 "$(writers_go_on_after 0 60)"
 check "the first node is the primary" 1 "$(primary_node)"
 killed_at=$(now_ns)
 kill -KILL -- "-$(node_group 1)"

@@ -16,7 +16,7 @@ start_formation
 start_program "$VEKS_HUNG_PROGRAM"
 
 start_writers
-sleep 3
+check "the writers are writing before the fault" 8 "$(writers_go_on_after 0 60)"
 check "the first node is the primary" 1 "$(primary_node)"
 server_pids 1 >"$work/frozen"
 frozen_at=$(now_ns)

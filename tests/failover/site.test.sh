@@ -35,7 +35,7 @@ settled_status() {
 check "the check command finds the formation well" 0 "$(settled_status)"
 
 start_writers
-sleep 3
+check "the writers are writing before the fault" 8 "$(writers_go_on_after 0 60)"
 killed_at=$(now_ns)
 kill -KILL -- "-$(node_group 1)"
 check "all eight writers go on after the failover" 8 "$(writers_go_on_after "$killed_at" 120)"

@@ -1,9 +1,11 @@
 #include "cell_values.h"
 
+#include "core/active_flag.h"
 #include "core/bound_text.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "core/wagon_number.h"
+#include "core/wagon_size.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -185,9 +187,9 @@ QVariant fieldValue(const Field& field, const Cell& cell, QString* problem)
         const std::optional<double> number = wholeNumber(cell);
         const QString text = core::trimSpaces(cell.text).toLower();
         if ((number && (*number == 1 || *number == 4)) || text.startsWith(u"четыр"))
-            return 1;
+            return core::wagonSizeCode(false);
         if ((number && (*number == 3 || *number == 8)) || text.startsWith(u"восьм"))
-            return 3;
+            return core::wagonSizeCode(true);
         *problem = name + u"%1 — размер 1 (четырехосная) или 3 (восьмиосная)."_s.arg(quoted(cell));
         return {};
     }
@@ -198,8 +200,7 @@ QVariant fieldValue(const Field& field, const Cell& cell, QString* problem)
             *problem = name + u"%1 — ожидается «Да» или «Нет»."_s.arg(quoted(cell));
             return {};
         }
-        // Stored as 1 active, 0 blocked.
-        return field.kind == FieldKind::Blocked ? (*yes ? 0 : 1) : (*yes ? 1 : 0);
+        return int(core::storedFromBlockedBox(field.kind == FieldKind::Blocked ? *yes : !*yes));
     }
     case FieldKind::OrderNumber: {
         QString text = core::trimSpaces(cellText(cell));

@@ -92,6 +92,9 @@ TableRows readRows(TableSource& source, Progress& progress)
 
 QString sheetFor(Catalog catalog, const QString& path, const QStringList& sheets)
 {
+    // A workbook of one sheet has no other to read.
+    if (sheets.size() < 2)
+        return sheets.value(0);
     const CatalogSpec& spec = catalogSpec(catalog);
     for (const QString& sheet : sheets) {
         OpenedTable opened = openTable(path, sheet);

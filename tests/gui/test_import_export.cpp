@@ -68,13 +68,17 @@ private:
     WindowFixture m_fx { u"import_export"_s,
         { u"users.sql"_s, u"wagons.sql"_s, u"tanks_products.sql"_s, u"orders.sql"_s } };
     QTemporaryDir m_dir;
+    QTemporaryDir m_config;
     bool m_asked = false;
     bool m_progressWhileAsked = false;
 };
 
 void TestImportExport::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    // The columns remembered go to a folder of this process's own: another
+    // run of the tests at the same time (another clone) clears its own.
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
     const QString error = m_fx.setUp();
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }

@@ -110,6 +110,15 @@ void chooseFile(QFileDialog* dialog, const QString& path)
     QMetaObject::invokeMethod(dialog, "accept");
 }
 
+// The file dialog the next click opens is answered with `path`.
+void answerFileDialog(QObject* context, const QString& path)
+{
+    QTimer::singleShot(0, context, [path] {
+        if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            chooseFile(files, path);
+    });
+}
+
 } // namespace
 
 ui::Form_Import* TestImportExport::importInto(ui::ListWindow* list, const QString& path, const QString& field)
@@ -140,10 +149,7 @@ ui::Form_Import* TestImportExport::importInto(ui::ListWindow* list, const QStrin
 
 bool TestImportExport::exportTo(ui::ListWindow* list, const QString& path)
 {
-    QTimer::singleShot(0, this, [path] {
-        if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
-            chooseFile(files, path);
-    });
+    answerFileDialog(this, path);
     return click(list, u"BTN_Export"_s) && QFileInfo::exists(path);
 }
 
@@ -212,10 +218,7 @@ void TestImportExport::importTankCars()
 
     // The rows not stored, with their reasons, in a file that imports again.
     const QString refused = m_dir.filePath(u"отклоненные.csv"_s);
-    QTimer::singleShot(0, this, [refused] {
-        if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
-            chooseFile(files, refused);
-    });
+    answerFileDialog(this, refused);
     QVERIFY(click(window, u"Comm_Refused"_s));
     const QList<QStringList> rows = fileRows(refused);
     QCOMPARE(rows.size(), 8);
@@ -231,10 +234,7 @@ void TestImportExport::importTankCars()
     QCOMPARE(summary(again), u"Будет создано: 0, изменено: 0, без изменений: 0, отклонено: 7."_s);
     // Refused again, the rows carry their new reasons in place of the old.
     const QString refusedAgain = m_dir.filePath(u"отклоненные снова.csv"_s);
-    QTimer::singleShot(0, this, [refusedAgain] {
-        if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
-            chooseFile(files, refusedAgain);
-    });
+    answerFileDialog(this, refusedAgain);
     QVERIFY(click(again, u"Comm_Refused"_s));
     const QList<QStringList> againRows = fileRows(refusedAgain);
     QCOMPARE(againRows.size(), 8);
